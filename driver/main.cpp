@@ -1,1 +1,9 @@
-int main() { return 0; }
+// Velmo: month-by-month distress prediction of one pavement project.
+// Usage: Velmo <project file .qrn>
+#include "driver/velmo_run.h"
+#include "platform/console.h"
+
+int main(int argc, char** argv) {
+  platform::TerminalConsole console;
+  return velmo::RunVelmo(argc, argv, console);
+}

@@ -4,9 +4,9 @@ namespace platform {
 
 std::string RunError::Describe() const {
   std::string text;
-  if (!file_.empty()) text += file_ + ": ";
-  if (line_ > 0) text += "line " + std::to_string(line_) + ": ";
-  text += what();
+  if (!file_.empty()) text.append(file_).append(": ");
+  if (line_ > 0) text.append("line ").append(std::to_string(line_)).append(": ");
+  text.append(what());
   return text;
 }
 

@@ -1,0 +1,103 @@
+#include "driver/startup.h"
+
+#include <fstream>
+
+#include "platform/paths.h"
+#include "platform/run_error.h"
+#include "platform/text_reader.h"
+
+namespace velmo {
+
+std::array<double, 21> WanderOffsets() {
+  static constexpr double z[10] = {1.9807521,  1.4652323,  1.1797601,  0.96742042, 0.79163783,
+                                   0.63748416, 0.49720029, 0.36610572, 0.24104111, 0.11964858};
+  std::array<double, 21> offsets{};
+  offsets[0] = 0.0;
+  for (int i = 0; i < 10; ++i) {
+    offsets[1 + 2 * i] = -z[i];
+    offsets[2 + 2 * i] = z[i];
+  }
+  return offsets;
+}
+
+const char* VersionFileText() {
+  return "VERSION=16 DATE=06/18/2014 AUTHOR=ZEMKAR\n"
+         "16-Fixed reflection cracking from ATB in AC over JPCP analysis.\n"
+         "15-Edited notes in the Structural response\n"
+         "14-Fixed error in Special Traffic frequency definition in the case of Sandwich layers\n"
+         "13-Added multilayer rutting calibration factors.\n"
+         " Fixed error in reflective cracking (AC over JPCP set CTB cracking to zero.\n"
+         "12-Fixed Percent of reflective cracks calculation in the case of local coefficients c and d.\n"
+         "12-Fixed Existing damage calculation in the case of local cracking coefficients.\n"
+         "12-Fixed AC damaged modulus calculation in the case of local cracking coefficients.\n"
+         "12-Fixed alligator cracking calculation in existing AC layers.\n";
+}
+
+void CheckProjectPath(const std::string& projectPath) {
+  const std::string suffix = ".qrn";
+  const bool endsInQrn = projectPath.size() > suffix.size() &&
+                         projectPath.compare(projectPath.size() - suffix.size(), suffix.size(),
+                                             suffix) == 0;
+  if (!endsInQrn) {
+    platform::RefuseInput(projectPath, 0, "the project file name must end in \".qrn\"");
+  }
+  if (platform::CountQrn(projectPath) != 1) {
+    platform::RefuseInput(projectPath, 0,
+                          "the project path must hold \".qrn\" only once, at its end");
+  }
+  if (platform::IsDirectory(projectPath)) {
+    platform::RefuseInput(projectPath, 0, "is a folder, not a project file");
+  }
+}
+
+bool WriteVersionFile(const std::string& pathWithoutExtension) {
+  std::ofstream out(platform::NativePath(pathWithoutExtension + "VersionVelmo.txt"),
+                    std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << VersionFileText();
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::array<double, 4> ReadCrackCoefficients(const std::string& calibrationPath) {
+  platform::TextReader reader;
+  if (!reader.Open(calibrationPath, platform::TextReader::kDefaultLineLimit + 1)) {
+    platform::RefuseInput(calibrationPath, 0, "cannot be opened");
+  }
+  for (int i = 0; i < 27; ++i) {
+    if (!reader.SkipLine()) {
+      platform::RefuseInput(calibrationPath, reader.line(),
+                            "has fewer than 28 lines (the cracking coefficients stand on line 28)");
+    }
+  }
+  std::array<double, 4> c{};
+  for (double& value : c) {
+    std::string label;
+    reader.Read(value);
+    reader.ReadWord(label);
+  }
+  reader.ThrowIfFailed();
+  return c;
+}
+
+StartupState Startup(const std::string& projectPath, bool& versionWritten) {
+  StartupState state;
+  state.projectPath = projectPath;
+  state.wanderOffsets = WanderOffsets();
+  state.pathWithoutExtension = platform::RemoveEveryQrn(projectPath);
+  versionWritten = WriteVersionFile(state.pathWithoutExtension);
+  if (!versionWritten) return state;
+
+  state.crackCoefficients = ReadCrackCoefficients(state.pathWithoutExtension + "CalibrationFactor.dat");
+
+  // Only the presence of the probe file matters; its content is never read.
+  std::ifstream probe(platform::NativePath(state.pathWithoutExtension + "Response.txt"));
+  if (!probe || !platform::IsRegularFile(state.pathWithoutExtension + "Response.txt")) {
+    state.tensileStrainOutput = false;
+    state.verticalStrainOutput = false;
+  }
+  state.baseName = platform::DropLastFour(projectPath);
+  return state;
+}
+
+}  // namespace velmo

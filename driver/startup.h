@@ -1,0 +1,50 @@
+// Program start-up of the pavement analysis: the two forms of the project's
+// base name, the version file, the local bottom-up cracking coefficients and
+// the probe that switches the strain-response files on.
+//
+// Every file of a project is its base name (the project path without
+// ".qrn") followed directly by a fixed suffix, with no separator.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace velmo {
+
+// Standard normal offsets of the lateral wheel wander: 0 followed by the
+// pairs -z(i), +z(i), z(i) the quantile of 1 - (2i - 1)/42 (midpoints of 21
+// slices of equal probability), stored to eight significant digits.
+std::array<double, 21> WanderOffsets();
+
+// The nine texts of the version file, in order.
+const char* VersionFileText();
+
+struct StartupState {
+  std::string projectPath;
+  std::string pathWithoutExtension;  // every ".qrn" removed
+  std::string baseName;              // the path without its last four characters
+  std::array<double, 21> wanderOffsets{};
+  std::array<double, 4> crackCoefficients{};  // C1..C4 of the local bottom-up cracking model
+  bool tensileStrainOutput = true;
+  bool verticalStrainOutput = true;
+};
+
+// Refuses (RunError InputRefused) a project path that does not end in
+// ".qrn" or holds ".qrn" more than once: the base-name forms would then
+// disagree and a run would read one project's files and write another's.
+void CheckProjectPath(const std::string& projectPath);
+
+// Creates pathWithoutExtension + "VersionVelmo.txt"; false when it cannot be
+// created or written.
+bool WriteVersionFile(const std::string& pathWithoutExtension);
+
+// Reads C1..C4 from line 28 of CalibrationFactor.dat (each followed by a
+// label word). Refuses a missing file or one of fewer than 28 lines.
+std::array<double, 4> ReadCrackCoefficients(const std::string& calibrationPath);
+
+// Start-up up to the reading of the project: path forms, version file (false
+// in versionWritten when it could not be created; nothing else is done then),
+// crack coefficients and the strain-output probe.
+StartupState Startup(const std::string& projectPath, bool& versionWritten);
+
+}  // namespace velmo

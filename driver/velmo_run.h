@@ -1,0 +1,17 @@
+// The whole analysis run of one project, as the program's main drives it:
+// start-up, inputs, set-up, the monthly loop and the end of the run. Returns
+// the process exit code; errors are printed here, one line on stderr.
+#pragma once
+
+#include "platform/console.h"
+
+namespace velmo {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitInputRefused = 2;
+inline constexpr int kExitNumericalLimit = 3;
+inline constexpr int kExitVersionFile = 7;
+
+int RunVelmo(int argc, char** argv, platform::Console& console);
+
+}  // namespace velmo

@@ -1,0 +1,95 @@
+// Sequential reader of a whole text input: whitespace-separated tokens and
+// whole lines mixed, as the project's input files are laid out.
+//
+// - Lines end in LF or CRLF; a CR before the LF is never part of a line.
+// - A line longer than the reader's line limit is an error (RunError naming
+//   file and line), never a silent truncation.
+// - A token read converts the next whitespace-separated word and assigns the
+//   field only when the conversion succeeds; a failed read leaves the field
+//   unchanged and puts the reader in a failed state, in which every later
+//   token read fails too (so a reader can parse a whole record and the
+//   caller refuses the input once, naming the line of the first failure).
+// - Numbers are read like a C++ stream reads them: an integer read stops at
+//   the first character that cannot belong to it and leaves the rest of the
+//   word for the next read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class TextReader {
+ public:
+  static constexpr int kDefaultLineLimit = 1023;
+
+  TextReader() = default;
+
+  // Opens a regular file ('/' or '\' separators). False when it cannot be
+  // read; the reader is then closed and every read fails.
+  bool Open(const std::string& path, int lineLimit = kDefaultLineLimit);
+  // A reader over text held in memory (tests, and files read once already).
+  static TextReader FromText(std::string text, std::string name,
+                             int lineLimit = kDefaultLineLimit);
+
+  bool isOpen() const { return open_; }
+  void Close();
+  const std::string& name() const { return name_; }
+
+  // True once a token read or a required line failed.
+  bool failed() const { return failed_; }
+  // Line (1-based) of the first failure; the current line when none.
+  int failureLine() const { return failed_ ? failureLine_ : line_; }
+  const std::string& failureReason() const { return failureReason_; }
+  // Throws RunError(InputRefused) naming the first failure, when there was one.
+  void ThrowIfFailed() const;
+
+  // True when nothing but whitespace is left.
+  bool AtEnd();
+  // Line number (1-based) of the cursor.
+  int line() const { return line_; }
+
+  // Rest of the current line, line end consumed, CR stripped. False at the
+  // end of the input (no character and no line end left) or when failed.
+  bool ReadLine(std::string& text);
+  // Discards the rest of the current line, line end included. False at the
+  // end of the input or when failed (the reader then counts as failed).
+  bool SkipLine();
+
+  bool Read(int& value);
+  bool Read(float& value);
+  bool Read(double& value);
+  // The next whitespace-separated word.
+  bool ReadWord(std::string& word);
+
+  // Marks the reader failed at the current line with a reason (used by
+  // callers that check what they read).
+  void Fail(const std::string& reason);
+
+ private:
+  void SkipWhitespace();
+  std::string_view PeekWord() const;
+
+  std::string name_;
+  std::string text_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+  int lineLimit_ = kDefaultLineLimit;
+  bool open_ = false;
+  bool failed_ = false;
+  int failureLine_ = 0;
+  std::string failureReason_;
+};
+
+// Converts a whole word (surrounding blanks allowed) to a number; false when
+// the word is not entirely a number. The value is assigned only on success.
+bool ParseNumber(std::string_view word, int& value);
+bool ParseNumber(std::string_view word, double& value);
+bool ParseNumber(std::string_view word, float& value);
+
+// The leading number of a text, as the C library's atof/atoi read it
+// (leading blanks skipped, 0 when there is none).
+double LeadingDouble(std::string_view text);
+int LeadingInt(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fields.h"
+#include "platform/run_error.h"
+
+using platform::TextReader;
+
+TEST(TextReader, TokensAndLinesMixAcrossCrlfLineEnds) {
+  auto r = TextReader::FromText("title line\r\n 12  3.5\r\nrest of line\r\nlast", "t.qrn");
+  std::string line;
+  ASSERT_TRUE(r.ReadLine(line));
+  EXPECT_EQ(line, "title line");
+  int i = 0;
+  double d = 0;
+  ASSERT_TRUE(r.Read(i));
+  ASSERT_TRUE(r.Read(d));
+  EXPECT_EQ(i, 12);
+  EXPECT_EQ(d, 3.5);
+  ASSERT_TRUE(r.ReadLine(line));  // rest of line 2: empty, CR stripped
+  EXPECT_EQ(line, "");
+  ASSERT_TRUE(r.SkipLine());
+  ASSERT_TRUE(r.ReadLine(line));
+  EXPECT_EQ(line, "last");
+  EXPECT_FALSE(r.ReadLine(line));
+  EXPECT_FALSE(r.failed());
+}
+
+TEST(TextReader, FailedConversionLeavesFieldUnchangedAndSticks) {
+  auto r = TextReader::FromText("1\nabc 2 3\n", "f.dat");
+  int a = 0, b = 7, c = 9;
+  ASSERT_TRUE(r.Read(a));
+  EXPECT_FALSE(r.Read(b));
+  EXPECT_EQ(b, 7);
+  EXPECT_TRUE(r.failed());
+  EXPECT_EQ(r.failureLine(), 2);
+  EXPECT_FALSE(r.Read(c));  // later reads fail too
+  EXPECT_EQ(c, 9);
+  try {
+    r.ThrowIfFailed();
+    FAIL() << "expected a refusal";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.file(), "f.dat");
+    EXPECT_EQ(e.line(), 2);
+    EXPECT_NE(std::string(e.what()).find("abc"), std::string::npos);
+  }
+}
+
+TEST(TextReader, IntegerReadLeavesTheRestOfTheWordLikeAStream) {
+  auto r = TextReader::FromText("12.75 -3e2 +4", "s");
+  int i = 0;
+  double rest = 0, e = 0;
+  float plus = 0;
+  ASSERT_TRUE(r.Read(i));
+  ASSERT_TRUE(r.Read(rest));
+  ASSERT_TRUE(r.Read(e));
+  ASSERT_TRUE(r.Read(plus));
+  EXPECT_EQ(i, 12);
+  EXPECT_EQ(rest, 0.75);
+  EXPECT_EQ(e, -300.0);
+  EXPECT_EQ(plus, 4.0f);
+}
+
+TEST(TextReader, SinglePrecisionTokensRoundOnce) {
+  auto r = TextReader::FromText("3.845e-6", "s");
+  float f = 0;
+  ASSERT_TRUE(r.Read(f));
+  EXPECT_EQ(f, 3.845e-6f);
+}
+
+TEST(TextReader, OverlongLineIsAnErrorNamingFileAndLine) {
+  const std::string text = "ok\n" + std::string(1024, 'x') + "\n";
+  auto r = TextReader::FromText(text, "long.dat");
+  std::string line;
+  ASSERT_TRUE(r.ReadLine(line));
+  try {
+    r.ReadLine(line);
+    FAIL() << "expected a refusal";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.file(), "long.dat");
+    EXPECT_EQ(e.line(), 2);
+  }
+  // Exactly at the limit is fine, CR not counted.
+  auto ok = TextReader::FromText(std::string(1023, 'y') + "\r\n", "ok.dat");
+  ASSERT_TRUE(ok.ReadLine(line));
+  EXPECT_EQ(line.size(), 1023u);
+}
+
+TEST(TextReader, MissingFileAndFolderDoNotOpen) {
+  TextReader r;
+  EXPECT_FALSE(r.Open("/nonexistent/file.dat"));
+  EXPECT_FALSE(r.Open("/tmp"));
+  int x = 5;
+  EXPECT_FALSE(r.Read(x));
+  EXPECT_EQ(x, 5);
+}
+
+TEST(Fields, RunsOfSeparatorsCountAsOne) {
+  EXPECT_EQ(platform::SplitCommas("a,,b,"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(platform::SplitCommas(",1, 2 ,3"), (std::vector<std::string>{"1", " 2 ", "3"}));
+  EXPECT_TRUE(platform::SplitCommas(",,,").empty());
+  EXPECT_EQ(platform::SplitRuns("07//01/2010", '/'),
+            (std::vector<std::string>{"07", "01", "2010"}));
+}
+
+TEST(Numbers, WholeWordAndLeadingConversions) {
+  double d = -1;
+  int i = -1;
+  EXPECT_TRUE(platform::ParseNumber(" 2.5 ", d));
+  EXPECT_EQ(d, 2.5);
+  EXPECT_FALSE(platform::ParseNumber("2.5x", d));
+  EXPECT_EQ(d, 2.5);
+  EXPECT_FALSE(platform::ParseNumber("nan", d));
+  EXPECT_FALSE(platform::ParseNumber("7.0", i));
+  EXPECT_EQ(platform::LeadingDouble("  12.5abc"), 12.5);
+  EXPECT_EQ(platform::LeadingDouble("x"), 0.0);
+  EXPECT_EQ(platform::LeadingInt("2010 "), 2010);
+}
