@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/run_error.h"
+#include "scratch_folder.h"
 
 namespace master {
 namespace {
@@ -20,24 +21,20 @@ constexpr float kShiftTolerance = 1.0e-6f;
 // Master points are float evaluations of the fitted curves.
 constexpr double kRelativeCompliance = 1.0e-4;
 
-class MasterCurveTest : public ::testing::Test {
+class MasterCurveTest : public master_test::ScratchFolder {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("master_curve_") + info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ScratchFolder::SetUp();
     log_ = std::make_unique<WarningLog>((dir_ / "MASTER~WARNING.LOG").string());
   }
   void TearDown() override {
     log_.reset();
-    fs::remove_all(dir_);
+    ScratchFolder::TearDown();
   }
   std::string LogText() const {
     std::ifstream in(log_->path());
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  fs::path dir_;
   std::unique_ptr<WarningLog> log_;
 };
 

@@ -10,27 +10,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class MasterRun : public ::testing::Test {
+class MasterRun : public master_test::ScratchFolder {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("master_run_") + info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   // Runs master in the scratch folder; returns its exit code.
   int Run(const std::string& arguments = "") const {
     const std::string command = "cd '" + dir_.string() + "' && '" MASTER_EXE "' " + arguments + " >stdout.txt 2>stderr.txt";
@@ -54,7 +41,6 @@ class MasterRun : public ::testing::Test {
     }
     Write("CREEP.DAT", text);
   }
-  fs::path dir_;
 };
 
 TEST_F(MasterRun, ReadsTheParameterFileOfTheCurrentFolderWithoutArgument) {
