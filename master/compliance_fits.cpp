@@ -97,6 +97,9 @@ PowerRefinement RefinePowerLaw(const float A[3], int n, const PowerFitData& data
       break;
   }
   out.finalResidualNorm = solved.finalResidualNorm;
+  out.solution[0] = solved.x[0] / scale;
+  out.solution[1] = solved.x[1] / scale;
+  out.solution[2] = solved.x[2];
   if (!RefinementAccepted(solved.finalResidualNorm, out.scaledStartD0)) return out;
   out.accepted = true;
   out.A[0] = static_cast<float>(solved.x[0] / scale);
@@ -170,7 +173,7 @@ PowerLaw POWERFIT(const float* X, const float* Y, float start, int level,
   // a creep compliance rises with time no faster than linearly.
   if (!std::isfinite(power.m) || !(power.m > 0.0f) || !(power.m <= 1.0f)) {
     log(platform::ListDirected("ERROR: POWER MODEL EXPONENT m =", power.m,
-                               " IS NOT IN (0, 1]"));
+                               "IS NOT IN (0, 1]"));
     log(platform::ListDirected("PROGRAM TERMINATING"));
     char value[32];
     std::snprintf(value, sizeof value, "%g", static_cast<double>(power.m));
@@ -198,6 +201,19 @@ void SVDFIT2(const float* x, const float* y, const float* sig, int ndata, float*
          [L](double t, double* f, int m) { KELVIN(t, f, m, L); });
 }
 
+float CheckedLogViscosity(float inverseViscosity, int elements, const WarningLogWriter& log) {
+  // 1/etaV of zero (an infinite viscosity) has no logarithm either.
+  if (!(inverseViscosity > 0.0f)) {
+    log(platform::ListDirected("ERROR: ETAv IS A NEGATIVE NUMBER, CAN NOT",
+                               " TAKE THE LOG OF ETAv!"));
+    log(platform::ListDirected("ETAv =", 1.0f / inverseViscosity));
+    log(platform::ListDirected("PROGRAM TERMINATING"));
+    FailModelCheck("Prony fit with " + std::to_string(elements) +
+                   " elements: viscosity term 1/etaV is not positive");
+  }
+  return std::log10(1.0f / inverseViscosity);
+}
+
 namespace {
 
 // Fits p elements with log retardation times k (Smax + K) / (p + 1) and
@@ -217,18 +233,7 @@ void FitElements(PronySeries& prony, int p, const float* X, const float* Y, cons
   SVDFIT2(X, Y, W, 30, prony.C.data(), prony.elementCount, u.data(), v.data(), w.data(), 30, 6,
           chisq, prony.L.data());
 
-  // 1/etaV of zero (an infinite viscosity) has no logarithm either.
-  const float inverseViscosity = prony.C[prony.elementCount - 1];
-  if (!(inverseViscosity > 0.0f)) {
-    prony.logEtaV = 0.0f;
-    log(platform::ListDirected("ERROR: ETAv IS A NEGATIVE NUMBER, CAN NOT",
-                               " TAKE THE LOG OF ETAv!"));
-    log(platform::ListDirected("ETAv =", 1.0f / inverseViscosity));
-    log(platform::ListDirected("PROGRAM TERMINATING"));
-    FailModelCheck("Prony fit with " + std::to_string(p) +
-                   " elements: viscosity term 1/etaV is not positive");
-  }
-  prony.logEtaV = std::log10(1.0f / inverseViscosity);
+  prony.logEtaV = CheckedLogViscosity(prony.C[prony.elementCount - 1], p, log);
 }
 
 bool AnyNegative(const PronySeries& prony, int count) {

@@ -69,6 +69,7 @@ struct PowerRefinement {
   double scale = 0.0;        // 10^(1 - trunc(log D0))
   double scaledStartD0 = 0.0;
   double finalResidualNorm = 0.0;  // of the scaled compliances
+  double solution[3] = {};         // the solver's D0, D1, m, also when refused
   enum class Problem { None, BadStart, SetupFailed, SolveFailed, JacobianFailed } problem =
       Problem::None;
 };
@@ -102,6 +103,11 @@ void KELVIN(double t, double* f, int ma, const float* L);
 // SVDFIT with the Prony basis of the log retardation times L.
 void SVDFIT2(const float* x, const float* y, const float* sig, int ndata, float* a, int ma,
              double* u, double* v, double* w, int mp, int np, float& chisq, const float* L);
+
+// log etaV = log(1 / inverseViscosity). A term that is not positive (a
+// negative viscosity, or an infinite one when it is 0) writes the viscosity
+// error to the log and fails the model check.
+float CheckedLogViscosity(float inverseViscosity, int elements, const WarningLogWriter& log);
 
 // Prony fit of the 30 master-curve points with 4 elements, falling back to 3
 // and 2 when a coefficient comes out negative (with a notice on the log).
