@@ -259,14 +259,21 @@ std::vector<float> PronyData(const std::vector<float>& t, const Prony& p) {
   return y;
 }
 
-TEST(Vkfit, RecoversAPronySeriesAtItsOwnRetardationTimes) {
-  // Smax = 2 and 10 test points: log tau = 1, 2, 3, 4.
-  const Prony truth{1.0e-7, {1, 2, 3, 4}, {2.0e-7, 3.0e-7, 6.0e-7, 1.2e-6}, 1.0e-11};
+// VKFIT on 30 points of the series over five decades, weights 1.
+PronySeries FitProny(const Prony& truth, float smax, int npt, LogCapture& log) {
   const std::vector<float> t = LogTimes(5.0);
   const std::vector<float> y = PronyData(t, truth);
   const std::vector<float> w(30, 1.0f);
+  return VKFIT(t.data(), y.data(), w.data(), smax, npt, log.writer());
+}
+
+const Prony kFourElements{1.0e-7, {1, 2, 3, 4}, {2.0e-7, 3.0e-7, 6.0e-7, 1.2e-6}, 1.0e-11};
+
+TEST(Vkfit, RecoversAPronySeriesAtItsOwnRetardationTimes) {
+  // Smax = 2 and 10 test points: log tau = 1, 2, 3, 4.
+  const Prony& truth = kFourElements;
   LogCapture log;
-  const PronySeries p = VKFIT(t.data(), y.data(), w.data(), 2.0f, 10, log.writer());
+  const PronySeries p = FitProny(truth, 2.0f, 10, log);
   EXPECT_EQ(p.elementCount, 6);
   EXPECT_TRUE(log.records.empty());
   EXPECT_NEAR(p.C[0], truth.d0, 1e-3 * truth.d0);
@@ -279,8 +286,6 @@ TEST(Vkfit, RecoversAPronySeriesAtItsOwnRetardationTimes) {
 }
 
 TEST(Vkfit, NegativeCoefficientsFallBackToFewerElementsWithNotices) {
-  const std::vector<float> t = LogTimes(5.0);
-  const std::vector<float> w(30, 1.0f);
   const char* notice1 = "NOTICE MASTER.EXE IS ATTEMPTING TO ELIMINATE NEGATIVE V-K PARAMETERS BY "
                         "USING 3 SPRING-DASHPOT PAIRS";
   const char* notice2 = "NOTICE MASTER.EXE IS ATTEMPTING TO ELIMINATE NEGATIVE V-K PARAMETERS. "
@@ -288,9 +293,8 @@ TEST(Vkfit, NegativeCoefficientsFallBackToFewerElementsWithNotices) {
   {
     SCOPED_TRACE("a negative element: three elements");
     const Prony truth{1.0e-7, {1, 2, 3, 4}, {2.0e-7, -5.0e-8, 1.0e-6, 1.0e-6}, 1.0e-11};
-    const std::vector<float> y = PronyData(t, truth);
     LogCapture log;
-    const PronySeries p = VKFIT(t.data(), y.data(), w.data(), 2.0f, 10, log.writer());
+    const PronySeries p = FitProny(truth, 2.0f, 10, log);
     ASSERT_EQ(log.records.size(), 1u);
     EXPECT_EQ(log.records[0], std::string(" ") + notice1);
     EXPECT_EQ(p.elementCount, 5);
@@ -304,9 +308,8 @@ TEST(Vkfit, NegativeCoefficientsFallBackToFewerElementsWithNotices) {
   {
     SCOPED_TRACE("two widely spaced elements: two elements");
     const Prony truth{1.0e-7, {0.5, 4.5}, {1.0e-6, 3.0e-6}, 1.0e-11};
-    const std::vector<float> y = PronyData(t, truth);
     LogCapture log;
-    const PronySeries p = VKFIT(t.data(), y.data(), w.data(), 2.0f, 10, log.writer());
+    const PronySeries p = FitProny(truth, 2.0f, 10, log);
     ASSERT_EQ(log.records.size(), 2u);
     EXPECT_EQ(log.records[1], std::string(" ") + notice2);
     EXPECT_EQ(p.elementCount, 4);
@@ -317,18 +320,12 @@ TEST(Vkfit, NegativeCoefficientsFallBackToFewerElementsWithNotices) {
 
 TEST(Vkfit, StartTimesFollowTheTestLength) {
   // 7 points: K = 2, so with Smax = 3 the four-element times are k.
-  const Prony truth{1.0e-7, {1, 2, 3, 4}, {2.0e-7, 3.0e-7, 6.0e-7, 1.2e-6}, 1.0e-11};
-  const std::vector<float> t = LogTimes(5.0);
-  const std::vector<float> y = PronyData(t, truth);
-  const std::vector<float> w(30, 1.0f);
   LogCapture log;
-  const PronySeries p = VKFIT(t.data(), y.data(), w.data(), 3.0f, 7, log.writer());
+  const PronySeries p = FitProny(kFourElements, 3.0f, 7, log);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(p.L[k], static_cast<float>(k + 1));
 }
 
 TEST(Vkfit, ModelChecksStopTheRun) {
-  const std::vector<float> t = LogTimes(5.0);
-  const std::vector<float> w(30, 1.0f);
   struct Case {
     const char* name;
     Prony truth;
@@ -342,10 +339,9 @@ TEST(Vkfit, ModelChecksStopTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<float> y = PronyData(t, c.truth);
     LogCapture log;
     try {
-      VKFIT(t.data(), y.data(), w.data(), 2.0f, 10, log.writer());
+      FitProny(c.truth, 2.0f, 10, log);
       FAIL() << "no model check failure";
     } catch (const platform::RunError& e) {
       EXPECT_EQ(e.kind(), platform::ErrorKind::ModelCheckFailed);
@@ -470,10 +466,9 @@ class FitStage : public testing::Test {
 };
 
 TEST_F(FitStage, WritesTheParameterFileOfBothModels) {
-  const Prony truth{1.0e-7, {1, 2, 3, 4}, {2.0e-7, 3.0e-7, 6.0e-7, 1.2e-6}, 1.0e-11};
   MasterCurvePoints curve;
   const std::vector<float> t = LogTimes(5.0);
-  const std::vector<float> y = PronyData(t, truth);
+  const std::vector<float> y = PronyData(t, kFourElements);
   std::copy(t.begin(), t.end(), curve.reducedTime.begin());
   std::copy(y.begin(), y.end(), curve.compliance.begin());
   curve.shift1 = 1.0f;
