@@ -87,6 +87,18 @@ class ModelStageRun : public ::testing::Test {
     WriteFile(folder_ / "DATA.IN", joined);
   }
 
+  // An hourly file with the given header and `hours` records of `nodes`
+  // temperatures of 10 F; record `slashAt` (from 0) has a '/' for its second.
+  void WriteHours(const std::string& header, int hours, int nodes, int slashAt = -1) {
+    std::string text = header + "\n";
+    for (int h = 0; h < hours; ++h) {
+      text += "x";
+      for (int n = 0; n < nodes; ++n) text += (h == slashAt && n == 1) ? " /" : " 10";
+      text += "\n";
+    }
+    WriteFile(folder_ / "HOURTEMP.DAT", text);
+  }
+
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
@@ -176,35 +188,11 @@ TEST_F(ModelStageRun, BadInputIsRefusedBeforeAnyFileIsCreated) {
          WriteFile(t.folder_ / "DATA.IN", "path\n6.0\n450.0 1.25E-05\n1.0\nCRACK.OUT\n");
        }},
       {"missing COMPLY.IN", [](ModelStageRun& t) { fs::remove(t.folder_ / "COMPLY.IN"); }},
-      {"23 hours", [](ModelStageRun& t) {
-         std::string text = "23 3\n";
-         for (int h = 0; h < 23; ++h) text += "x 10 10 10\n";
-         WriteFile(t.folder_ / "HOURTEMP.DAT", text);
-       }},
-      {"two nodes", [](ModelStageRun& t) {
-         std::string text = "24 2\n";
-         for (int h = 0; h < 24; ++h) text += "x 10 10\n";
-         WriteFile(t.folder_ / "HOURTEMP.DAT", text);
-       }},
-      {"seventeen nodes", [](ModelStageRun& t) {
-         std::string text = "24 17\n";
-         for (int h = 0; h < 24; ++h) {
-           text += "x";
-           for (int n = 0; n < 17; ++n) text += " 10";
-           text += "\n";
-         }
-         WriteFile(t.folder_ / "HOURTEMP.DAT", text);
-       }},
-      {"fewer hours than announced", [](ModelStageRun& t) {
-         std::string text = "48 3\n";
-         for (int h = 0; h < 47; ++h) text += "x 10 10 10\n";
-         WriteFile(t.folder_ / "HOURTEMP.DAT", text);
-       }},
-      {"slash in place of a temperature", [](ModelStageRun& t) {
-         std::string text = "24 3\n";
-         for (int h = 0; h < 24; ++h) text += h == 5 ? "x 10 / 10\n" : "x 10 10 10\n";
-         WriteFile(t.folder_ / "HOURTEMP.DAT", text);
-       }},
+      {"23 hours", [](ModelStageRun& t) { t.WriteHours("23 3", 23, 3); }},
+      {"two nodes", [](ModelStageRun& t) { t.WriteHours("24 2", 24, 2); }},
+      {"seventeen nodes", [](ModelStageRun& t) { t.WriteHours("24 17", 24, 17); }},
+      {"fewer hours than announced", [](ModelStageRun& t) { t.WriteHours("48 3", 47, 3); }},
+      {"slash in place of a temperature", [](ModelStageRun& t) { t.WriteHours("24 3", 24, 3, 5); }},
   };
   for (const Case& c : cases) {
     SetUp();
