@@ -20,6 +20,9 @@ struct Sublayer {
   double thickness;
   int type;
   int inputLayer;
+  double poisson = 0.0;
+  double modulus = 0.0;
+  double interfaceBelow = 0.0;
 };
 
 PavementStructure Structure(std::initializer_list<Sublayer> sublayers) {
@@ -29,6 +32,9 @@ PavementStructure Structure(std::initializer_list<Sublayer> sublayers) {
     s.sublayerThickness[k] = l.thickness;
     s.sublayerType[k] = l.type;
     s.sublayerLayer[k] = l.inputLayer;
+    s.sublayerPoisson[k] = l.poisson;
+    s.sublayerModulus[k] = l.modulus;
+    s.sublayerInterface[k] = l.interfaceBelow;
   }
   return s;
 }
@@ -178,24 +184,6 @@ TEST(SublayerMidDepths, GivesEverySublayerItsMidDepth) {
 
 // ---------------------------------------------------------------- merging
 
-struct MergeSublayer {
-  double thickness, poisson, modulus, interfaceBelow;
-  int inputLayer;
-};
-
-PavementStructure MergeInput(std::initializer_list<MergeSublayer> sublayers) {
-  PavementStructure s;
-  for (const MergeSublayer& l : sublayers) {
-    const int k = s.nSublayers++;
-    s.sublayerThickness[k] = l.thickness;
-    s.sublayerPoisson[k] = l.poisson;
-    s.sublayerModulus[k] = l.modulus;
-    s.sublayerInterface[k] = l.interfaceBelow;
-    s.sublayerLayer[k] = l.inputLayer;
-  }
-  return s;
-}
-
 TEST(MergeSimilarLayers, MergesOnlyStrictlyWithinTenPercentInsideOneInputLayer) {
   struct Case {
     double upper, lower;
@@ -207,7 +195,7 @@ TEST(MergeSimilarLayers, MergesOnlyStrictlyWithinTenPercentInsideOneInputLayer) 
                         {100000.0, 100000.0, 2, 2}};
   for (const Case& c : cases) {
     const PavementStructure m = MergeSimilarLayers(
-        MergeInput({{2.0, 0.35, c.upper, 1.0, 1}, {3.0, 0.30, c.lower, 1.0, c.lowerLayer}}));
+        Structure({{2.0, Asphalt, 1, 0.35, c.upper, 1.0}, {3.0, Asphalt, c.lowerLayer, 0.30, c.lower, 1.0}}));
     EXPECT_EQ(m.nSublayers, c.expected) << c.upper << " over " << c.lower;
     if (c.expected == 1) {
       EXPECT_EQ(m.sublayerThickness[0], 5.0);
@@ -222,21 +210,21 @@ TEST(MergeSimilarLayers, MergesOnlyStrictlyWithinTenPercentInsideOneInputLayer) 
 
 TEST(MergeSimilarLayers, AChainOfSmallStepsMergesWholeAndKeepsTheTopModulus) {
   const PavementStructure m = MergeSimilarLayers(
-      MergeInput({{1.0, 0.35, 100000.0, 1.0, 1}, {1.0, 0.35, 109000.0, 1.0, 1},
-                  {1.0, 0.35, 118000.0, 1.0, 1}, {1.0, 0.35, 127000.0, 1.0, 1}}));
+      Structure({{1.0, Asphalt, 1, 0.35, 100000.0, 1.0}, {1.0, Asphalt, 1, 0.35, 109000.0, 1.0},
+                  {1.0, Asphalt, 1, 0.35, 118000.0, 1.0}, {1.0, Asphalt, 1, 0.35, 127000.0, 1.0}}));
   EXPECT_EQ(m.nSublayers, 1);
   EXPECT_EQ(m.sublayerThickness[0], 4.0);
   EXPECT_EQ(m.sublayerModulus[0], 100000.0);
 }
 
 TEST(MergeSimilarLayers, CarriesTheInterfaceUnderEachMergedGroup) {
-  const PavementStructure m = MergeSimilarLayers(MergeInput({
-      {1.0, 0.35, 400000.0, 1.0, 1},  // layer 1, merges with the next
-      {2.0, 0.35, 420000.0, 0.0, 1},  // frictionless under layer 1
-      {6.0, 0.40, 30000.0, 1.0, 2},   // layer 2 does not merge with layer 1
-      {4.0, 0.40, 30500.0, 0.5, 2},   // partial bond under layer 2
-      {8.0, 0.45, 9000.0, 1.0, 3},    // same modulus as nothing above: kept
-      {12.0, 0.45, 20000.0, 1.0, 3},  // more than 10 percent stiffer: kept
+  const PavementStructure m = MergeSimilarLayers(Structure({
+      {1.0, Asphalt, 1, 0.35, 400000.0, 1.0},  // layer 1, merges with the next
+      {2.0, Asphalt, 1, 0.35, 420000.0, 0.0},  // frictionless under layer 1
+      {6.0, Asphalt, 2, 0.40, 30000.0, 1.0},   // layer 2 does not merge with layer 1
+      {4.0, Asphalt, 2, 0.40, 30500.0, 0.5},   // partial bond under layer 2
+      {8.0, Asphalt, 3, 0.45, 9000.0, 1.0},    // layer 3 starts a new group
+      {12.0, Asphalt, 3, 0.45, 20000.0, 1.0},  // more than 10 percent stiffer: kept
   }));
   ASSERT_EQ(m.nSublayers, 4);
   const double thickness[] = {3.0, 10.0, 8.0, 12.0};
