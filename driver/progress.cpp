@@ -1,0 +1,45 @@
+#include "driver/progress.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "platform/paths.h"
+
+namespace velmo {
+
+std::string RemainingTimeText(std::int64_t seconds) {
+  const std::int64_t hours = seconds / 3600;
+  const std::int64_t minutes = seconds / 60 - 60 * hours;
+  const std::int64_t secs = seconds - 60 * (60 * hours + minutes);
+  char text[96];
+  std::snprintf(text, sizeof text, "%02lldh %02lldmin %02lldsec", static_cast<long long>(hours),
+                static_cast<long long>(minutes), static_cast<long long>(secs));
+  return text;
+}
+
+std::int64_t RemainingSeconds(std::int64_t total, std::int64_t finished, std::int64_t elapsed) {
+  if (finished <= 0) return 0;
+  return (total - finished) * elapsed / finished;
+}
+
+ProgressReport::ProgressReport(std::string progressPath, std::int64_t total, std::int64_t startTime)
+    : progressPath_(std::move(progressPath)), total_(total), startTime_(startTime) {}
+
+bool ProgressReport::StepFinished(platform::Console& console, std::int64_t now) {
+  ++finished_;
+  const std::string text = RemainingTimeText(RemainingSeconds(total_, finished_, now - startTime_));
+  {
+    // Rewritten at every step; a file that cannot be created is skipped.
+    std::ofstream out(platform::NativePath(progressPath_), std::ios::binary | std::ios::trunc);
+    if (out) out << text;
+  }
+  console.WriteLine(text);
+  if (!console.EscapePressed()) return false;
+  std::fflush(nullptr);  // the strain rows written so far reach the disk
+  return console.AskYesNo("WARNING", "Are you sure you want to quit ?");
+}
+
+std::int64_t WallClockSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+}  // namespace velmo

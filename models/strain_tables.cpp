@@ -1,0 +1,232 @@
+#include "models/strain_tables.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr double kMpaPerPsi = 0.00689;
+constexpr double kCmPerInch = 2.54;
+constexpr int kGridDepths = 30;
+constexpr int kGridPoints = 13;
+
+void WriteStepColumns(std::FILE* f, int month, int subPeriod, int quintile, int axle) {
+  std::fprintf(f, "% 8.i\t", month);
+  std::fprintf(f, "% 8.i\t", subPeriod);
+  std::fprintf(f, "% 8.i\t", quintile);
+  std::fprintf(f, "% 8.i\t", axle);
+}
+
+double PrintedModulus(double modulus, int unitSystem) {
+  return unitSystem == 0 ? modulus * kMpaPerPsi : modulus;
+}
+
+bool PrintsLocations(int unitSystem) { return unitSystem == 0 || unitSystem == 1; }
+
+double PrintedLength(double inches, int unitSystem) {
+  return unitSystem == 0 ? inches * kCmPerInch : inches;
+}
+
+bool IsFirstStep(int month, int subPeriod, int quintile) {
+  return month == 1 && subPeriod == 1 && quintile == 1;
+}
+
+void WriteStepTitles(std::FILE* f, const char* modulusTitle) {
+  std::fprintf(f, "Month\t    ");
+  std::fprintf(f, "SubMonth\t    ");
+  std::fprintf(f, "SubSeason\t    ");
+  std::fprintf(f, "Axle Number\t    ");
+  std::fprintf(f, "%s", modulusTitle);
+}
+
+// Index of the smallest strain over the analysis locations, searched from
+// 100.0 with a strict comparison so that the first location wins a tie.
+int SmallestStrainLocation(const TensileStrainTable& strains, int axle, int w, int count,
+                           double& smallest) {
+  smallest = 100.0;
+  int where = 0;
+  for (int i = 0; i < count; ++i) {
+    if (strains[axle][i][w] < smallest) {
+      smallest = strains[axle][i][w];
+      where = i;
+    }
+  }
+  return where;
+}
+
+void WriteGridHeader(std::FILE* f, int month, int subPeriod, int quintile, int axle,
+                     const EvalPointSet& points, int pointCount) {
+  std::fprintf(f, "\n");
+  std::fprintf(f, "Month     #: %2d \n", month);
+  std::fprintf(f, "SubMonth  #: %2d \n", subPeriod);
+  std::fprintf(f, "SubSeason #: %2d \n", quintile);
+  std::fprintf(f, "Axle      #: %2d \n", axle);
+  std::fprintf(f, "Depth / HorDist\t");
+  for (int c = 0; c < pointCount; ++c) std::fprintf(f, "% 7.3fin    ", points.x[c]);
+  std::fprintf(f, "\n");
+}
+
+}  // namespace
+
+void WriteStrainTable(std::FILE* file, double wanderScale, const double* wanderFactors,
+                      EvalPointSet points, int highestAxleType, int month, int subPeriod,
+                      int quintile, int locationCount, const TensileStrainTable& strains,
+                      int lastWanderIndex, double modulus, int unitSystem) {
+  if (file == nullptr) return;
+  const double printedModulus = PrintedModulus(modulus, unitSystem);
+  for (int a = 0; a <= highestAxleType; ++a) {
+    if (IsFirstStep(month, subPeriod, quintile) && a == 0) {
+      WriteStepTitles(file, "   AC Modulus\t    ");
+      std::fprintf(file, "Load loc\t");
+      std::fprintf(file, "Analysis loc\t");
+      std::fprintf(file, "  Strain\t    ");
+      std::fprintf(file, "\n");
+    }
+    for (int w = 0; w <= lastWanderIndex; ++w) {
+      double smallest = 0.0;
+      const int where = SmallestStrainLocation(strains, a, w, locationCount, smallest);
+      if (smallest < -1.0) smallest = 0.0;
+      WriteStepColumns(file, month, subPeriod, quintile, a + 1);
+      std::fprintf(file, "% 6.3e\t", printedModulus);
+      if (PrintsLocations(unitSystem)) {
+        std::fprintf(file, "% 6.1f      \t",
+                     PrintedLength(wanderFactors[w] * wanderScale, unitSystem));
+        std::fprintf(file, "% 6.1f      \t", PrintedLength(points.x[where], unitSystem));
+      }
+      std::fprintf(file, "% 6.3e\t", smallest);
+      std::fprintf(file, "\n");
+    }
+  }
+}
+
+void WriteStrainTableByLoad(std::FILE* file, double wanderScale, const double* wanderFactors,
+                            int highestAxleType, int month, int subPeriod, int quintile,
+                            int /*locationCount*/, const VerticalStrainTable& strains,
+                            int lastWanderIndex, double modulus, int unitSystem) {
+  if (file == nullptr) return;
+  const double printedModulus = PrintedModulus(modulus, unitSystem);
+  for (int a = 0; a <= highestAxleType; ++a) {
+    if (IsFirstStep(month, subPeriod, quintile) && a == 0) {
+      WriteStepTitles(file, " AC Modulus \t    ");
+      std::fprintf(file, "Load loc\t");
+      std::fprintf(file, "  Strain\t    ");
+      std::fprintf(file, "\n");
+    }
+    for (int w = 0; w <= lastWanderIndex; ++w) {
+      double strain = strains[a][w];
+      if (strain < -10.0) strain = 0.0;
+      WriteStepColumns(file, month, subPeriod, quintile, a + 1);
+      std::fprintf(file, "% 6.3e\t", printedModulus);
+      if (PrintsLocations(unitSystem)) {
+        std::fprintf(file, "% 6.1f      \t",
+                     PrintedLength(wanderFactors[w] * wanderScale, unitSystem));
+      }
+      std::fprintf(file, "% 6.3e\t", strain);
+      std::fprintf(file, "\n");
+    }
+  }
+}
+
+void WriteStrainGrid(std::FILE* file, EvalPointSet points, int highestAxleType, int month,
+                     int subPeriod, int quintile, int pointCount, const double* values,
+                     const DepthLists& depths) {
+  if (file == nullptr) return;
+  for (int a = 0; a <= highestAxleType; ++a) {
+    WriteGridHeader(file, month, subPeriod, quintile, a + 1, points, pointCount);
+    const double* section = values + a * kGridPoints * kGridDepths;
+    std::fprintf(file, "% 6.3fin        ", depths.firstDamageDepth);
+    for (int c = 0; c < pointCount; ++c) std::fprintf(file, "% 6.3e  ", section[c * kGridDepths]);
+    std::fprintf(file, "\n");
+  }
+}
+
+void WriteStrainGridByDepth(std::FILE* file, EvalPointSet points, int highestAxleType, int month,
+                            int subPeriod, int quintile, int pointCount, const double* values,
+                            const DepthLists& depths) {
+  if (file == nullptr) return;
+  for (int a = 0; a <= highestAxleType; ++a) {
+    WriteGridHeader(file, month, subPeriod, quintile, a + 1, points, pointCount);
+    const double* section = values + a * kGridPoints * kGridDepths;
+    for (int d = 0; d < depths.nMidDepths && d < kGridDepths; ++d) {
+      std::fprintf(file, "% 6.3fin        ", depths.midDepths[d]);
+      for (int c = 0; c < pointCount; ++c) {
+        std::fprintf(file, "% 6.3e  ", section[c * kGridDepths + d]);
+      }
+      std::fprintf(file, "\n");
+    }
+  }
+}
+
+void WriteStrainTableWide(std::FILE* file, int highestAxleType, int month, int subPeriod,
+                          int quintile, int locationCount, const TensileStrainTable& strains,
+                          int lastWanderIndex, double modulus) {
+  if (file == nullptr) return;
+  for (int a = 0; a <= highestAxleType; ++a) {
+    if (IsFirstStep(month, subPeriod, quintile) && a == 0) {
+      WriteStepTitles(file, "   AC Modulus\t    ");
+      for (int w = 1; w <= lastWanderIndex + 1; ++w) {
+        std::fprintf(file, "Load loc %2d\t", w);
+        std::fprintf(file, "Analysis loc %2d\t", w);
+      }
+      std::fprintf(file, "\n");
+    }
+    WriteStepColumns(file, month, subPeriod, quintile, a + 1);
+    std::fprintf(file, "% 6.3e\t", modulus);
+    for (int w = 0; w <= lastWanderIndex; ++w) {
+      double smallest = 0.0;
+      const int where = SmallestStrainLocation(strains, a, w, locationCount, smallest);
+      std::fprintf(file, "% 6.3e\t", smallest);
+      std::fprintf(file, "% 8.i\t", where + 1);
+    }
+    std::fprintf(file, "\n");
+  }
+}
+
+void WriteStrainTableByLoadWide(std::FILE* file, int highestAxleType, int month, int subPeriod,
+                                int quintile, const VerticalStrainTable& strains,
+                                int lastWanderIndex, double modulus) {
+  if (file == nullptr) return;
+  for (int a = 0; a <= highestAxleType; ++a) {
+    if (IsFirstStep(month, subPeriod, quintile) && a == 0) {
+      WriteStepTitles(file, "   AC Modulus\t    ");
+      for (int w = 1; w <= lastWanderIndex + 1; ++w) std::fprintf(file, "Load loc %2d\t", w);
+      std::fprintf(file, "\n");
+    }
+    WriteStepColumns(file, month, subPeriod, quintile, a + 1);
+    std::fprintf(file, "% 6.3e\t", modulus);
+    for (int w = 0; w <= lastWanderIndex; ++w) std::fprintf(file, "% 6.3e\t", strains[a][w]);
+    std::fprintf(file, "\n");
+  }
+}
+
+void WritePercentRow(std::FILE* file, int number, const double values[4]) {
+  if (file == nullptr) return;
+  std::fprintf(file, "# %3d \t", number);
+  for (int i = 0; i < 4; ++i) std::fprintf(file, " %5.2f\t", values[i] * 100.0);
+  std::fprintf(file, "\n");
+}
+
+void WriteAxleTable(std::FILE* file, int month, int highestAxleType,
+                    const double values[kAxleTypes][kStrainLocations]) {
+  if (file == nullptr) return;
+  static const char* const kNames[kAxleTypes] = {"Single    ", "Tandem    ", "Triple    ",
+                                                  "Quad      "};
+  std::fprintf(file, "Month   # %3d\n", month);
+  std::fprintf(file, "Axle/Loc");
+  for (int c = 0; c < kStrainLocations; ++c) std::fprintf(file, "%10d\t", c);
+  std::fprintf(file, "\n");
+  for (int a = 0; a <= highestAxleType; ++a) {
+    std::fprintf(file, "%10s\t", kNames[a]);
+    for (int c = 0; c < kStrainLocations; ++c) std::fprintf(file, "%5.3e\t", values[a][c]);
+    std::fprintf(file, "\n");
+  }
+  std::fprintf(file, "Total     \t");
+  for (int c = 0; c < kStrainLocations; ++c) {
+    double sum = 0.0;
+    for (int a = 0; a <= highestAxleType; ++a) sum += values[a][c];
+    std::fprintf(file, "%5.3e\t", sum);
+  }
+  std::fprintf(file, "\n");
+  std::fprintf(file, "\n");
+}
+
+}  // namespace velmo

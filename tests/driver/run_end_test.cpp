@@ -1,0 +1,98 @@
+#include "driver/run_end.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "driver/startup.h"
+
+namespace {
+
+std::unique_ptr<velmo::MonthlyAccumulators> Zeroed() {
+  return std::make_unique<velmo::MonthlyAccumulators>(velmo::MonthlyAccumulators{});
+}
+
+velmo::EvalPointSet ModeZeroLocations() {
+  velmo::EvalPointSet p;
+  const double xs[10] = {0, 2.6, 5.2, 6.5, 12.0, 16.0, 20.0, 28.0, 36.0, 44.0};
+  for (int i = 0; i < 10; ++i) p.x[i] = xs[i];
+  p.nPoints = 10;
+  return p;
+}
+
+template <class Write>
+std::string Capture(Write write) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* f = open_memstream(&buffer, &size);
+  write(f);
+  std::fclose(f);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+}  // namespace
+
+TEST(MonthEndAveraging, WithoutWanderTheEntryIsTheDamageAtTheLocationPlusExistingDamage) {
+  auto acc = Zeroed();
+  for (int l = 0; l < 10; ++l) acc->fatigueDamageHistory[0][l][3] = 0.01 * l;
+  const auto offsets = velmo::WanderOffsets();
+  const double existing[1] = {0.25};
+  velmo::WanderSetting wander{offsets.data(), 0.0, 0, 0, 10};
+  velmo::AverageMonthOverWander(*acc, 3, 1, existing, ModeZeroLocations(), wander);
+  for (int l = 0; l < 10; ++l) {
+    EXPECT_DOUBLE_EQ(acc->fatigueDamageHistory[0][l][3], 0.01 * l + 0.25);
+  }
+}
+
+TEST(MonthEndAveraging, UniformDamageAveragesToItselfInsideAndLessAtTheOuterEdge) {
+  auto acc = Zeroed();
+  for (int l = 0; l < 10; ++l) acc->fatigueDamageHistory[0][l][1] = 1.0;
+  const auto offsets = velmo::WanderOffsets();
+  const double existing[1] = {0.0};
+  velmo::WanderSetting wander{offsets.data(), 10.0, 20, 0, 10};
+  velmo::AverageMonthOverWander(*acc, 1, 1, existing, ModeZeroLocations(), wander);
+  // Location 0: every shifted distance (at most 19.8 in) stays inside 44 in.
+  EXPECT_NEAR(acc->fatigueDamageHistory[0][0][1], 1.0, 1e-15);
+  // The outermost location loses the offsets that move it beyond 44 in, but
+  // the divisor stays 21.
+  EXPECT_LT(acc->fatigueDamageHistory[0][9][1], 1.0);
+  EXPECT_GT(acc->fatigueDamageHistory[0][9][1], 0.0);
+}
+
+TEST(StrainNotes, MetricLoadGroupNotesListCentimetresWithoutDefinitions) {
+  const std::string text =
+      Capture([](std::FILE* f) { velmo::WriteTensileStrainNotes(f, 0, 1); });
+  EXPECT_EQ(text.rfind("Notes:\n1.\nLoad loc = lateral deviation of tire's loads (cm)\n", 0), 0u);
+  EXPECT_NE(text.find("Analysis location 1 = -122 cm\n"), std::string::npos);
+  EXPECT_NE(text.find("Analysis location 13 = 122 cm\n"), std::string::npos);
+  EXPECT_EQ(text.find("Tsp"), std::string::npos);
+  const std::string inches =
+      Capture([](std::FILE* f) { velmo::WriteTensileStrainNotes(f, 1, 0); });
+  EXPECT_NE(inches.find("Analysis location 10 = (Tsp/2)+Trad + 32 in\nTsp = tire spacing (in)\n"
+                        "Trad = tire contact radius (in)\n"),
+            std::string::npos);
+  const std::string vertical =
+      Capture([](std::FILE* f) { velmo::WriteVerticalStrainNotes(f, 1); });
+  EXPECT_EQ(vertical,
+            "Notes:\nLoad loc = lateral deviation of tire's loads (inches)\nLoad location 1 = 0 in\n"
+            "Load location 2*i = STD*Normsinv((2*i-1)/42) in\n"
+            "Load location 2*i+1 = -(Load location 2*i) in\n"
+            "STD = traffic wander standard deviation (in)\ni = 1,2,...,10\n");
+}
+
+TEST(FatigueInfo, ListsEachDamageDepthWithItsLayerAndMaterial) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("velmo_iri_" + std::to_string(getpid()) + ".txt");
+  const int layerOfDepth[3] = {1, 1, 2};
+  const int layerType[4] = {0, 0, 2, 5};
+  velmo::WriteFatigueInfo(path.string(), 3, layerOfDepth, layerType);
+  std::ifstream in(path);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "3\n1\t0\n1\t0\n2\t2\n");
+  std::filesystem::remove(path);
+}

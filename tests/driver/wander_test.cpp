@@ -1,0 +1,36 @@
+#include "driver/wander.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+velmo::EvalPointSet Locations(std::initializer_list<double> xs) {
+  velmo::EvalPointSet p;
+  int i = 0;
+  for (double x : xs) p.x[i++] = x;
+  p.nPoints = i;
+  return p;
+}
+}  // namespace
+
+TEST(WanderLookup, ProcessedTrafficInterpolatesTheUnsignedDistance) {
+  const auto p = Locations({0, 2, 4, 6, 8, 10, 12, 14, 16, 18});
+  const double v[10] = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+  // Location 1 (x = 2) under offset 5: |2 - 5| = 3, halfway between 2 and 4.
+  EXPECT_DOUBLE_EQ(*velmo::WanderLookup(v, 1, 5.0, p, 0, 10), 15.0);
+  // The same distance on the other side of the centre line gives the same value.
+  EXPECT_DOUBLE_EQ(*velmo::WanderLookup(v, 1, -1.0, p, 0, 10), 15.0);
+  EXPECT_DOUBLE_EQ(*velmo::WanderLookup(v, 0, 0.0, p, 0, 10), 0.0);
+  // Beyond the tenth location: no value.
+  EXPECT_FALSE(velmo::WanderLookup(v, 9, -1.0, p, 0, 10).has_value());
+  EXPECT_EQ(velmo::WanderValue(v, 9, -1.0, p, 0, 10), 0.0);
+}
+
+TEST(WanderLookup, LoadGroupTrafficUsesTheSignedPosition) {
+  const auto p = Locations({-48, -40, -32, -24, -16, -8, 0, 8, 16, 24, 32, 40, 48});
+  double v[13];
+  for (int i = 0; i < 13; ++i) v[i] = i;
+  EXPECT_DOUBLE_EQ(*velmo::WanderLookup(v, 6, 4.0, p, 1, 13), 5.5);  // x = -4
+  EXPECT_DOUBLE_EQ(*velmo::WanderLookup(v, 6, 0.0, p, 1, 13), 6.0);
+  EXPECT_FALSE(velmo::WanderLookup(v, 0, 1.0, p, 1, 13).has_value());  // below the first
+  EXPECT_DOUBLE_EQ(*velmo::WanderLookup(v, 0, 0.0, p, 1, 13), 0.0);
+}
