@@ -199,7 +199,7 @@ PavementStructure UpdateSublayers(
                          " did not settle with its loading frequency; the last finite "
                          "modulus is kept");
           }
-          frequencies[k] = keptFrequency;
+          if (std::isfinite(keptFrequency)) frequencies[k] = keptFrequency;
         } else if (trafficMode == LoadGroupTraffic) {
           // The traffic file gives one frequency per layer, numbered without
           // the granular bases met above; the first entry is number 1.
