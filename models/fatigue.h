@@ -1,17 +1,57 @@
-// Fatigue cracking transfer functions of asphalt layers.
+// Fatigue of bound layers and the bottom-up cracking transfer function.
 //
-// Units: damage as a fraction (1.0 = 100 %), thicknesses in inches, cracking
-// in the unit of the coefficient C4 (with C4 = 6000, square feet per 500 ft
-// of lane).
+// Sign convention: strains and stresses negative in tension. Units: strain
+// in/in, moduli and stresses psi, thicknesses and depths in, ages in months,
+// damage as a fraction (1.0 = 100 %), cracking in the unit of C4 (with
+// C4 = 6000: square feet per 500 ft of lane).
+//
+// Calibration slices point into the calibration array; a model reads
+// k[1], k[2], k[3] after the pointer (asphalt fatigue also k[0], the strain
+// threshold of bottom-up damage). Crack coefficients: c[0] = C1, c[1] = C2,
+// c[3] = C4 (c[2] unused).
+//
+// Inputs where a formula has no finite value (a strain that is not tensile
+// raised to a negative power, cracking outside 0 < FC < C4) give 0 damage or
+// the saturated value, never NaN.
 #pragma once
 
 namespace velmo {
 
-// Bottom-up cracking of an asphalt layer of total thickness h from its
-// fatigue damage D, with the local calibration C1, C2 and the ceiling C4:
-//   FC = C4 / (1 + exp(C1 C1' + C2 C2' log(100 D))),
-//   C2' = -2.40874 - 39.748 (1 + h)^-2.856, C1' = -2 C2'.
-// D = 0 gives no cracking.
-double FatigueCrackFromDamageCal(double damage, double c1, double c2, double c4, double h);
+// Holds no state; the functions below are free.
+class Damage {
+ public:
+  virtual ~Damage() = default;
+};
+
+double AcFatigueLife(double Va, double Vbe, double E, double eps, const double* k, double h,
+                     double z);
+double AcFatigueDamage(double eps, double E, double n, double unused, double Va, double Vbe,
+                       double h, double z, const double* k);
+double StabilizedFatigueDamage(double sigma, double n, double MR, const double* k);
+// Repetitions that one pass of an axle group counts for at depth z.
+double AxleGroupRepetitions(double z, int nAxles, double a, double s);
+double FatigueCrackFromDamageCal(double D, double C1, double C2, double C4, double h);
+double DamageFromFatigueCrack(double FC, double h, const double* c);
+// Damage of an existing layer whose cracking grew over `months` through an
+// overlay of thickness H to the measured FC. `converged` (when given) is set
+// false when the back-calculation gave up (result 1000).
+double ExistingCrackDamage(double months, double selector, double FC, double H, double h,
+                           const double* c, bool* converged = nullptr);
+
+// Variants kept with the model family.
+double FatigueCrackFromDamage(double D, double h, const double* c);
+double ReflectiveCrackGrowth(double H, int t);
+double RepetitionExponent(double a, double s, int nAxles);
+double RepetitionIntercept(int nAxles, double kk, double s, double a);
+double FatigueThicknessFactor(double h, double E);
+double FatigueLifeConstantStrain(double h, double eps, double E, double PI, double Vb,
+                                 const double* k);
+double FatigueLifeConstantStress(double PI, double Vb, double eps, double E, const double* k);
+double FatigueLifeConstantStrainRaw(double PI, double Vb, double eps, double E);
+double PowerLawFive(double p1, double p2, double p3, double p4, double p5);
+double SumFiveTerms(double p1, double p2, double p3, double p4, double p5);
+double SpanBetween(double p1, double p2, double p3, double p4, double p5);
+double MarginAboveMinimum(double p1, double p2, double p3);
+double ReturnZero();
 
 }  // namespace velmo

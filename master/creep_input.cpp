@@ -1,0 +1,165 @@
+#include "master/creep_input.h"
+
+#include <cmath>
+#include <limits>
+
+#include "master/list_input.h"
+#include "platform/fortran_format.h"
+#include "platform/paths.h"
+#include "platform/run_error.h"
+
+namespace master {
+
+namespace {
+
+constexpr int kDataPathWidth = 250;
+constexpr int kNameWidth = 12;
+constexpr int kHeaderRecords = 14;
+
+std::string TrimRight(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return std::string(text.substr(0, end));
+}
+
+bool HasControlCharacter(std::string_view text) {
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string RunFolder::PathOf(std::string_view name) const {
+  return platform::NativePath(prefix() + TrimRight(name));
+}
+
+int PrefixLength(std::string_view folderText) {
+  const auto at = folderText.find(std::string(10, ' '));
+  if (at == std::string_view::npos) return 0;
+  return static_cast<int>(at);  // 1-based position minus 1
+}
+
+RunFolder MakeRunFolder(std::string_view dataPath) {
+  RunFolder folder;
+  folder.text = FixedField(dataPath, 1, kDataPathWidth) + std::string(10, ' ');
+  folder.prefixLength = PrefixLength(folder.text);
+  return folder;
+}
+
+ParameterRecord ReadParameterFile(const std::string& path) {
+  RecordReader reader(path);
+  ParameterRecord record;
+  // A 100-character variable read through a 250-character field keeps the
+  // field's last 100 characters.
+  record.title = FixedField(reader.ReadRecord(), 1, kDataPathWidth).substr(kDataPathWidth - 100);
+  AssignInteger(reader.ReadValues(1)[0], record.testDuration, reader);
+  record.dataPath = FixedField(reader.ReadRecord(), 1, kDataPathWidth);
+  AssignInteger(reader.ReadValues(1)[0], record.analysisLevel, reader);
+
+  const std::string temperatures = reader.ReadRecord();
+  record.mixtureName = FixedField(temperatures, 1, kNameWidth);
+  const int columns[3] = {14, 20, 26};
+  for (int k = 0; k < 3; ++k) {
+    const std::string field = FixedField(temperatures, columns[k], 5);
+    if (!ParseFixedReal(field, 1, record.temperatures[static_cast<std::size_t>(k)])) {
+      reader.Refuse("temperature " + std::to_string(k + 1) + " in columns " + std::to_string(columns[k]) + "-" +
+                    std::to_string(columns[k] + 4) + " is no number: \"" + field + "\"");
+    }
+  }
+  record.dataFileName = FixedField(reader.ReadRecord(), 1, kNameWidth);
+  return record;
+}
+
+WarningLog::WarningLog(std::string path) : path_(std::move(path)), out_(path_, std::ios::binary | std::ios::trunc) {
+  if (!out_) throw platform::RunError(platform::ErrorKind::Io, path_, 0, "cannot create the warning log");
+}
+
+void WarningLog::Write(const std::string& record) {
+  out_ << record << '\n';
+  out_.flush();
+  if (!out_) throw platform::RunError(platform::ErrorKind::Io, path_, 0, "cannot write the warning log");
+}
+
+void ValidateParameters(const ParameterRecord& record, const std::string& path) {
+  if (HasControlCharacter(record.dataPath)) {
+    platform::RefuseInput(path, 3, "the data path holds a control character");
+  }
+  if (record.testDuration != 100 && record.testDuration != 1000) {
+    const RunFolder folder = MakeRunFolder(record.dataPath);
+    WarningLog log(folder.PathOf(kWarningLogName));
+    log.Write(platform::ListDirected("ERROR IN INPUTMC.PRM --- TESTDUR MUST BE EITHER 100  OR 1000"));
+    platform::RefuseInput(path, 2, "the test duration must be 100 or 1000 s, not " +
+                                       std::to_string(record.testDuration));
+  }
+  if (record.analysisLevel != 1 && record.analysisLevel != 2) {
+    platform::RefuseInput(path, 4, "the analysis level must be 1 or 2, not " + std::to_string(record.analysisLevel));
+  }
+  if (HasControlCharacter(record.dataFileName)) {
+    platform::RefuseInput(path, 6, "the data file name holds a control character");
+  }
+  if (TrimRight(record.dataFileName).empty()) platform::RefuseInput(path, 6, "the data file name is blank");
+}
+
+CreepTest GETDATA(const std::string& path, int pointCount, int analysisLevel) {
+  RecordReader reader(path);
+  CreepTest test;
+  test.pointCount = pointCount;
+  test.analysisLevel = analysisLevel;
+  for (int k = 0; k < kHeaderRecords; ++k) reader.SkipRecord();
+
+  const int columns = analysisLevel == 1 ? 3 : 1;
+  // The variables of the read keep their values between rows: a null value
+  // repeats the row before.
+  double time = 0.0;
+  double compliance[3] = {0.0, 0.0, 0.0};
+  for (int i = 0; i < pointCount; ++i) {
+    const auto values = reader.ReadValues(1 + columns);
+    test.rowLines[static_cast<std::size_t>(i)] = reader.line();
+    AssignReal(values[0], time, reader);
+    for (int j = 0; j < columns; ++j) AssignReal(values[static_cast<std::size_t>(1 + j)], compliance[j], reader);
+    for (int j = 0; j < columns; ++j) {
+      const std::size_t slot = static_cast<std::size_t>(j * pointCount + i);
+      test.block.times[slot] = time;
+      test.block.compliances[slot] = compliance[j];
+      test.compliances[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = static_cast<float>(compliance[j]);
+    }
+  }
+  return test;
+}
+
+void ValidateCreepTest(const CreepTest& test, const std::string& path, WarningLog& log) {
+  const int columns = test.analysisLevel == 1 ? 3 : 1;
+  for (int i = 0; i < test.pointCount; ++i) {
+    const double time = test.block.times[static_cast<std::size_t>(i)];
+    if (!(time > 0.0) || !std::isfinite(time)) {
+      platform::RefuseInput(path, test.rowLines[static_cast<std::size_t>(i)], "the time must be positive");
+    }
+    for (int j = 0; j < columns; ++j) {
+      if (!std::isfinite(test.compliances[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)])) {
+        platform::RefuseInput(path, test.rowLines[static_cast<std::size_t>(i)],
+                              "compliance " + std::to_string(j + 1) + " is out of the single-precision range");
+      }
+    }
+  }
+  if (test.analysisLevel == 1) {
+    for (int j = 0; j < 3; ++j) {
+      int valid = 0;
+      for (int i = 0; i < test.pointCount; ++i) {
+        if (test.compliances[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] > 0.0f) ++valid;
+      }
+      if (valid < 3) {
+        platform::RefuseInput(path, 0, "temperature " + std::to_string(j + 1) + " has " + std::to_string(valid) +
+                                           " positive compliances; a curve needs at least 3");
+      }
+    }
+  } else if (!(test.compliances[0][6] > 0.0f)) {
+    log.Write(platform::ListDirected("ERROR: COMPLIANCE AT 100 SEC MUST BE POSITIVE AT ANALYSIS LEVEL 2. ",
+                                     "PROGRAM TERMINATING"));
+    platform::RefuseInput(path, test.rowLines[6], "the compliance at 100 s must be positive at analysis level 2");
+  }
+}
+
+}  // namespace master

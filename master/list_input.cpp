@@ -1,0 +1,202 @@
+#include "master/list_input.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/run_error.h"
+
+namespace master {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number of a Fortran real field as a C literal ("-201e-1"), or nullopt.
+// Blanks count for nothing (a list item holds none).
+std::optional<std::string> NormalizeReal(std::string_view field, int impliedDecimals) {
+  std::string text;
+  for (char c : field) {
+    if (c != ' ') text += c;
+  }
+  if (text.empty()) return std::string("0");
+  std::size_t i = 0;
+  std::string sign;
+  if (text[i] == '+' || text[i] == '-') sign = text[i++] == '-' ? "-" : "";
+  std::string mantissa;
+  bool point = false;
+  bool anyDigit = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      mantissa += c;
+      anyDigit = true;
+    } else if (c == '.' && !point) {
+      mantissa += c;
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!anyDigit) return std::nullopt;
+  long exponent = 0;
+  if (i < text.size()) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    if (c == 'E' || c == 'D' || c == 'Q') ++i;
+    else if (c != '+' && c != '-') return std::nullopt;
+    std::size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t digitsStart = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    if (i == digitsStart || i != text.size()) return std::nullopt;
+    if (i - digitsStart > 6) return std::nullopt;  // absurd exponent
+    exponent = std::strtol(text.c_str() + start, nullptr, 10);
+  }
+  if (!point) exponent -= impliedDecimals;
+  return sign + mantissa + "e" + std::to_string(exponent);
+}
+
+template <typename Real>
+bool Convert(const std::optional<std::string>& literal, Real& value) {
+  if (!literal) return false;
+  if constexpr (sizeof(Real) == sizeof(float)) {
+    value = std::strtof(literal->c_str(), nullptr);
+  } else {
+    value = std::strtod(literal->c_str(), nullptr);
+  }
+  return true;
+}
+
+bool IsSeparatorBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+RecordReader::RecordReader(const std::string& path) : in_(path, std::ios::binary), path_(path) {
+  if (!in_) platform::RefuseInput(path, 0, "cannot open the file");
+}
+
+std::string RecordReader::ReadRecord() {
+  std::string record;
+  if (!std::getline(in_, record)) Refuse("unexpected end of file");
+  ++line_;
+  if (!record.empty() && record.back() == '\r') record.pop_back();
+  return record;
+}
+
+void RecordReader::Refuse(const std::string& what) const { platform::RefuseInput(path_, line_, what); }
+
+std::vector<std::optional<std::string>> RecordReader::ReadValues(int count) {
+  std::vector<std::optional<std::string>> values;
+  bool valueSinceComma = false;  // a comma with no value since the last one is a null value
+  bool slash = false;
+  while (static_cast<int>(values.size()) < count && !slash) {
+    const std::string record = ReadRecord();
+    std::size_t i = 0;
+    while (static_cast<int>(values.size()) < count) {
+      while (i < record.size() && IsSeparatorBlank(record[i])) ++i;
+      if (i >= record.size()) break;
+      const char c = record[i];
+      if (c == '/') {
+        slash = true;
+        break;
+      }
+      if (c == ',') {
+        if (!valueSinceComma) values.emplace_back(std::nullopt);
+        valueSinceComma = false;
+        ++i;
+        continue;
+      }
+      std::string item;
+      if (c == '\'' || c == '"') {
+        const char quote = c;
+        bool closed = false;
+        for (++i; i < record.size(); ++i) {
+          if (record[i] != quote) {
+            item += record[i];
+          } else if (i + 1 < record.size() && record[i + 1] == quote) {
+            item += quote;
+            ++i;
+          } else {
+            ++i;
+            closed = true;
+            break;
+          }
+        }
+        if (!closed) Refuse("a quoted text is not closed on its line");
+      } else {
+        while (i < record.size() && !IsSeparatorBlank(record[i]) && record[i] != ',' && record[i] != '/') {
+          item += record[i++];
+        }
+        if (item.find('*') != std::string::npos) Refuse("repeat counts (r*value) are not accepted: " + item);
+      }
+      values.emplace_back(item);
+      valueSinceComma = true;
+    }
+  }
+  values.resize(static_cast<std::size_t>(count));  // after a '/': the rest are null
+  return values;
+}
+
+void AssignInteger(const std::optional<std::string>& item, int& target, const RecordReader& from) {
+  if (!item) return;
+  if (!ParseListInteger(*item, target)) from.Refuse("an integer was expected, found \"" + *item + "\"");
+}
+
+void AssignReal(const std::optional<std::string>& item, double& target, const RecordReader& from) {
+  if (!item) return;
+  if (!ParseListReal(*item, target)) from.Refuse("a number was expected, found \"" + *item + "\"");
+}
+
+void AssignReal(const std::optional<std::string>& item, float& target, const RecordReader& from) {
+  if (!item) return;
+  if (!ParseListReal(*item, target)) from.Refuse("a number was expected, found \"" + *item + "\"");
+}
+
+void AssignText(const std::optional<std::string>& item, std::string& target) {
+  if (item) target = *item;
+}
+
+std::string FixedField(std::string_view record, int column, int width) {
+  std::string field(static_cast<std::size_t>(width), ' ');
+  for (int k = 0; k < width; ++k) {
+    const std::size_t at = static_cast<std::size_t>(column - 1 + k);
+    if (at < record.size()) field[static_cast<std::size_t>(k)] = record[at];
+  }
+  return field;
+}
+
+bool ParseFixedReal(std::string_view field, int impliedDecimals, double& value) {
+  return Convert(NormalizeReal(field, impliedDecimals), value);
+}
+
+bool ParseFixedReal(std::string_view field, int impliedDecimals, float& value) {
+  return Convert(NormalizeReal(field, impliedDecimals), value);
+}
+
+bool ParseListInteger(std::string_view text, int& value) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (std::size_t k = i; k < text.size(); ++k) {
+    if (!IsDigit(text[k])) return false;
+  }
+  const std::string copy(text);
+  errno = 0;
+  const long long parsed = std::strtoll(copy.c_str(), nullptr, 10);
+  if (errno != 0 || parsed < INT_MIN || parsed > INT_MAX) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+bool ParseListReal(std::string_view text, double& value) {
+  if (text.empty() || text.find(' ') != std::string_view::npos) return false;
+  return Convert(NormalizeReal(text, 0), value);
+}
+
+bool ParseListReal(std::string_view text, float& value) {
+  if (text.empty() || text.find(' ') != std::string_view::npos) return false;
+  return Convert(NormalizeReal(text, 0), value);
+}
+
+}  // namespace master

@@ -1,0 +1,70 @@
+// Record-by-record reading of the thermal cracking program's text inputs, the
+// way Fortran reads them: fixed-format records (a text field of fixed width,
+// fixed columns with implied decimals) and list-directed ("free format")
+// reads that take values separated by blanks or commas, continue onto the
+// next record when one holds too few and drop the rest of their last record.
+//
+// Line ends may be LF or CRLF (the CR is dropped). Every failure (missing
+// file, end of file, a value that is no number) throws platform::RunError
+// (InputRefused) naming the file and the line.
+#pragma once
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace master {
+
+class RecordReader {
+ public:
+  // Opens an existing file; `path` is used as given (callers pass NativePath).
+  explicit RecordReader(const std::string& path);
+
+  // The next record (without its line end); throws at end of file.
+  std::string ReadRecord();
+  // A read with no values: passes over one record.
+  void SkipRecord() { ReadRecord(); }
+  // List-directed read of `count` values. An empty item between two commas
+  // (a null value) and every item after a '/' come back as std::nullopt:
+  // the caller leaves its variable unchanged. Quoted texts ('...' or "...")
+  // may hold blanks, commas and slashes; a doubled quote stands for one.
+  std::vector<std::optional<std::string>> ReadValues(int count);
+
+  int line() const { return line_; }  // number of the last record read
+  const std::string& path() const { return path_; }
+
+  [[noreturn]] void Refuse(const std::string& what) const;
+
+ private:
+  std::ifstream in_;
+  std::string path_;
+  int line_ = 0;
+};
+
+// Conversions of a list-directed item; a null item leaves the target as it is.
+void AssignInteger(const std::optional<std::string>& item, int& target, const RecordReader& from);
+void AssignReal(const std::optional<std::string>& item, double& target, const RecordReader& from);
+void AssignReal(const std::optional<std::string>& item, float& target, const RecordReader& from);
+void AssignText(const std::optional<std::string>& item, std::string& target);
+
+// Characters `column` .. `column + width - 1` (1-based) of a record padded
+// with blanks, as a fixed-format A or F field sees them.
+std::string FixedField(std::string_view record, int column, int width);
+
+// A fixed-format real field (Fw.d input): blanks count for nothing, a value
+// written without a decimal point gets `impliedDecimals` implied decimals
+// ("205" with one reads 20.5), an all-blank field reads 0. Exponents E, D or
+// a bare sign ("1.5E2", "1.5D2", "1.5+2") are taken. False when the field is
+// no number.
+bool ParseFixedReal(std::string_view field, int impliedDecimals, double& value);
+bool ParseFixedReal(std::string_view field, int impliedDecimals, float& value);
+
+// A number as list-directed input takes it: integer (optional sign, digits)
+// or real (as above, no implied decimals). False when it is no number.
+bool ParseListInteger(std::string_view text, int& value);
+bool ParseListReal(std::string_view text, double& value);
+bool ParseListReal(std::string_view text, float& value);
+
+}  // namespace master

@@ -1,0 +1,80 @@
+#include "models/result_files.h"
+
+#include <fstream>
+
+#include "platform/paths.h"
+
+namespace velmo {
+
+namespace {
+
+std::ofstream OpenResult(const std::string& path) {
+  std::ofstream out(platform::NativePath(path), std::ios::binary | std::ios::trunc);
+  out.setf(std::ios::scientific | std::ios::left);
+  out.precision(3);
+  return out;
+}
+
+void WriteLocations(std::ofstream& out, int count, const EvalPointSet& points) {
+  out << count << '\n';
+  for (int s = 0; s < count; ++s) out << points.x[s] << '\t' << points.y[s] << '\n';
+}
+
+}  // namespace
+
+void WriteMonthlyResults(const std::string& path, int locationCount, DepthSet depths,
+                         EvalPointSet points, int months, const MonthlyAccumulators& acc) {
+  std::ofstream out = OpenResult(path);
+  if (!out) return;
+  const int D = depths.nDamageDepths;
+  out << D << '\n';
+  for (int d = 0; d < D; ++d) out << depths.damageDepths[d] << '\t';
+  out << '\n';
+  WriteLocations(out, locationCount, points);
+  out << months << '\n';
+  for (int m = 1; m <= months; ++m) {
+    for (int s = 0; s < locationCount; ++s) {
+      for (int d = 0; d < D; ++d) out << acc.fatigueDamageHistory[d][s][m] << '\t';
+    }
+    out << '\n';
+  }
+}
+
+void WritePermanentDeformation(const std::string& path, PavementStructure structure,
+                               int trafficMode, EvalPointSet points, int months,
+                               int locationCount, const MonthlyAccumulators& acc) {
+  std::ofstream out = OpenResult(path);
+  if (!out) return;
+  const int N = structure.nInputLayers;
+  out << N << '\t' << structure.nSublayers << '\n';
+  for (int j = 1; j <= N; ++j) {
+    out << j << '\t' << structure.layerType[j] << '\t' << structure.layerSublayerCount[j] << '\n';
+  }
+  if (trafficMode != 0 && trafficMode != 1) return;
+  const int L = trafficMode == 0 ? 10 : locationCount;
+  WriteLocations(out, L, points);
+  out << months << '\n';
+  int firstSublayer = 0;
+  for (int j = 1; j <= N; ++j) {
+    const int count = structure.layerSublayerCount[j];
+    out << j << '\n';
+    for (int m = 1; m <= months; ++m) {
+      for (int s = 0; s < L; ++s) {
+        double sum = 0.0;
+        for (int k = firstSublayer; k < firstSublayer + count && k < kDepthSlots; ++k) {
+          sum += acc.rutDepthHistory[k][s][m];
+        }
+        out << sum << '\t';
+      }
+      out << '\n';
+    }
+    firstSublayer += count;
+  }
+  out << "Total Permanent Deformation" << '\n';
+  for (int m = 1; m <= months; ++m) {
+    for (int s = 0; s < L; ++s) out << acc.totalRutHistory[s][m] << '\t';
+    out << '\n';
+  }
+}
+
+}  // namespace velmo

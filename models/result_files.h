@@ -1,0 +1,30 @@
+// Monthly result files written at the end of a run:
+// - <base>.fat: cumulative fatigue damage of every month at every damage
+//   depth and analysis location (read back by the cracking report);
+// - <base>.rut: permanent deformation of every input layer and the total, per
+//   month and analysis location.
+// Numbers: integers in decimal; reals in scientific notation with three
+// digits after the point, left-adjusted, no field width. A line whose values
+// are each followed by a tab ends with that tab. A file that cannot be
+// created is not written and the run goes on.
+#pragma once
+
+#include <string>
+
+#include "driver/accumulators.h"
+#include "driver/pavement_records.h"
+#include "driver/traffic_records.h"
+#include "response/depths.h"
+
+namespace velmo {
+
+void WriteMonthlyResults(const std::string& path, int locationCount, DepthSet depths,
+                         EvalPointSet points, int months, const MonthlyAccumulators& acc);
+
+// Traffic mode 0 always writes 10 locations; mode 1 the count passed in; any
+// other mode writes only the layer table.
+void WritePermanentDeformation(const std::string& path, PavementStructure structure,
+                               int trafficMode, EvalPointSet points, int months,
+                               int locationCount, const MonthlyAccumulators& acc);
+
+}  // namespace velmo

@@ -1,0 +1,86 @@
+// Preparations of the layer system for the layered elastic solver and the
+// damage models: the evaluation depths, the merged layer system the solver
+// sees, the per-sublayer analysis flags and the geostatic (overburden)
+// stresses.
+//
+// Depths in inches from the surface, moduli and stresses in psi, unit weights
+// as stored in the structure (pcf / 62.4). Sublayers are numbered k = 0..n-1,
+// input layers i = 1..N.
+//
+// Bad input: a structure whose depths or stresses would not fit the fixed
+// records (more than 30 solver depths, 10 damage depths or 25 mid-depths,
+// more than 20 sublayers, a mid-depth count outside 2..20 for the geostatic
+// profile) is refused with platform::RunError (InputRefused) naming the limit;
+// nothing is truncated and no array is written past its end.
+#pragma once
+
+#include <array>
+
+#include "driver/pavement_records.h"
+
+namespace velmo {
+
+inline constexpr int kMaxSolverDepths = 30;  // depths of the solver's result blocks
+inline constexpr int kMaxDamageDepths = 10;
+inline constexpr int kMaxMidDepths = 25;
+inline constexpr int kAnalysisFlagSlots = 10;
+
+struct DepthSet {
+  double solverDepths[kMaxSolverDepths] = {};  // in the order built, duplicates kept
+  double damageDepths[kMaxDamageDepths] = {};  // fatigue evaluation depths
+  double midDepths[kMaxMidDepths] = {};        // sublayer mid-depths (+2 in a thick last sublayer)
+  double depthTolerance = 0.0;                 // 0.3: shallower depths are interpolated near the surface
+  int nSolverDepths = 0;
+  int nDamageDepths = 0;
+  int nMidDepths = 0;
+  int damageDepthSublayer[kMaxDamageDepths + 1] = {};
+};
+
+// flag[k][f]: flag f (0..9) of sublayer k. The run reads 4 (asphalt permanent
+// deformation), 5 (unbound permanent deformation), 6 (stabilized fatigue).
+struct AnalysisFlags {
+  int flag[kMaxSublayers][kAnalysisFlagSlots] = {};
+};
+
+// stress[k] vertical overburden stress, stress[20 + k] the horizontal one
+// (K0 times the vertical), psi, compression positive.
+struct GeostaticProfile {
+  double stress[2 * kMaxSublayers] = {};
+};
+
+// Solver depths, damage depths (the surface, just above the bottom of the top
+// sublayer and of every asphalt or stabilized sublayer below it) and the
+// sublayer mid-depths. Each depth keeps the exact double it was built as
+// (e.g. bottom - 0.000001), because the damage accumulation finds damage
+// depths and mid-depths among the solver depths with ==; nothing is
+// de-duplicated. The analysis set-up passes the contact radius and the last
+// new asphalt sublayer as well; neither changes the depths, so both are
+// accepted and ignored.
+DepthSet EvaluationDepths(PavementStructure structure, double contactRadius = 0.0,
+                          int lastNewAsphaltSublayer = 0);
+
+// Joins adjacent sublayers of one input layer whose input moduli differ by
+// strictly less than 10 percent of the upper one. The result defines only
+// nSublayers, sublayerThickness, sublayerPoisson, sublayerModulus and the
+// first nSublayers - 1 entries of sublayerInterface (the interface under the
+// last input sublayer of each merged group is carried).
+PavementStructure MergeSimilarLayers(PavementStructure structure);
+
+// Sets the flags each sublayer type names and leaves the others as the
+// caller's record holds them. The last sublayer has no sublayer below it.
+void SetLayerAnalysisFlags(AnalysisFlags& flags, PavementStructure structure,
+                           ExistingPavementBlock existing);
+
+// Overburden stress at the mid-depths of sublayers 0..c-3, then at the top of
+// sublayer c-2 and 6 in below that top, c = depths.nMidDepths.
+GeostaticProfile GeostaticStress(PavementStructure structure, DepthSet depths);
+
+// Mid-depth of every sublayer 0..n-1 (unused entries 0.0).
+std::array<double, kMaxSublayers> SublayerMidDepths(PavementStructure structure);
+
+// Global blocks shared by the set-up, the monthly loop and the solver.
+extern DepthSet depthSet;
+extern PavementStructure layerSystem;  // the merged sublayers the solver takes
+extern GeostaticProfile geostaticProfile;
+
+}  // namespace velmo

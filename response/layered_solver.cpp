@@ -1,0 +1,4 @@
+#include "response/layered_solver.h"
+
+velmo::RehabStrX REHABSTRX;
+velmo::RehabStrY REHABSTRY;
