@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/run_error.h"
+#include "response/wheel_layout.h"
 
 namespace velmo {
 
@@ -14,7 +15,6 @@ namespace {
 // for one 4500 lbf tire and scaled to each load bin.
 constexpr double kReferenceTireLoad = 4500.0;
 constexpr double kPi = 3.14159265359;
-constexpr int kProcessedTrafficLocations = 10;
 constexpr int kWanderSteps = 20;
 
 }  // namespace
@@ -71,7 +71,9 @@ TrafficSetup SetUpTraffic(Traffic_Input& traffic, const ProjectSettings& project
       s.contactArea = kReferenceTireLoad / s.tirePressure;
       s.contactRadius = std::sqrt(s.contactArea / kPi);
       setup.trafficSummary = s;
-      setup.pointsPerPosition = kProcessedTrafficLocations;
+      setup.wheelLayout = WheelPositions(s);
+      setup.evalPointSet = EvaluationPointOffsets(s);
+      setup.pointsPerPosition = kProcessedTrafficPointsPerPosition;
       setup.highestAxleType = s.highestAxleType;
       setup.axleSpacing[0] = 0.0;
       setup.axleSpacing[1] = s.tandemSpacing;
@@ -135,6 +137,7 @@ StartupInputs ReadClimateAndTraffic(const ProjectSettings& project, ICM_Input& i
   inputs.climate = ReadClimateInputs(icm, project.structure, project.options.tstFlag);
   inputs.traffic = SetUpTraffic(traffic, project, warnings);
   CheckClimateCoversAnalysis(icm, project, inputs.traffic.analysisLength);
+  evalPointSet = inputs.traffic.evalPointSet;
   return inputs;
 }
 

@@ -86,9 +86,9 @@ struct StartupInputs {
   TrafficSetup traffic;
 };
 
-// The whole of these steps, in order, for the project at projectPath: names
-// the climate and traffic files, reads the climate into icm and the traffic
-// into traffic.
+// The whole of these steps, in order: names the climate and traffic files
+// from the project path, reads the climate into icm and the traffic into
+// traffic, and stores the evaluation points in the global evalPointSet.
 StartupInputs ReadClimateAndTraffic(const ProjectSettings& project, ICM_Input& icm,
                                     Traffic_Input& traffic, std::ostream& warnings);
 

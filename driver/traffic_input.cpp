@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "response/wheel_layout.h"
 
 namespace velmo {
 
@@ -211,7 +212,7 @@ void Traffic_Input::ReadTrafficFile(const std::string& name) {
   }
   double positionY[kMaxLoadGroupPositions] = {};
   for (int k = 0; k < positions; ++k) positionY[k] = ValueThenSkip<double>(in);
-  double locationX[kLoadGroupLocations] = {};
+  double locationX[kLoadGroupPointsPerPosition] = {};
   for (double& x : locationX) in.Read(x);
   in.ThrowIfFailed();
 
@@ -223,11 +224,11 @@ void Traffic_Input::ReadTrafficFile(const std::string& name) {
   trafficMonths = static_cast<float>(months);
 
   evalPointSet.nPositions = positions;
-  evalPointSet.nPoints = kLoadGroupLocations * positions;
+  evalPointSet.nPoints = kLoadGroupPointsPerPosition * positions;
   for (int k = 0; k < positions; ++k) {
-    for (int i = 0; i < kLoadGroupLocations; ++i) {
-      evalPointSet.x[kLoadGroupLocations * k + i] = locationX[i];
-      evalPointSet.y[kLoadGroupLocations * k + i] = positionY[k];
+    for (int i = 0; i < kLoadGroupPointsPerPosition; ++i) {
+      evalPointSet.x[kLoadGroupPointsPerPosition * k + i] = locationX[i];
+      evalPointSet.y[kLoadGroupPointsPerPosition * k + i] = positionY[k];
     }
   }
 

@@ -24,7 +24,6 @@ namespace velmo {
 
 inline constexpr double kKnToLbf = 224.8;
 inline constexpr double kDaysPerMonth = 30.5;
-inline constexpr int kLoadGroupLocations = 13;  // analysis locations of mode 1
 inline constexpr int kMaxLoadGroupPositions = 5;
 inline constexpr int kMaxLoadGroupAxles = 5;
 inline constexpr int kMaxLoadGroupLayerValues = 9;

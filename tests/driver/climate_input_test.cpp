@@ -22,7 +22,7 @@ namespace {
 constexpr double kReadTolerance = 1e-12;
 
 // The structure of the flexible sample: 1.5 in and 4 in of asphalt, 8 in of
-// granular base, subgrade (unit weights 145, 145, 130 and 120 pcf).
+// granular base, subgrade (unit weights 150, 148, 127 and 110 pcf).
 PavementStructure FlexibleStructure() {
   PavementStructure s;
   s.nInputLayers = 4;
@@ -30,10 +30,10 @@ PavementStructure FlexibleStructure() {
   s.layerType[2] = Asphalt;
   s.layerType[3] = GranularBase;
   s.layerType[4] = Subgrade;
-  s.unitWeightRatio[1] = 145.0 / 62.4;
-  s.unitWeightRatio[2] = 145.0 / 62.4;
-  s.unitWeightRatio[3] = 130.0 / 62.4;
-  s.unitWeightRatio[4] = 120.0 / 62.4;
+  s.unitWeightRatio[1] = 150.0 / 62.4;
+  s.unitWeightRatio[2] = 148.0 / 62.4;
+  s.unitWeightRatio[3] = 127.0 / 62.4;
+  s.unitWeightRatio[4] = 110.0 / 62.4;
   return s;
 }
 
@@ -52,7 +52,7 @@ TEST(ClimateInput, SampleProjectReadsIntoTheExpectedNodesAndRecords) {
 
   ASSERT_EQ(icm->nodeCount, 13);
   const int layers[13] = {1, 1, 1, 2, 2, 2, 2, 3, 3, 4, 4, 4, 4};
-  const double thickness[13] = {0.5, 0.5, 0.5, 1, 1, 1, 1, 4, 4, 6, 12, 24, 60};
+  const double thickness[13] = {0.5, 0.5, 0.5, 1, 1, 1, 1, 4, 4, 6, 12, 24, 54};
   const int types[13] = {0, 0, 0, 0, 0, 0, 0, 3, 3, 5, 5, 5, SubgradeBottom};
   for (int k = 0; k < 13; ++k) {
     EXPECT_EQ(icm->nodeLayer[k], layers[k]) << k;
@@ -66,29 +66,29 @@ TEST(ClimateInput, SampleProjectReadsIntoTheExpectedNodesAndRecords) {
   EXPECT_EQ(setup.asphaltNodeCount, 7);
   EXPECT_EQ(setup.lastConcreteNode, 0);
 
-  // 252 months from August 2010; every March has a frozen and a thawed
+  // 252 months from May 2025; every March has a frozen and a thawed
   // sub-period.
   ASSERT_EQ(icm->periodCount, 252);
   int total = 0;
   for (int p = 1; p <= 252; ++p) {
-    const int calendarMonth = (8 + p - 2) % 12 + 1;
+    const int calendarMonth = (5 + p - 2) % 12 + 1;
     EXPECT_EQ(icm->subPeriodCount[p], calendarMonth == 3 ? 2 : 1) << p;
     total += icm->subPeriodCount[p];
   }
   EXPECT_EQ(icm->subPeriodTotal, total);
   EXPECT_EQ(total, 273);
 
-  // Record 1 (August 2010): the base's volumetric moisture 0.130 is 6.24
-  // percent at 130 pcf; the closing line gives the two slots below the last
-  // node with the subgrade's unit weight.
-  const SubPeriodRecord& aug = icm->records[1];
-  EXPECT_NEAR(aug.nodeValue1[7], 1.05, kReadTolerance);
-  EXPECT_NEAR(aug.nodeValue2[7], 0.130 * 100.0 / (130.0 / 62.4), kReadTolerance);
-  EXPECT_NEAR(aug.nodeValue2[12], 0.300 * 100.0 / (120.0 / 62.4), kReadTolerance);
-  EXPECT_NEAR(aug.nodeValue1[13], 1.05, kReadTolerance);
-  EXPECT_NEAR(aug.nodeValue2[14], 0.300 * 100.0 / (120.0 / 62.4), kReadTolerance);
-  const double augTop[5] = {72.4, 81.8, 88.4, 95.0, 104.4};
-  for (int q = 0; q < 5; ++q) EXPECT_EQ(aug.quintileValues[0][q], augTop[q]);
+  // Record 1 (May 2025): the base's volumetric moisture 0.155 is 7.6 percent
+  // at 127 pcf; the closing line gives the two slots below the last node
+  // with the subgrade's unit weight.
+  const SubPeriodRecord& may = icm->records[1];
+  EXPECT_NEAR(may.nodeValue1[8], 0.863, kReadTolerance);
+  EXPECT_NEAR(may.nodeValue2[8], 0.155 * 100.0 / (127.0 / 62.4), kReadTolerance);
+  EXPECT_NEAR(may.nodeValue2[12], 0.325 * 100.0 / (110.0 / 62.4), kReadTolerance);
+  EXPECT_NEAR(may.nodeValue1[13], 0.970, kReadTolerance);
+  EXPECT_NEAR(may.nodeValue2[14], 0.325 * 100.0 / (110.0 / 62.4), kReadTolerance);
+  const double mayTop[5] = {58.5, 66.8, 72.5, 78.2, 86.5};
+  for (int q = 0; q < 5; ++q) EXPECT_EQ(may.quintileValues[0][q], mayTop[q]);
   EXPECT_EQ(icm->meanAnnualAirTemperature, 51.6);
 
   // Quintiles rise from the first to the fifth in every asphalt node of
@@ -104,12 +104,13 @@ TEST(ClimateInput, SampleProjectReadsIntoTheExpectedNodesAndRecords) {
       }
     }
   }
-  // The seasons: January 2011 (record 6) is much colder at the surface than
-  // August 2010, and the thaw of March 2011 (records 8, 9) weakens the base.
-  EXPECT_LT(icm->records[6].quintileValues[0][2], 40.0);
-  EXPECT_GT(aug.quintileValues[0][2], 80.0);
-  EXPECT_GT(icm->records[8].nodeValue1[7], 1.0);
-  EXPECT_LT(icm->records[9].nodeValue1[7], 1.0);
+  // The seasons: January 2026 (record 9) is much colder at the surface than
+  // July 2025 (record 3), and the thaw of March 2026 (records 11, 12) weakens
+  // the frozen base.
+  EXPECT_LT(icm->records[9].quintileValues[0][2], 40.0);
+  EXPECT_GT(icm->records[3].quintileValues[0][2], 80.0);
+  EXPECT_GT(icm->records[11].nodeValue1[7], 1.0);
+  EXPECT_LT(icm->records[12].nodeValue1[7], 1.0);
 }
 
 TEST(ClimateInput, FileNamesAreFolderPlusFileNameCutAtItsFirstQrn) {
@@ -289,7 +290,7 @@ TEST(ClimateInput, MissingTstLeavesTheStatisticsZero) {
 TEST(ClimateInput, SampleTstGivesOneStatisticPerHalfMonth) {
   auto icm = ClimateAt(SampleDir("flexible") + "flexible.qrn");
   icm->ReadTstFile();
-  // Records every third day from September 2010: both halves of all but the
+  // Records every third day from September 2025: both halves of all but the
   // last of the 240 months are stored; contraction strains peak in winter.
   for (int m = 0; m < 239; ++m) {
     for (int half = 0; half < 2; ++half) {
@@ -298,7 +299,7 @@ TEST(ClimateInput, SampleTstGivesOneStatisticPerHalfMonth) {
     }
   }
   EXPECT_EQ(icm->TstStatistics[0][1][0][239], 0.0);
-  // January 2011 (index 4) against July 2011 (index 10).
+  // January 2026 (index 4) against July 2026 (index 10).
   EXPECT_LT(icm->TstStatistics[0][0][0][4], icm->TstStatistics[0][0][0][10]);
 }
 

@@ -28,9 +28,9 @@ ProjectSettings FlexibleProject(int trafficMode) {
   for (int i = 1; i <= 4; ++i) p.structure.unitWeightRatio[i] = 2.0;
   p.options.trafficMode = trafficMode;
   p.options.vehicleSpeed = 60.0;
-  p.firstDate = {2010, 8};
-  p.secondDate = {2010, 8};
-  p.thirdDate = {2010, 9};
+  p.firstDate = {2025, 5};
+  p.secondDate = {2025, 8};
+  p.thirdDate = {2025, 9};
   p.analysisLength = 232.0f;
   p.trafficFileName = SampleDir("flexible_mode1") + "flexible_mode1_traffic.txt";
   return p;
@@ -52,6 +52,11 @@ TEST(StartupInputs, ProcessedTrafficTakesTheReferenceTireAndTheDesignLife) {
   // The reader's own summary stays as read.
   EXPECT_EQ(traffic->summary.tireLoad, 0.0);
   EXPECT_EQ(t.pointsPerPosition, 10);
+  // The geometry of the completed summary: the single axle's dual set at
+  // -s/2 and +s/2, and all seven positions since quads are present.
+  EXPECT_EQ(t.wheelLayout.block[0].x[0], -6.0);
+  EXPECT_EQ(t.wheelLayout.block[0].x[1], 6.0);
+  EXPECT_EQ(t.evalPointSet.nPoints, 70);
   EXPECT_EQ(t.highestAxleType, 3);
   EXPECT_EQ(t.wheelCount, 2);
   EXPECT_EQ(t.axleSpacing[0], 0.0);
@@ -142,10 +147,10 @@ TEST(StartupInputs, ProjectValuesThatCannotBeAnalysedAreRefused) {
       {"negative vehicle speed", [](ProjectSettings& p) { p.options.vehicleSpeed = -5.0; },
        "vehicle speed"},
       {"traffic mode 2", [](ProjectSettings& p) { p.options.trafficMode = 2; }, "traffic mode 2"},
-      {"analysis before the climate", [](ProjectSettings& p) { p.firstDate = {2010, 10}; },
+      {"analysis before the climate", [](ProjectSettings& p) { p.firstDate = {2025, 10}; },
        "before the first climate month"},
-      {"climate too short", [](ProjectSettings& p) { p.thirdDate = {2012, 9}; },
-       "the analysis needs 265"},
+      {"climate too short", [](ProjectSettings& p) { p.thirdDate = {2026, 9}; },
+       "the analysis needs 256"},
       {"missing traffic file", [](ProjectSettings& p) {
          p.options.trafficMode = 1;
          p.trafficFileName = "no_such_traffic.txt";
