@@ -149,7 +149,10 @@ TEST_F(ModelStageRun, SampleFolderGivesEveryOutput) {
   EXPECT_LT(lastDepth, 6.0);
 }
 
-TEST_F(ModelStageRun, FailedConversionLeavesOnlyTheErrorLog) {
+TEST_F(ModelStageRun, FailedConversionLeavesTheErrorLogAndNoStaleResult) {
+  for (const char* name : {"MODULUS.OUT", "CRACK.OUT", "STRAIN.OUT", "KRESTAL~ERROR.LOG"}) {
+    WriteFile(folder_ / name, "stale result of an earlier run\n");
+  }
   // A negative Prony coefficient makes the relaxation rates complex.
   std::array<float, 12> block = {1.5f, 3.0f, 1.0e-6f, -0.5e-6f, 1.0f, 2.0e-6f, 2.0f, 0, 0, 0, 0, 10.0f};
   try {
@@ -161,9 +164,9 @@ TEST_F(ModelStageRun, FailedConversionLeavesOnlyTheErrorLog) {
   }
   EXPECT_NE(ReadFile(folder_ / "KRESTAL~ERROR.LOG").find(" There are           2  complex relaxation times"),
             std::string::npos);
-  EXPECT_FALSE(fs::exists(folder_ / "MODULUS.OUT"));
-  EXPECT_FALSE(fs::exists(folder_ / "CRACK.OUT"));
-  EXPECT_FALSE(fs::exists(folder_ / "STRAIN.OUT"));
+  EXPECT_EQ(ReadFile(folder_ / "MODULUS.OUT"), "");
+  EXPECT_EQ(ReadFile(folder_ / "CRACK.OUT"), "");
+  EXPECT_EQ(ReadFile(folder_ / "STRAIN.OUT"), "");
 }
 
 TEST_F(ModelStageRun, BadInputIsRefusedBeforeAnyFileIsCreated) {
