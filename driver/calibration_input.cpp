@@ -225,10 +225,10 @@ void ApplyMultilayerCalibration(platform::TextReader& reader, CalibrationInput& 
   SkipRestOfLine(reader);
   reader.ThrowIfFailed();
   for (int r = 1; r <= count; ++r) {
-    const int recordLine = reader.line();
     int index = 0;
     double v[6] = {};
     reader.Read(index);
+    const int recordLine = reader.line();
     ReadNumbers(reader, v, 6);
     if (reader.failed()) {
       platform::RefuseInput(reader.name(), recordLine,
