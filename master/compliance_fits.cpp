@@ -309,8 +309,8 @@ std::string ComplyInText(const std::array<float, 3>& temperatures, const Paramet
   record(ListDirected(block[11], "           [Log{EtaV} (psi-sec)]"));
   record(ListDirected());
   record(ListDirected("POWER MODEL PARAMETERS"));
-  record(ListDirected(power.D0, "           [D0 (1/psi)]"));
-  record(ListDirected(power.D1, "           [D1 (1/psi)]"));
+  record(ListDirected(power.d0, "           [D0 (1/psi)]"));
+  record(ListDirected(power.d1, "           [D1 (1/psi)]"));
   record(platform::FormatX(4) + FormatF(power.m, 6, 4) + "                 [m]");
   record(ListDirected());
   return text;
@@ -339,26 +339,42 @@ void CONVERT_PSI(float* D1, float* D2, float* D3, int n, int level) {
 // ---------------------------------------------------------------------------
 // The stage
 
-ComplianceFitResult FitComplianceModels(const MasterCurvePoints& curve,
+ComplianceFitResult FitComplianceModels(const MasterCurve& curve, int analysisLevel,
                                         const std::array<float, 3>& temperatures,
                                         const std::string& complyInPath,
                                         const WarningLogWriter& log) {
   ComplianceFitResult result;
   std::array<float, 30> weights;
   weights.fill(1.0f);
-  result.prony = VKFIT(curve.reducedTime.data(), curve.compliance.data(), weights.data(),
-                       curve.largestShift, curve.pronyPointCount, log);
-  if (curve.powerLaw) {
-    result.power = *curve.powerLaw;
+  result.prony = VKFIT(curve.reducedTimes.data(), curve.compliances.data(), weights.data(),
+                       curve.smax, curve.pronyPointCount, log);
+  if (curve.powerLawFitted) {
+    result.power = curve.powerLaw;
   } else {
     // The start D0 is the Prony coefficient C(3), as the fit has always taken it.
-    result.power = POWERFIT(curve.reducedTime.data(), curve.compliance.data(), result.prony.C[2],
-                            curve.level, log);
+    result.power = POWERFIT(curve.reducedTimes.data(), curve.compliances.data(),
+                            result.prony.C[2], analysisLevel, log);
   }
   result.elementCount = result.prony.elementCount;
-  result.block = MakeParameterBlock(curve.shift1, curve.shift2, result.prony);
+  result.block = MakeParameterBlock(curve.s1, curve.s2, result.prony);
   COMPLY_IN(complyInPath, temperatures, result.block, result.elementCount, result.power);
   return result;
+}
+
+ComplianceFitResult FitComplianceModels(const MasterCurve& curve, int analysisLevel,
+                                        const std::array<float, 3>& temperatures,
+                                        const RunFolder& folder, WarningLog& log) {
+  return FitComplianceModels(curve, analysisLevel, temperatures,
+                             folder.PathOf(kComplianceFileName),
+                             [&log](const std::string& record) { log.Write(record); });
+}
+
+PowerFitFunction MakePowerFit(WarningLog& log) {
+  return [&log](const std::array<float, 30>& times, const std::array<float, 30>& compliances,
+                float start, int analysisLevel) {
+    return POWERFIT(times.data(), compliances.data(), start, analysisLevel,
+                    [&log](const std::string& record) { log.Write(record); });
+  };
 }
 
 }  // namespace master

@@ -19,8 +19,10 @@
 
 #include <array>
 #include <functional>
-#include <optional>
 #include <string>
+
+#include "master/creep_input.h"
+#include "master/master_curve.h"
 
 namespace master {
 
@@ -31,11 +33,8 @@ using WarningLogWriter = std::function<void(const std::string& record)>;
 // Conversion factor from 1/MPa to 1/psi.
 inline constexpr float kPsiPerMpa = 145033.0f;
 
-struct PowerLaw {
-  float D0 = 0.0f;  // 1/psi
-  float D1 = 0.0f;  // 1/psi per s^m
-  float m = 0.0f;
-};
+// The power law D0 + D1 t^m: D0 in 1/psi, D1 in 1/psi per s^m.
+using PowerLaw = PowerLawCurve;
 
 // Prony-series fit: C[0] = D0, C[k] = Dk (k = 1..p), C[p + 1] = 1/etaV;
 // entries past C[p + 1] are 0. L[k - 1] = log tau_k, 0 past p.
@@ -133,20 +132,6 @@ void COMPLY_IN(const std::string& path, const std::array<float, 3>& temperatures
 // levels), n values each. Not part of the run.
 void CONVERT_PSI(float* D1, float* D2, float* D3, int n, int level);
 
-// What the master-curve stage hands to the fits.
-struct MasterCurvePoints {
-  std::array<float, 30> reducedTime{};  // MT, s
-  std::array<float, 30> compliance{};   // MD, 1/psi
-  float shift1 = 0.0f;                  // s1, decades
-  float shift2 = 0.0f;                  // s2, decades (against temperature 1)
-  float largestShift = 0.0f;            // Smax
-  int pronyPointCount = 0;              // npt: N, or 10 on the level-2 path
-  int level = 1;                        // analysis level
-  // Level-2 path: the power law already fitted to the shifted test data,
-  // from which the master points were built. Empty: fitted here.
-  std::optional<PowerLaw> powerLaw;
-};
-
 struct ComplianceFitResult {
   PronySeries prony;
   PowerLaw power;
@@ -154,12 +139,20 @@ struct ComplianceFitResult {
   int elementCount = 0;  // NE
 };
 
-// The compliance-fit stage: VKFIT, then POWERFIT (unless the power law is
-// given) started from the Prony coefficient C(3), the parameter block and
+// The compliance-fit stage after the master curve: VKFIT on the master
+// points, then POWERFIT started from the Prony coefficient C(3) (unless the
+// level-2 path has fitted the power law already), the parameter block and
 // COMPLY.IN at complyInPath.
-ComplianceFitResult FitComplianceModels(const MasterCurvePoints& curve,
+ComplianceFitResult FitComplianceModels(const MasterCurve& curve, int analysisLevel,
                                         const std::array<float, 3>& temperatures,
                                         const std::string& complyInPath,
                                         const WarningLogWriter& log);
+// The same with the run's warning log and folder (COMPLY.IN in the folder).
+ComplianceFitResult FitComplianceModels(const MasterCurve& curve, int analysisLevel,
+                                        const std::array<float, 3>& temperatures,
+                                        const RunFolder& folder, WarningLog& log);
+
+// POWERFIT in the form the level-2 path of the master curve takes it.
+PowerFitFunction MakePowerFit(WarningLog& log);
 
 }  // namespace master

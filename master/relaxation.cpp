@@ -3,7 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "master/free_format_input.h"
+#include "master/creep_input.h"
+#include "master/list_input.h"
 #include "master/result_file.h"
 #include "master/thermal_cracking.h"
 #include "platform/console.h"
@@ -42,9 +43,9 @@ std::string ComplexText(Complex z) {
 }  // namespace
 
 std::string FolderPrefix(const std::string& folder) {
+  // Ten blanks appended: a prefix passed without its padding is kept whole.
   const std::string text = folder + std::string(10, ' ');
-  const auto at = text.find(std::string(10, ' '));
-  return text.substr(0, at);
+  return text.substr(0, static_cast<std::size_t>(PrefixLength(text)));
 }
 
 std::vector<float> FACT(const std::vector<float>& lambda, int p, int k) {
@@ -306,32 +307,40 @@ RelaxationModulus DTOEX(int elementCount, float m, const std::array<float, 3>& t
 }
 
 RelaxationModulus DTOE(const std::string& complyPath, ErrorLogRecords& errorLog) {
-  FreeFormatReader in(complyPath);
-  std::vector<std::string> head = in.ReadValues(2, "the element and temperature counts");
-  const int p = in.ToInt(head[0], "the number of elements");
-  const int temperatureCount = in.ToInt(head[1], "the number of test temperatures");
+  RecordReader in(platform::NativePath(complyPath));
+  auto readReal = [&in]() {
+    float value = 0.0f;
+    AssignReal(in.ReadValues(1)[0], value, in);
+    return value;
+  };
+  int p = 0;
+  int temperatureCount = 0;
+  const auto head = in.ReadValues(2);
+  AssignInteger(head[0], p, in);
+  AssignInteger(head[1], temperatureCount, in);
   if (p < 2 || p > kMaxRetardationElements) in.Refuse("the number of elements must be 2 to 4");
   if (temperatureCount < 2 || temperatureCount > 3) in.Refuse("the number of test temperatures must be 2 or 3");
   RelaxationModulus table;
   table.shiftPointCount = temperatureCount;
   for (int j = 0; j < temperatureCount; ++j) {
-    std::vector<std::string> row = in.ReadValues(2, "a test temperature and its inverse shift factor");
-    table.shiftTemperature[static_cast<std::size_t>(j)] = in.ToFloat(row[0], "the test temperature");
-    const float inverse = in.ToFloat(row[1], "the inverse shift factor");
+    const auto row = in.ReadValues(2);
+    float inverse = 0.0f;
+    AssignReal(row[0], table.shiftTemperature[static_cast<std::size_t>(j)], in);
+    AssignReal(row[1], inverse, in);
     if (!(inverse > 0.0f)) in.Refuse("the inverse shift factor must be positive");
     table.shiftFactor[static_cast<std::size_t>(j)] = 1.0f / inverse;
   }
   RequireAscending(table, complyPath);
-  const float d0 = in.ToFloat(in.ReadValues(1, "D0")[0], "D0");
+  const float d0 = readReal();
   std::vector<float> dk;
   std::vector<float> logTau;
   for (int k = 0; k < p; ++k) {
-    dk.push_back(in.ToFloat(in.ReadValues(1, "a compliance Dk")[0], "a compliance Dk"));
-    logTau.push_back(in.ToFloat(in.ReadValues(1, "a log retardation time")[0], "a log retardation time"));
+    dk.push_back(readReal());
+    logTau.push_back(readReal());
   }
-  const float logEtaV = in.ToFloat(in.ReadValues(1, "the log viscosity")[0], "the log viscosity");
-  for (int skip = 0; skip < 4; ++skip) in.SkipRecord("the power-law parameters");
-  const float m = in.ToFloat(in.ReadValues(1, "the power-law exponent m")[0], "the power-law exponent m");
+  const float logEtaV = readReal();
+  for (int skip = 0; skip < 4; ++skip) in.SkipRecord();  // blank line, power-law title, D0, D1
+  const float m = readReal();
 
   RelaxationModulus out = Convert(d0, dk, logTau, logEtaV, m, errorLog);
   out.shiftPointCount = table.shiftPointCount;

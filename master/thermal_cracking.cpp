@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "master/free_format_input.h"
+#include "master/list_input.h"
 #include "master/result_file.h"
 #include "platform/fortran_format.h"
 #include "platform/paths.h"
@@ -60,49 +60,107 @@ std::string LabelField(const std::string& label) {
 
 // ---------------------------------------------------------------- inputs --
 
+namespace {
+
+float ReadReal(RecordReader& in, const std::string& what) {
+  float value = 0.0f;  // a null value leaves 0, which the checks refuse
+  const auto item = in.ReadValues(1)[0];
+  if (item && !ParseListReal(*item, value)) in.Refuse(what + " is not a number: \"" + *item + "\"");
+  return value;
+}
+
+// An hourly record: the label and `nodes` temperatures, continuing onto
+// following records when one holds too few. Unlike other list-directed
+// reads a '/' does not end the read: it belongs to the label (dates such
+// as 2004/01/15/07) and is refused anywhere else.
+std::vector<std::string> ReadHourValues(RecordReader& in, int count) {
+  std::vector<std::string> values;
+  while (static_cast<int>(values.size()) < count) {
+    const std::string record = in.ReadRecord();
+    std::size_t i = 0;
+    while (static_cast<int>(values.size()) < count) {
+      while (i < record.size() && (record[i] == ' ' || record[i] == '\t' || record[i] == ',')) ++i;
+      if (i >= record.size()) break;
+      std::string value;
+      const char quote = record[i];
+      if (quote == '\'' || quote == '"') {
+        bool closed = false;
+        for (++i; i < record.size(); ++i) {
+          if (record[i] != quote) {
+            value += record[i];
+          } else if (i + 1 < record.size() && record[i + 1] == quote) {
+            value += quote;  // a doubled quote stands for one
+            ++i;
+          } else {
+            ++i;
+            closed = true;
+            break;
+          }
+        }
+        if (!closed) in.Refuse("a quoted label is not closed on its line");
+      } else {
+        while (i < record.size() && record[i] != ' ' && record[i] != '\t' && record[i] != ',') {
+          value += record[i++];
+        }
+      }
+      values.push_back(value);
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
 CrackingInput ReadCrackingInput(const std::string& path) {
-  FreeFormatReader in(path);
+  RecordReader in(platform::NativePath(path));
   CrackingInput input;
-  in.SkipRecord("the path line");
+  in.SkipRecord();  // the path line
   auto refuseIf = [&in](bool bad, const std::string& what) {
     if (bad) in.Refuse(what);
   };
-  input.thickness = in.ToFloat(in.ReadValues(1, "the layer thickness h")[0], "the layer thickness h");
+  input.thickness = ReadReal(in, "the layer thickness h");
   refuseIf(!(input.thickness > 0.5f), "the asphalt layer thickness h must exceed 0.5 in");
-  const std::vector<std::string> strength =
-      in.ReadValues(2, "the tensile strength and the contraction coefficient");
-  input.tensileStrength = in.ToFloat(strength[0], "the tensile strength");
-  input.contractionPerF = in.ToFloat(strength[1], "the thermal contraction coefficient");
-  refuseIf(!(input.tensileStrength > 0.0f), "the tensile strength must be positive");
-  input.growthFactor = in.ToFloat(in.ReadValues(1, "the crack-growth factor k")[0], "the crack-growth factor k");
-  refuseIf(!(input.growthFactor > 0.0f), "the crack-growth factor k must be positive");
-  input.crackOutputName = NameField(in.ReadRecord("the cracking output name"));
+  const auto strength = in.ReadValues(2);
+  AssignReal(strength[0], input.tensileStrength, in);
+  AssignReal(strength[1], input.contractionPerF, in);
+  refuseIf(!std::isfinite(input.contractionPerF), "the thermal contraction coefficient is out of range");
+  refuseIf(!(input.tensileStrength > 0.0f) || !std::isfinite(input.tensileStrength),
+           "the tensile strength must be positive");
+  input.growthFactor = ReadReal(in, "the crack-growth factor k");
+  refuseIf(!(input.growthFactor > 0.0f) || !std::isfinite(input.growthFactor),
+           "the crack-growth factor k must be positive");
+  input.crackOutputName = NameField(in.ReadRecord());
   refuseIf(input.crackOutputName.empty(), "the cracking output name is blank");
-  input.temperatureFileName = NameField(in.ReadRecord("the hourly temperature file name"));
+  input.temperatureFileName = NameField(in.ReadRecord());
   refuseIf(input.temperatureFileName.empty(), "the hourly temperature file name is blank");
-  input.strainOutputName = NameField(in.ReadRecord("the unrelaxed-strain output name"));
+  input.strainOutputName = NameField(in.ReadRecord());
   refuseIf(input.strainOutputName.empty(), "the unrelaxed-strain output name is blank");
-  input.periodDays = in.ToInt(in.ReadValues(1, "the analysis period")[0], "the analysis period");
+  AssignInteger(in.ReadValues(1)[0], input.periodDays, in);
   refuseIf(input.periodDays < 1, "the analysis period must be at least 1 day");
   return input;
 }
 
 HourlyTemperatures ReadHourlyTemperatures(const std::string& path) {
-  FreeFormatReader in(path);
+  RecordReader in(platform::NativePath(path));
   HourlyTemperatures file;
-  const std::vector<std::string> header = in.ReadValues(2, "the numbers of hours and nodes");
-  const int hours = in.ToInt(header[0], "the number of hours");
-  file.nodeCount = in.ToInt(header[1], "the number of temperature nodes");
+  int hours = 0;
+  const auto header = in.ReadValues(2);
+  AssignInteger(header[0], hours, in);
+  AssignInteger(header[1], file.nodeCount, in);
   if (hours < 24) in.Refuse("the file must hold at least 24 hours, not " + std::to_string(hours));
   if (file.nodeCount < kMinTemperatureNodes || file.nodeCount > kMaxTemperatureNodes) {
     in.Refuse("the number of temperature nodes must be 3 to 16, not " + std::to_string(file.nodeCount));
   }
   for (int hour = 1; hour <= hours; ++hour) {
-    const std::vector<std::string> values =
-        in.ReadValues(1 + file.nodeCount, "the record of hour " + std::to_string(hour));
+    const std::vector<std::string> values = ReadHourValues(in, 1 + file.nodeCount);
     file.labels.push_back(values[0].substr(0, std::min<std::size_t>(values[0].size(), kLabelWidth)));
     for (int node = 1; node <= file.nodeCount; ++node) {
-      file.fahrenheit.push_back(in.ToFloat(values[static_cast<std::size_t>(node)], "a temperature"));
+      float temperature = 0.0f;
+      const std::string& value = values[static_cast<std::size_t>(node)];
+      if (!ParseListReal(value, temperature) || !std::isfinite(temperature)) {
+        in.Refuse("a temperature was expected, found \"" + value + "\"");
+      }
+      file.fahrenheit.push_back(temperature);
     }
   }
   return file;

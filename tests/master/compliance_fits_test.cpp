@@ -125,8 +125,8 @@ TEST(PowerFit, ReturnsTheGeneratingParametersFromOtherStartValues) {
     const std::vector<float> y = PowerData(t, c.d0, c.d1, c.m);
     LogCapture log;
     const PowerLaw p = POWERFIT(t.data(), y.data(), c.start, c.level, log.writer());
-    EXPECT_NEAR(p.D0, c.d0, 1e-4 * c.d0);
-    EXPECT_NEAR(p.D1, c.d1, 1e-4 * c.d1);
+    EXPECT_NEAR(p.d0, c.d0, 1e-4 * c.d0);
+    EXPECT_NEAR(p.d1, c.d1, 1e-4 * c.d1);
     EXPECT_NEAR(p.m, c.m, 1e-5);
     EXPECT_TRUE(log.records.empty());
   }
@@ -466,18 +466,17 @@ class FitStage : public testing::Test {
 };
 
 TEST_F(FitStage, WritesTheParameterFileOfBothModels) {
-  MasterCurvePoints curve;
+  MasterCurve curve;
   const std::vector<float> t = LogTimes(5.0);
   const std::vector<float> y = PronyData(t, kFourElements);
-  std::copy(t.begin(), t.end(), curve.reducedTime.begin());
-  std::copy(y.begin(), y.end(), curve.compliance.begin());
-  curve.shift1 = 1.0f;
-  curve.shift2 = 2.0f;
-  curve.largestShift = 2.0f;
+  std::copy(t.begin(), t.end(), curve.reducedTimes.begin());
+  std::copy(y.begin(), y.end(), curve.compliances.begin());
+  curve.s1 = 1.0f;
+  curve.s2 = 2.0f;
+  curve.smax = 2.0f;
   curve.pronyPointCount = 10;
-  curve.level = 1;
   LogCapture log;
-  const ComplianceFitResult r = FitComplianceModels(curve, {-20, -10, 0}, path_, log.writer());
+  const ComplianceFitResult r = FitComplianceModels(curve, 1, {-20, -10, 0}, path_, log.writer());
   EXPECT_EQ(r.elementCount, 6);
   EXPECT_GT(r.power.m, 0.0f);
   EXPECT_LE(r.power.m, 1.0f);
@@ -487,34 +486,34 @@ TEST_F(FitStage, WritesTheParameterFileOfBothModels) {
 }
 
 TEST_F(FitStage, LevelTwoKeepsThePowerLawItWasGiven) {
-  MasterCurvePoints curve;
+  MasterCurve curve;
   const PowerLaw given{1.0e-6f, 1.0e-7f, 0.35f};
   for (int i = 0; i < 30; ++i) {
-    curve.reducedTime[i] = static_cast<float>(std::pow(10.0, 5.0 * i / 29.0));
-    curve.compliance[i] = given.D0 + given.D1 * std::pow(curve.reducedTime[i], given.m);
+    curve.reducedTimes[i] = static_cast<float>(std::pow(10.0, 5.0 * i / 29.0));
+    curve.compliances[i] = given.d0 + given.d1 * std::pow(curve.reducedTimes[i], given.m);
   }
-  curve.largestShift = 2.0f;
+  curve.smax = 2.0f;
   curve.pronyPointCount = 10;
-  curve.level = 2;
   curve.powerLaw = given;
+  curve.powerLawFitted = true;
   LogCapture log;
-  const ComplianceFitResult r = FitComplianceModels(curve, {-20, -10, 0}, path_, log.writer());
-  EXPECT_EQ(r.power.D0, given.D0);
-  EXPECT_EQ(r.power.D1, given.D1);
+  const ComplianceFitResult r = FitComplianceModels(curve, 2, {-20, -10, 0}, path_, log.writer());
+  EXPECT_EQ(r.power.d0, given.d0);
+  EXPECT_EQ(r.power.d1, given.d1);
   EXPECT_EQ(r.power.m, given.m);
 }
 
 TEST_F(FitStage, FailedModelCheckLeavesAnEarlierParameterFileAlone) {
   { std::ofstream(path_) << "earlier run\n"; }
-  MasterCurvePoints curve;
+  MasterCurve curve;
   const std::vector<float> t = LogTimes(5.0);
   const std::vector<float> y = PronyData(t, {3.0e-6, {1}, {-1.0e-6}, 1.0e-12});
-  std::copy(t.begin(), t.end(), curve.reducedTime.begin());
-  std::copy(y.begin(), y.end(), curve.compliance.begin());
-  curve.largestShift = 2.0f;
+  std::copy(t.begin(), t.end(), curve.reducedTimes.begin());
+  std::copy(y.begin(), y.end(), curve.compliances.begin());
+  curve.smax = 2.0f;
   curve.pronyPointCount = 10;
   LogCapture log;
-  EXPECT_THROW(FitComplianceModels(curve, {-20, -10, 0}, path_, log.writer()),
+  EXPECT_THROW(FitComplianceModels(curve, 1, {-20, -10, 0}, path_, log.writer()),
                platform::RunError);
   EXPECT_EQ(ReadFile(), "earlier run\n");
 }

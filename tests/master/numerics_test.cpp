@@ -9,7 +9,7 @@
 
 #include "child_process.h"
 
-#ifdef HAVE_LAPACK
+#ifdef MASTER_TESTS_HAVE_LAPACK
 extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
                         const int* lda, double* s, double* u, const int* ldu, double* vt,
                         const int* ldvt, double* work, const int* lwork, int* info, size_t,
@@ -34,7 +34,7 @@ std::vector<double> RandomMatrix(int m, int n, unsigned seed) {
   return a;
 }
 
-#ifdef HAVE_LAPACK
+#ifdef MASTER_TESTS_HAVE_LAPACK
 std::vector<double> LapackSingularValues(std::vector<double> a, int m, int n) {
   // LAPACK wants column-major storage.
   std::vector<double> col(static_cast<size_t>(m) * n);
@@ -94,7 +94,7 @@ TEST(Svdcmp, ReconstructsRandomMatricesOfManyShapes) {
     SCOPED_TRACE(testing::Message() << s.m << " x " << s.n);
     const std::vector<double> a = RandomMatrix(s.m, s.n, seed++);
     const std::vector<double> w = CheckDecomposition(a, s.m, s.n);
-#ifdef HAVE_LAPACK
+#ifdef MASTER_TESTS_HAVE_LAPACK
     const std::vector<double> ref = LapackSingularValues(a, s.m, s.n);
     for (size_t k = 0; k < ref.size(); ++k) EXPECT_NEAR(w[k], ref[k], kSvdTolerance * ref[0]);
     for (size_t k = ref.size(); k < w.size(); ++k) EXPECT_NEAR(w[k], 0.0, kSvdTolerance * ref[0]);
@@ -123,7 +123,7 @@ TEST(Svdcmp, HandlesRankDeficiencyZeroColumnsAndPoorScaling) {
   w = CheckDecomposition(zeroColumn, 6, 3);
   EXPECT_NEAR(w[2], 0.0, kSvdTolerance * w[0]);
   w = CheckDecomposition(scaled, 30, 3);
-#ifdef HAVE_LAPACK
+#ifdef MASTER_TESTS_HAVE_LAPACK
   const std::vector<double> ref = LapackSingularValues(scaled, 30, 3);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(w[k], ref[k], kSvdTolerance * ref[0]);
 #endif

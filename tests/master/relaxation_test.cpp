@@ -67,9 +67,9 @@ double ConvolutionIdentity(const Compliance& c, const RelaxationModulus& r, doub
   return total;
 }
 
-// The rates and moduli are single precision, and the rates of a series
-// spread over eight decades carry the rounding of products of its rates.
-constexpr double kIdentityTolerance = 2.0e-4;
+// The rates and moduli are single precision (a few float roundings of each
+// product of rates): the identity holds to about 2e-6 here.
+constexpr double kIdentityTolerance = 2.0e-5;
 
 TEST(Interconversion, MeetsTheConvolutionIdentityAndItsTwoLimits) {
   for (const Compliance* c : {&kTwoElements, &kThreeElements, &kFourElements, &kWideFourElements}) {
