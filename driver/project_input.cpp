@@ -37,6 +37,15 @@ void DropTriples(platform::TextReader& reader) {
   }
 }
 
+// Close of an unbound record: four unused triples, the unit weight, and
+// twelve unused values (a gradation).
+void ReadUnboundClosing(platform::TextReader& reader, int j, AcMixTable& mix) {
+  DropTriples(reader);
+  reader.Read(mix.unitWeight[j]);
+  Drop(reader, 1);
+  Drop(reader, 12);
+}
+
 }  // namespace
 
 float AnalysisLengthMonths(float lifeYears, int thirdDateMonth) {
@@ -192,10 +201,7 @@ void loadinput::ReadUnboundRecord(platform::TextReader& reader, int j) {
       s.inputLayerPoisson[j] = kDefaultPoissonMonthly;
     }
     DropInts(reader, 3);
-    DropTriples(reader);
-    reader.Read(mix.unitWeight[j]);
-    Drop(reader, 1);
-    Drop(reader, 12);
+    ReadUnboundClosing(reader, j, mix);
   } else {
     // One value: the modulus stands first on its line when the input kind is 5.
     int inputKind = 0;
@@ -217,10 +223,7 @@ void loadinput::ReadUnboundRecord(platform::TextReader& reader, int j) {
     DropInts(reader, 1);
     reader.Read(moreValues);
     DropInts(reader, 1);
-    DropTriples(reader);
-    reader.Read(mix.unitWeight[j]);
-    Drop(reader, 1);
-    Drop(reader, 12);
+    ReadUnboundClosing(reader, j, mix);
     if (moreValues == 1) Drop(reader, 5);
   }
   s.unitWeightRatio[j] = mix.unitWeight[j] / kWaterUnitWeight;
