@@ -7,29 +7,14 @@
 
 #include "master/list_input.h"
 #include "platform/run_error.h"
+#include "scratch_folder.h"
 
 namespace master {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch folder of its own per test, removed afterwards.
-class ScratchFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("master_input_") + info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Write(const std::string& name, const std::string& text) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-  }
-  fs::path dir_;
-};
+using ScratchFolder = master_test::ScratchFolder;
 
 struct FixedRealCase {
   const char* field;
@@ -235,6 +220,11 @@ TEST_F(ScratchFolder, CreepValidationRefusesTooFewPointsAndLevelTwoWithoutD100) 
 
   test.compliances[0][6] = 1.0e-6f;
   test.block.times[3] = 0.0;
+  EXPECT_THROW(ValidateCreepTest(test, "CREEP.DAT", log), platform::RunError);
+
+  test.analysisLevel = 1;
+  for (auto& column : test.compliances) column.fill(1.0e-6f);
+  test.block.times[3] = test.block.times[2];  // a repeated time
   EXPECT_THROW(ValidateCreepTest(test, "CREEP.DAT", log), platform::RunError);
 }
 

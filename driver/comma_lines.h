@@ -1,0 +1,50 @@
+// Line-by-line reading of the comma-separated climate and traffic files:
+// each line is split at commas (a run of commas is one separator, so an
+// empty field vanishes and the fields after it move left) and every field
+// converts from its leading number as atoi/atof would (no digits give 0).
+//
+// A line that is missing, or that holds fewer fields than the caller needs,
+// is refused (platform::RunError InputRefused naming file and line): a
+// missing field has nothing to convert.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/text_reader.h"
+
+namespace velmo {
+
+class CommaLines {
+ public:
+  // Lines of up to 1024 characters.
+  static constexpr int kLineLimit = 1024;
+
+  // Opens the file; refuses one that does not exist or cannot be read.
+  explicit CommaLines(const std::string& path);
+
+  // The next line split into fields; refuses a missing line or one of fewer
+  // than minFields fields. what names the line in the message.
+  const std::vector<std::string>& Next(int minFields, const char* what);
+  // Discards the next line; refuses a missing one.
+  void Skip(const char* what);
+  // The next line whole (CR stripped); false at the end of the file.
+  bool NextRaw(std::string& line);
+
+  // Line number (1-based) of the line read last.
+  int lineNumber() const { return lineNumber_; }
+  const std::string& name() const { return reader_.name(); }
+
+  // Refuses the current line with a reason.
+  [[noreturn]] void Refuse(const std::string& what) const;
+
+  static int Int(const std::string& field) { return platform::LeadingInt(field); }
+  static double Number(const std::string& field) { return platform::LeadingDouble(field); }
+
+ private:
+  platform::TextReader reader_;
+  std::vector<std::string> fields_;
+  int lineNumber_ = 0;
+};
+
+}  // namespace velmo

@@ -1,0 +1,67 @@
+// Month-by-month cracking predictions from the finished fatigue results:
+// reads back the project file's layer list, four lines of
+// CalibrationFactor.dat, the .fat file and (an existing concrete slab of type
+// 1 or 2) JPCP_Cracking.csv, and writes
+//   _Top_Down_Crack.out       longitudinal cracking, ft/500 ft   (always)
+//   _Bottom_Up_Crack.out      fatigue cracking, ft2/500 ft       (always)
+//   _AC_Refl_Crack_Crack.out  reflection from existing asphalt, % (always)
+//   _CTB_Refl_Crack_Crack.out reflection from a stabilized base, % (with one)
+//   _PCC_Refl_Crack_Crack.out reflection from a concrete slab, %   (with one)
+// Damage is a fraction (1.0 = 100 %); thicknesses in inches.
+#pragma once
+
+#include <string>
+
+namespace velmo {
+
+struct CrackEstimate {
+  double average = 0.0;
+  double variance = 0.0;
+  double reliable = 0.0;  // the value at the requested reliability
+};
+
+struct CrackCoefficients {
+  double C1 = 0.0, C2 = 0.0, C3 = 0.0, C4 = 0.0;  // C3 is carried, not used
+};
+
+// {flag, c, d}: flag 0 makes every reflection percentage 0.
+struct ReflectionCoefficients {
+  double flag = 0.0, c = 0.0, d = 0.0;
+};
+
+void FatigueCrackTransfer(double damage, CrackEstimate& estimate, double reliability,
+                          const CrackCoefficients& k, double acThickness);
+void TopDownCrackTransfer(double damage, CrackEstimate& estimate, double reliability,
+                          const CrackCoefficients& k, double acThickness);
+// Damage above 2.0 counts as 2.0.
+void CappedCrackTransfer(double damage, CrackEstimate& estimate, double reliability,
+                         const CrackCoefficients& k);
+// Percentage of cracks reflected through `thickness` in of overlay after
+// `ageYears` years. Without overlay (thickness <= 0) every crack has
+// reflected.
+void ReflectiveCrackTransfer(double ageYears, double thickness, CrackEstimate& estimate,
+                             double reliability, const ReflectionCoefficients& reflection);
+
+// Project values the report needs beside its files (per input layer arrays
+// indexed 1..N, per damage depth and per sublayer arrays from 0).
+struct CrackingInputs {
+  std::string baseName;
+  double overlayThickness = 0.0;
+  int firstExistingLayer = 0;
+  const int* damageDepthSublayer = nullptr;
+  const int* sublayerLayer = nullptr;
+  const int* pccType = nullptr;
+  const double* pccFirstValue = nullptr;
+  const double* pccSecondValue = nullptr;
+  double depthOffset = 0.0;
+};
+
+// Throws platform::RunError (InputRefused) when an input it must read back
+// is missing or short.
+void PredictCracking(const CrackingInputs& inputs);
+
+// The concrete cracking input JPCP_Cracking.csv must hold a heading and one
+// line of at least 17 fields per month; refuses it otherwise.
+void CheckConcreteCrackingInput(const std::string& path, int months);
+
+}  // namespace velmo

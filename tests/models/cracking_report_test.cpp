@@ -1,0 +1,161 @@
+#include "models/cracking_report.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const velmo::CrackCoefficients kBottomUp{1.0, 1.0, 0.0, 6000.0};
+const velmo::CrackCoefficients kTopDown{7.0, 3.5, 0.0, 1000.0};
+
+std::vector<std::string> Lines(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+double Value(const std::string& line) { return std::stod(line.substr(line.find('\t') + 1)); }
+
+// A project folder with a project file of `codes` layers (thickness 4 in
+// each), a calibration file and a .fat file of two locations.
+struct Fixture {
+  fs::path dir;
+  std::string base;
+  Fixture(const std::vector<int>& codes, int designType,
+          const std::vector<std::vector<double>>& monthlyDamage) {
+    dir = fs::temp_directory_path() / ("velmo_crack_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    base = (dir / "p").string();
+    std::ofstream q(base + ".qrn");
+    for (int line = 1; line <= 39; ++line) {
+      if (line == 17) {
+        q << designType << "\n";
+      } else if (line == 22) {
+        q << "20\n";
+      } else {
+        q << "header " << line << "\n";
+      }
+    }
+    q << "0 " << codes.size() << "\n";
+    for (std::size_t j = 0; j < codes.size(); ++j) {
+      q << j + 1 << " " << codes[j] << " 0 1.0 4.0 0\n";
+    }
+    std::ofstream c(base + "CalibrationFactor.dat");
+    for (int line = 1; line <= 19; ++line) c << "text\n";
+    c << "1 1.0 1.0\n";
+    for (int line = 21; line <= 23; ++line) c << "text\n";
+    c << "7.0 C1 3.5 C2 0 C3 1000.0 C4\n";
+    c << "1.0 C1 1.0 C2 0 C3 6000.0 C4\n";
+    c << "5.0 C1 1.0 C2 0 C3 100.0 C4\n";
+    std::ofstream f(base + ".fat");
+    const std::size_t nD = monthlyDamage.empty() ? 0 : monthlyDamage[0].size();
+    f << nD << "\n";
+    for (std::size_t d = 0; d < nD; ++d) f << d << "\t";
+    f << "\n2\n0\t0\n5\t0\n" << monthlyDamage.size() << "\n";
+    for (const auto& month : monthlyDamage) {
+      for (int l = 0; l < 2; ++l) {
+        for (double v : month) f << v * (l == 0 ? 1.0 : 0.5) << "\t";
+      }
+      f << "\n";
+    }
+  }
+  ~Fixture() { fs::remove_all(dir); }
+};
+
+}  // namespace
+
+TEST(CrackTransfer, RoundInputsAndLimits) {
+  velmo::CrackEstimate e;
+  velmo::FatigueCrackTransfer(1.0, e, 0.5, kBottomUp, 5.0);
+  EXPECT_NEAR(e.average, 3000.0, 1e-9);  // damage 1 gives half the cap
+  EXPECT_EQ(e.reliable, e.average);
+  velmo::FatigueCrackTransfer(0.0, e, 0.5, kBottomUp, 5.0);
+  EXPECT_EQ(e.average, 0.0);
+  velmo::FatigueCrackTransfer(1e6, e, 0.5, kBottomUp, 5.0);
+  EXPECT_NEAR(e.average, 6000.0, 6000.0 * 1e-6);
+  velmo::TopDownCrackTransfer(0.01, e, 0.5, kTopDown, 0.0);  // log10(1) = 0
+  EXPECT_NEAR(e.average, 1000.0 / (1.0 + std::exp(7.0)), 1e-12);
+  velmo::CappedCrackTransfer(5.0, e, 0.5, {5.0, 1.0, 0.0, 100.0});
+  const double capped = e.average;
+  velmo::CappedCrackTransfer(2.0, e, 0.5, {5.0, 1.0, 0.0, 100.0});
+  EXPECT_EQ(capped, e.average);
+}
+
+TEST(CrackTransfer, ReflectionGrowsWithAgeAndNeedsTimeThroughTheOverlay) {
+  const velmo::ReflectionCoefficients on{1.0, 1.0, 1.0}, off{0.0, 1.0, 1.0};
+  velmo::CrackEstimate e;
+  velmo::ReflectiveCrackTransfer(5.0, 4.0, e, 0.5, off);
+  EXPECT_EQ(e.average, 0.0);
+  velmo::ReflectiveCrackTransfer(1.0, 4.0, e, 0.5, on);  // 4 * 0.5 - 1 >= 1
+  EXPECT_EQ(e.average, 0.0);
+  EXPECT_EQ(e.reliable, 100.0);
+  double previous = 0.0;
+  for (double age = 1.5; age < 40.0; age += 1.0) {
+    velmo::ReflectiveCrackTransfer(age, 4.0, e, 0.5, on);
+    EXPECT_GE(e.average, previous);
+    EXPECT_LE(e.average, 100.0);
+    previous = e.average;
+  }
+  velmo::ReflectiveCrackTransfer(2000.0, 4.0, e, 0.9, on);
+  EXPECT_EQ(e.variance, 1600.0);
+  velmo::ReflectiveCrackTransfer(0.0, 0.0, e, 0.5, on);  // no overlay: reflected at once
+  EXPECT_EQ(e.average, 100.0);
+}
+
+TEST(CrackingReport, NewDesignWritesMonthlyRowsAndZeroAsphaltReflection) {
+  // Three damage depths in a structure asphalt, asphalt, granular base.
+  Fixture fx({0, 0, 3}, 0, {{0.0, 0.0, 0.001}, {0.002, 0.0, 0.01}, {0.004, 0.001, 0.1}});
+  const int damageDepthSublayer[3] = {0, 0, 2};
+  const int sublayerLayer[4] = {1, 1, 2, 3};
+  const int pcc[12] = {};
+  const double zero[12] = {};
+  velmo::PredictCracking({fx.base, 8.0, 0, damageDepthSublayer, sublayerLayer, pcc, zero, zero, 0.0});
+  const auto top = Lines(fx.base + "_Top_Down_Crack.out");
+  const auto bottom = Lines(fx.base + "_Bottom_Up_Crack.out");
+  const auto ac = Lines(fx.base + "_AC_Refl_Crack_Crack.out");
+  ASSERT_EQ(top.size(), 5u);
+  EXPECT_EQ(top[0], "Longitudinal Cracking");
+  EXPECT_EQ(top[1], "Month\tLength (ft/500 ft)");
+  EXPECT_EQ(bottom[0], "Fatigue Cracking");
+  EXPECT_EQ(bottom[1], "Month\tArea (ft2/500ft)");
+  EXPECT_EQ(ac[1], "Month\tArea (%)");
+  EXPECT_EQ(top[2], "1\t0.000e+00");
+  for (int m = 3; m < 5; ++m) {
+    EXPECT_GE(Value(top[m]), Value(top[m - 1]));
+    EXPECT_GE(Value(bottom[m]), Value(bottom[m - 1]));
+  }
+  for (int m = 2; m < 5; ++m) EXPECT_EQ(Value(ac[m]), 0.0);
+  velmo::CrackEstimate e;
+  velmo::FatigueCrackTransfer(0.1, e, 0.5, kBottomUp, 8.0);
+  EXPECT_NEAR(Value(bottom[4]), e.average, e.average * 1e-3);
+  EXPECT_FALSE(fs::exists(fx.base + "_CTB_Refl_Crack_Crack.out"));
+  EXPECT_FALSE(fs::exists(fx.base + "_PCC_Refl_Crack_Crack.out"));
+}
+
+TEST(CrackingReport, StabilizedBaseGetsItsOwnReflectionFile) {
+  // Cracks need a year to grow through 4 in of asphalt: run two years.
+  std::vector<std::vector<double>> damage;
+  for (int m = 1; m <= 24; ++m) damage.push_back({0.0, 0.0, 0.05 * m});
+  Fixture fx({0, 2, 5}, 0, damage);
+  const int damageDepthSublayer[3] = {0, 0, 1};
+  const int sublayerLayer[3] = {1, 2, 3};
+  const int pcc[12] = {};
+  const double zero[12] = {};
+  velmo::PredictCracking({fx.base, 4.0, 0, damageDepthSublayer, sublayerLayer, pcc, zero, zero, 0.0});
+  const auto ctb = Lines(fx.base + "_CTB_Refl_Crack_Crack.out");
+  ASSERT_EQ(ctb.size(), 26u);
+  EXPECT_EQ(ctb[0], "CTB Reflective Cracking");
+  EXPECT_EQ(Value(ctb[2]), 0.0);
+  for (int m = 3; m < 26; ++m) EXPECT_GE(Value(ctb[m]), Value(ctb[m - 1]));
+  EXPECT_GT(Value(ctb[25]), 0.0);
+}
