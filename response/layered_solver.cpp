@@ -29,10 +29,8 @@ constexpr double kThinTopMaxDepth = static_cast<double>(0.01f);
 constexpr double kShallowTableRatio = static_cast<double>(0.15f);
 constexpr double kDeepTableRatio = 3.0;
 constexpr int kAlwaysIntegratedLimit = 450;
-constexpr double kExponentGuard = 700.0;
-constexpr double kSmallTerm = 1e-5;
-constexpr int kSmallTermsOrdinary = 9;      // three nodes of Tz, Tr, Tt
-constexpr int kSmallTermsNearSurface = 6;   // three nodes of Tr, Tt
+constexpr double kSmallStress = 1e-5;        // a term of a stress integral counts as small below
+constexpr double kSmallDisplacement = 1e-6;  // a term of a displacement integral
 constexpr double kPointOnAxis = 0.001;      // rho at or below: limit forms of the Bessel factors
 constexpr double kFarFromEveryLoad = 20.0;  // rho beyond which the surface takes the t = 0.1 values
 constexpr double kInterpolateBelow = 0.001; // depth (in) above which a thin top is interpolated
@@ -48,85 +46,6 @@ std::string DepthText(double depthInches) {
   char text[48];
   std::snprintf(text, sizeof text, "%.6g in", depthInches);
   return text;
-}
-
-// Steps of one depth ratio t: integration limits, then per point and load the
-// walk over the transform nodes from the smallest abscissa up, then the
-// superposition of the loads.
-void IntegrateDepth(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* x,
-                    const double* w, int nNodes, double t, int L, bool nearSurface,
-                    bool unitGrowth, double depthInches, PointStresses& out) {
-  WorkingLayerSystem& sys = ws.system;
-
-  const NodeRange range = PrepareNodeWalk(ws, x, nNodes, t, L, kExponentGuard);
-  const double lastTested = range.lastTested;
-  const int j0 = range.firstNode;
-  const double nu = sys.sysPoisson[L];
-  const int smallLimit = nearSurface ? kSmallTermsNearSurface : kSmallTermsOrdinary;
-  const double a = in.radius;
-
-  for (int i = 0; i < in.nPoints; ++i) {
-    double sz = 0.0, sx = 0.0, sy = 0.0;
-    for (int k = 0; k < in.nLoads; ++k) {
-      const double dx = in.pointX[i] - in.loadX[k];
-      const double dy = in.pointY[i] - in.loadY[k];
-      const bool atCentre = dx == 0.0 && dy == 0.0;
-      double c = 0.0, s = 0.0, rho = 0.0;
-      if (!atCentre) {
-        const double r = std::sqrt(dx * dx + dy * dy);
-        c = dx / r;
-        s = dy / r;
-        rho = r / a;
-      }
-      double Sz = 0.0, Sr = 0.0, St = 0.0;
-      int small = 0;
-      for (int j = nNodes; j >= j0; --j) {
-        if (!ws.nodeCached[j]) {
-          ws.node[j] = SolveTransformNode(ws, x[j - 1], t, L, unitGrowth, depthInches);
-          ws.nodeCached[j] = true;
-        }
-        const NodeTerms& node = ws.node[j];
-        const double m = node.m;
-        const double xj = x[j - 1];
-        const double W = w[j - 1] * p / t;
-        double F0, F1;
-        if (rho <= kPointOnAxis) {
-          F0 = m * node.besselJ1m;
-          F1 = 0.5 * m * node.besselJ1m;
-        } else {
-          F0 = m * node.besselJ1m * BesselJ0(rho * m);
-          F1 = node.besselJ1m * BesselJ1(rho * m) / rho;
-        }
-        const double P1 = node.p1, P2 = node.p2, P3 = node.p3, P4 = node.p4;
-        const double Q = P1 + P2 + (1.0 + xj) * P3 - (1.0 - xj) * P4;
-        const double Tz =
-            W * F0 * (P1 + P2 - (1.0 - xj - 2.0 * nu) * P3 + (1.0 + xj - 2.0 * nu) * P4);
-        Sz = Sz + Tz;
-        const double Tr =
-            W * (F0 * (P1 + P2 + (1.0 + xj + 2.0 * nu) * P3 - (1.0 - xj + 2.0 * nu) * P4) - F1 * Q);
-        Sr = Sr - Tr;
-        const double Tt = W * (2.0 * nu * F0 * (P3 - P4) + F1 * Q);
-        St = St - Tt;
-        if (j <= lastTested) {
-          if (!nearSurface) small = std::fabs(Tz) < kSmallTerm ? small + 1 : 0;
-          small = std::fabs(Tr) < kSmallTerm ? small + 1 : 0;
-          small = std::fabs(Tt) < kSmallTerm ? small + 1 : 0;
-          if (small >= smallLimit) break;
-        }
-      }
-      sz += Sz;
-      if (atCentre) {
-        sx += St;
-        sy += St;
-      } else {
-        sx += Sr * c * c + St * s * s;
-        sy += St * c * c + Sr * s * s;
-      }
-    }
-    out.sz[i] = sz;
-    out.sx[i] = sx;
-    out.sy[i] = sy;
-  }
 }
 
 // Cubic Lagrange interpolation at t through the surface and the first three
@@ -148,27 +67,123 @@ void ThrowSolverLimit(const std::string& what) {
   throw platform::RunError(platform::ErrorKind::NumericalLimit, "", 0, what);
 }
 
-NodeRange PrepareNodeWalk(SolverWorkspace& ws, const double* x, int nNodes, double t, int L,
-                          double guard) {
+void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* x,
+                        const double* w, int nNodes, double t, int L, bool nearSurface,
+                        bool unitGrowth, double depthInches, const NodeWalkRule& rule,
+                        PointStresses& out) {
   WorkingLayerSystem& sys = ws.system;
   const int n = sys.nLayers;
   const double* D = sys.sysDepth;
-  NodeRange range;
-  range.lastTested = std::min(nNodes - std::trunc(5.0 * t), double(kAlwaysIntegratedLimit));
+
+  // Nodes above lastTested (the smallest abscissae) are always integrated.
+  const double lastTested = std::min(nNodes - std::trunc(5.0 * t), double(kAlwaysIntegratedLimit));
+  // Nodes below j0 would need exp(2 m h) beyond the guard for some layer.
   double hmax = D[L];
   for (int i = 2; i <= n - 1; ++i) hmax = std::max(hmax, D[i] - D[i - 1]);
-  range.firstNode = 1;
+  int j0 = 1;
   if (t < hmax) {
-    range.firstNode = nNodes + 1;
+    j0 = nNodes + 1;
     for (int j = 1; j <= nNodes; ++j)
-      if (2.0 * hmax * x[j - 1] / t < guard) {
-        range.firstNode = j;
+      if (2.0 * hmax * x[j - 1] / t < rule.exponentGuard) {
+        j0 = j;
         break;
       }
   }
   sys.sysGrowth[n] = 1.0;
   std::fill(ws.nodeCached, ws.nodeCached + nNodes + 1, false);
-  return range;
+
+  const double nu = sys.sysPoisson[L];
+  const double a = in.radius;
+  const int smallLimit = nearSurface ? rule.smallTermsNearSurface : rule.smallTermsOrdinary;
+  // Displacement scale of the single-depth solver's extra terms.
+  const double Kd = (1.0 + nu) * a * (p / t) / sys.sysModulus[L];
+
+  for (int i = 0; i < in.nPoints; ++i) {
+    double sz = 0.0, sx = 0.0, sy = 0.0;
+    for (int k = 0; k < in.nLoads; ++k) {
+      const double dx = in.pointX[i] - in.loadX[k];
+      const double dy = in.pointY[i] - in.loadY[k];
+      const bool atCentre = dx == 0.0 && dy == 0.0;
+      double c = 0.0, s = 0.0, rho = 0.0;
+      if (!atCentre) {
+        const double r = std::sqrt(dx * dx + dy * dy);
+        c = dx / r;
+        s = dy / r;
+        rho = r / a;
+      }
+      // Sv, Su, Sw (shear stress, radial and vertical displacement) only
+      // steer the stopping rule of the single-depth solver.
+      double Sz = 0.0, Sr = 0.0, St = 0.0, Sv = 0.0, Su = 0.0, Sw = 0.0;
+      int small = 0;
+      auto count = [&small](double term, double limit) { small = std::fabs(term) < limit ? small + 1 : 0; };
+      for (int j = nNodes; j >= j0; --j) {
+        if (!ws.nodeCached[j]) {
+          ws.node[j] = SolveTransformNode(ws, x[j - 1], t, L, unitGrowth, depthInches);
+          ws.nodeCached[j] = true;
+        }
+        const NodeTerms& node = ws.node[j];
+        const double m = node.m;
+        const double xj = x[j - 1];
+        const double W = w[j - 1] * p / t;
+        double F0, F1, G0, F2;
+        if (rho <= kPointOnAxis) {
+          F0 = m * node.besselJ1m;
+          F1 = 0.5 * m * node.besselJ1m;
+          G0 = node.besselJ1m;
+          F2 = 0.0;
+        } else {
+          const double j0rho = BesselJ0(rho * m);
+          const double j1rho = BesselJ1(rho * m);
+          F0 = m * node.besselJ1m * j0rho;
+          F1 = node.besselJ1m * j1rho / rho;
+          G0 = node.besselJ1m * j0rho;
+          F2 = node.besselJ1m * j1rho;
+        }
+        const double P1 = node.p1, P2 = node.p2, P3 = node.p3, P4 = node.p4;
+        const double Q = P1 + P2 + (1.0 + xj) * P3 - (1.0 - xj) * P4;
+        const double Tz =
+            W * F0 * (P1 + P2 - (1.0 - xj - 2.0 * nu) * P3 + (1.0 + xj - 2.0 * nu) * P4);
+        Sz = Sz + Tz;
+        const double Tr =
+            W * (F0 * (P1 + P2 + (1.0 + xj + 2.0 * nu) * P3 - (1.0 - xj + 2.0 * nu) * P4) - F1 * Q);
+        Sr = Sr - Tr;
+        const double Tt = W * (2.0 * nu * F0 * (P3 - P4) + F1 * Q);
+        St = St - Tt;
+        double Tv = 0.0, Tu = 0.0, Tw = 0.0;
+        if (rule.displacementTerms) {
+          Tv = W * m * F2 * ((P1 - P2) + (2.0 * nu + xj) * P3 + (2.0 * nu - xj) * P4);
+          Sv = Sv - Tv;
+          Tu = w[j - 1] * Kd * F2 * Q;
+          Su = Su + Tu;
+          Tw = w[j - 1] * Kd * G0 *
+               ((P1 - P2) - (2.0 - 4.0 * nu + xj) * P4 - (2.0 - 4.0 * nu - xj) * P3);
+          Sw = Sw - Tw;
+        }
+        if (j <= lastTested) {
+          if (!nearSurface) count(Tz, kSmallStress);
+          count(Tr, kSmallStress);
+          count(Tt, kSmallStress);
+          if (rule.displacementTerms) {
+            if (!nearSurface) count(Tv, kSmallStress);
+            count(Tw, kSmallDisplacement);
+            count(Tu, kSmallDisplacement);
+          }
+          if (small >= smallLimit) break;
+        }
+      }
+      sz += Sz;
+      if (atCentre) {
+        sx += St;
+        sy += St;
+      } else {
+        sx += Sr * c * c + St * s * s;
+        sy += St * c * c + Sr * s * s;
+      }
+    }
+    out.sz[i] = sz;
+    out.sx[i] = sx;
+    out.sy[i] = sy;
+  }
 }
 
 void LoadWorkingLayers(const SolverInputCopy& in, int n, WorkingLayerSystem& sys) {
@@ -274,8 +289,8 @@ void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const 
     SUBLAYER(sys);
     BANDWIDTH(sys, ws.band.rowExtent, ws.band.colExtent);
     ws.layerOfDepth = LayerHolding(sys, t);
-    IntegrateDepth(in, ws, p, abscissae, weights, nNodes, t, ws.layerOfDepth, false, false, z,
-                   ws.result);
+    IntegrateResponses(in, ws, p, abscissae, weights, nNodes, t, ws.layerOfDepth, false, false,
+                       z, kMultiDepthRule, ws.result);
   } else {
     if (nearSurfaceDone == 0) {
       for (int level = 0; level < 4; ++level) {
@@ -284,8 +299,8 @@ void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const 
         sys.depthRatio = tl;
         SUBLAYER(sys);
         BANDWIDTH(sys, ws.band.rowExtent, ws.band.colExtent);
-        IntegrateDepth(in, ws, p, abscissae, weights, nNodes, tl, 1, true, thinTop, z,
-                       ws.level[level + 2]);
+        IntegrateResponses(in, ws, p, abscissae, weights, nNodes, tl, 1, true, thinTop, z,
+                           kMultiDepthRule, ws.level[level + 2]);
       }
       PointStresses& surface = ws.level[1];
       for (int i = 0; i < in.nPoints; ++i) {

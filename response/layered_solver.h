@@ -91,16 +91,27 @@ void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const 
 // Loads the n layers of the input copy into the working system (unsubdivided).
 void LoadWorkingLayers(const SolverInputCopy& in, int n, WorkingLayerSystem& sys);
 
-// Range of the walk over the nodes for depth ratio t and layer L: nodes
-// with a number above lastTested are always integrated; nodes below firstNode
-// would overflow exp(2 m h) past `guard` and are never used. Also sets
-// sysGrowth(n) = 1 and clears the node cache of nNodes nodes.
-struct NodeRange {
-  double lastTested;
-  int firstNode;
+// How the node walk of one depth ratio runs; the two solvers differ only here.
+struct NodeWalkRule {
+  double exponentGuard;      // nodes with 2 hmax x / t at or above it are never used
+  bool displacementTerms;    // also integrate shear stress and both displacements
+  int smallTermsOrdinary;    // consecutive small terms that end the walk ...
+  int smallTermsNearSurface; // ... and in the near-surface mode
 };
-NodeRange PrepareNodeWalk(SolverWorkspace& ws, const double* abscissae, int nNodes, double t, int L,
-                          double guard);
+inline constexpr NodeWalkRule kMultiDepthRule{700.0, false, 9, 6};
+inline constexpr NodeWalkRule kSingleDepthRule{600.0, true, 18, 12};
+
+// Steps of one depth ratio t with the layers of ws.system already subdivided
+// and the band arrays filled: the integration limits, per point and load the
+// walk over the transform nodes (table of nNodes nodes, abscissae
+// decreasing) from the smallest abscissa up with the stopping rule, and the
+// superposition of the loads into out (sz, sx, sy per point). L is the layer
+// whose coefficients are used; nearSurface selects the near-surface stopping
+// rule, unitGrowth replaces exp(2 x) by 1.
+void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p,
+                        const double* abscissae, const double* weights, int nNodes, double t, int L,
+                        bool nearSurface, bool unitGrowth, double depthInches,
+                        const NodeWalkRule& rule, PointStresses& out);
 
 // Solves the system for node j (abscissa x) at depth ratio t and returns its
 // terms for layer L; unitGrowth replaces exp(2 x) by 1 (a first layer too

@@ -1,11 +1,9 @@
 #include "response/point_solver.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
-#include "response/bessel.h"
 #include "response/layered_solver.h"
 #include "response/subdivision.h"
 
@@ -20,113 +18,6 @@ constexpr double kThinTopMaxDepth = static_cast<double>(0.01f);
 constexpr double kInterpolateBelow = 0.001;
 constexpr double kSinglePi = static_cast<double>(3.14159265358979f);  // 3.1415927410125732
 constexpr double kLoadTolerance = 0.01;
-constexpr double kExponentGuard = 600.0;
-constexpr double kSmallStress = 1e-5;
-constexpr double kSmallDisplacement = 1e-6;
-constexpr int kSmallTermsOrdinary = 18;     // three nodes of six terms
-constexpr int kSmallTermsNearSurface = 12;  // three nodes of four terms
-constexpr double kPointOnAxis = 0.001;
-
-struct Stress3 {
-  double sz, sx, sy;
-};
-
-// One depth ratio: the walk over the 500-node table for every point and load.
-void IntegratePointDepth(const SolverInputCopy& in, SolverWorkspace& ws, double p, double t, int L,
-                         bool nearSurface, bool unitGrowth, double depthInches, Stress3* out) {
-  const QuadratureTable& table = kLaguerre500;
-  const double* x = table.abscissa;
-  const double* w = table.weight;
-  const int nNodes = table.nNodes;
-  WorkingLayerSystem& sys = ws.system;
-  const NodeRange range = PrepareNodeWalk(ws, x, nNodes, t, L, kExponentGuard);
-  const double lastTested = range.lastTested;
-  const int j0 = range.firstNode;
-
-  const double nu = sys.sysPoisson[L];
-  const double a = in.radius;
-  const double Kd = (1.0 + nu) * a * (p / t) / sys.sysModulus[L];
-  const int smallLimit = nearSurface ? kSmallTermsNearSurface : kSmallTermsOrdinary;
-
-  for (int i = 0; i < in.nPoints; ++i) {
-    Stress3 sum{0.0, 0.0, 0.0};
-    for (int k = 0; k < in.nLoads; ++k) {
-      const double dx = in.pointX[i] - in.loadX[k];
-      const double dy = in.pointY[i] - in.loadY[k];
-      const bool atCentre = dx == 0.0 && dy == 0.0;
-      double c = 0.0, s = 0.0, rho = 0.0;
-      if (!atCentre) {
-        const double r = std::sqrt(dx * dx + dy * dy);
-        c = dx / r;
-        s = dy / r;
-        rho = r / a;
-      }
-      // Sv, Su, Sw (shear stress, radial and vertical displacement) only
-      // steer the stopping rule here.
-      double Sz = 0.0, Sr = 0.0, St = 0.0, Sv = 0.0, Su = 0.0, Sw = 0.0;
-      int small = 0;
-      for (int j = nNodes; j >= j0; --j) {
-        if (!ws.nodeCached[j]) {
-          ws.node[j] = SolveTransformNode(ws, x[j - 1], t, L, unitGrowth, depthInches);
-          ws.nodeCached[j] = true;
-        }
-        const NodeTerms& node = ws.node[j];
-        const double m = node.m;
-        const double xj = x[j - 1];
-        const double W = w[j - 1] * p / t;
-        double F0, F1, G0, F2;
-        if (rho <= kPointOnAxis) {
-          F0 = m * node.besselJ1m;
-          F1 = 0.5 * m * node.besselJ1m;
-          G0 = node.besselJ1m;
-          F2 = 0.0;
-        } else {
-          const double j0rho = BesselJ0(rho * m);
-          const double j1rho = BesselJ1(rho * m);
-          F0 = m * node.besselJ1m * j0rho;
-          F1 = node.besselJ1m * j1rho / rho;
-          G0 = node.besselJ1m * j0rho;
-          F2 = node.besselJ1m * j1rho;
-        }
-        const double P1 = node.p1, P2 = node.p2, P3 = node.p3, P4 = node.p4;
-        const double Q = P1 + P2 + (1.0 + xj) * P3 - (1.0 - xj) * P4;
-        const double Tz =
-            W * F0 * (P1 + P2 - (1.0 - xj - 2.0 * nu) * P3 + (1.0 + xj - 2.0 * nu) * P4);
-        Sz = Sz + Tz;
-        const double Tr =
-            W * (F0 * (P1 + P2 + (1.0 + xj + 2.0 * nu) * P3 - (1.0 - xj + 2.0 * nu) * P4) - F1 * Q);
-        Sr = Sr - Tr;
-        const double Tt = W * (2.0 * nu * F0 * (P3 - P4) + F1 * Q);
-        St = St - Tt;
-        const double Tv = W * m * F2 * ((P1 - P2) + (2.0 * nu + xj) * P3 + (2.0 * nu - xj) * P4);
-        Sv = Sv - Tv;
-        const double Tu = w[j - 1] * Kd * F2 * Q;
-        Su = Su + Tu;
-        const double Tw = w[j - 1] * Kd * G0 *
-                          ((P1 - P2) - (2.0 - 4.0 * nu + xj) * P4 - (2.0 - 4.0 * nu - xj) * P3);
-        Sw = Sw - Tw;
-        if (j <= lastTested) {
-          if (!nearSurface) small = std::fabs(Tz) < kSmallStress ? small + 1 : 0;
-          small = std::fabs(Tr) < kSmallStress ? small + 1 : 0;
-          small = std::fabs(Tt) < kSmallStress ? small + 1 : 0;
-          if (!nearSurface) small = std::fabs(Tv) < kSmallStress ? small + 1 : 0;
-          small = std::fabs(Tw) < kSmallDisplacement ? small + 1 : 0;
-          small = std::fabs(Tu) < kSmallDisplacement ? small + 1 : 0;
-          if (small >= smallLimit) break;
-        }
-      }
-      sum.sz += Sz;
-      if (atCentre) {
-        sum.sx += St;
-        sum.sy += St;
-      } else {
-        sum.sx += Sr * c * c + St * s * s;
-        sum.sy += St * c * c + Sr * s * s;
-      }
-    }
-    out[i] = sum;
-  }
-}
 
 // Cubic Lagrange weights at t through the surface and the levels 0.2, 0.3,
 // 0.45 (held in single precision).
@@ -214,8 +105,9 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
 
   auto ws = std::make_unique<SolverWorkspace>();
   WorkingLayerSystem& sys = ws->system;
-  auto stresses = std::make_unique<Stress3[]>(kBlockPoints);
-  auto levels = std::make_unique<Stress3[]>(4 * kBlockPoints);
+  PointStresses& stresses = ws->result;
+  PointStresses* levels = ws->level + 2;  // t = 0.2, 0.3, 0.45, 0.675
+  const QuadratureTable& table = kLaguerre500;
   const double z = depth;
   for (int evaluation = 0; evaluation < nDepth; ++evaluation) {
     LoadWorkingLayers(*in, n, sys);
@@ -227,9 +119,9 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
       sys.depthRatio = t;
       SUBLAYER(sys);
       BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
-      for (L = 1; L <= sys.nLayers - 1 && !(sys.sysDepth[L] > t); ++L) {
-      }
-      IntegratePointDepth(*in, *ws, p, t, L, false, false, z, stresses.get());
+      while (L <= sys.nLayers - 1 && !(sys.sysDepth[L] > t)) ++L;
+      IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes, t, L, false,
+                         false, z, kSingleDepthRule, stresses);
     } else {
       if (thinTop && z > kThinTopMaxDepth) {
         char text[200];
@@ -244,40 +136,40 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
         sys.depthRatio = kLevelRatio[level];
         SUBLAYER(sys);
         BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
-        IntegratePointDepth(*in, *ws, p, kLevelRatio[level], 1, true, thinTop, z,
-                            levels.get() + level * kBlockPoints);
+        IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes,
+                           kLevelRatio[level], 1, true, thinTop, z, kSingleDepthRule,
+                           levels[level]);
       }
       LoadWorkingLayers(*in, n, sys);
-      const Stress3* v = levels.get();
+      const PointStresses* v = levels;
       for (int i = 0; i < nPoints; ++i) {
-        const Stress3& l1 = v[i];
-        const Stress3& l2 = v[kBlockPoints + i];
-        const Stress3& l3 = v[2 * kBlockPoints + i];
-        const Stress3& l4 = v[3 * kBlockPoints + i];
-        Stress3 surface;
-        surface.sz = SurfaceVerticalStress(*in, in->pointX[i], in->pointY[i], p);
-        surface.sx = 7.67368421 * l1.sx - 10.8 * l2.sx + 4.8 * l3.sx - 0.67368421 * l4.sx;
-        surface.sy = 7.67368421 * l1.sy - 10.8 * l2.sy + 4.8 * l3.sy - 0.67368421 * l4.sy;
+        const double sz0 = SurfaceVerticalStress(*in, in->pointX[i], in->pointY[i], p);
+        const double sx0 = 7.67368421 * v[0].sx[i] - 10.8 * v[1].sx[i] + 4.8 * v[2].sx[i] -
+                           0.67368421 * v[3].sx[i];
+        const double sy0 = 7.67368421 * v[0].sy[i] - 10.8 * v[1].sy[i] + 4.8 * v[2].sy[i] -
+                           0.67368421 * v[3].sy[i];
         if (z > kInterpolateBelow && thinTop) {
-          stresses[i].sz = InterpolateNearSurface(t, surface.sz, l1.sz, l2.sz, l3.sz);
-          stresses[i].sx = InterpolateNearSurface(t, surface.sx, l1.sx, l2.sx, l3.sx);
-          stresses[i].sy = InterpolateNearSurface(t, surface.sy, l1.sy, l2.sy, l3.sy);
+          stresses.sz[i] = InterpolateNearSurface(t, sz0, v[0].sz[i], v[1].sz[i], v[2].sz[i]);
+          stresses.sx[i] = InterpolateNearSurface(t, sx0, v[0].sx[i], v[1].sx[i], v[2].sx[i]);
+          stresses.sy[i] = InterpolateNearSurface(t, sy0, v[0].sy[i], v[1].sy[i], v[2].sy[i]);
         } else {
-          stresses[i] = surface;
+          stresses.sz[i] = sz0;
+          stresses.sx[i] = sx0;
+          stresses.sy[i] = sy0;
         }
       }
     }
     const double E = sys.sysModulus[L];
     const double nu = sys.sysPoisson[L];
     for (int i = 0; i < nPoints; ++i) {
-      const Stress3& st = stresses[i];
-      CheckPlausible(z, i + 1, st.sz, st.sx, st.sy, (st.sx - nu * (st.sz + st.sy)) / E,
-                     (st.sy - nu * (st.sz + st.sx)) / E, p, nLoads);
+      const double sz = stresses.sz[i], sx = stresses.sx[i], sy = stresses.sy[i];
+      CheckPlausible(z, i + 1, sz, sx, sy, (sx - nu * (sz + sy)) / E, (sy - nu * (sz + sx)) / E, p,
+                     nLoads);
     }
     for (int i = 0; i < nPoints; ++i) {
-      const Stress3& st = stresses[i];
-      REHABSTRX.pointStrainX[i] = (st.sx - nu * (st.sz + st.sy)) / E;
-      REHABSTRY.pointStrainY[i] = (st.sy - nu * (st.sz + st.sx)) / E;
+      const double sz = stresses.sz[i], sx = stresses.sx[i], sy = stresses.sy[i];
+      REHABSTRX.pointStrainX[i] = (sx - nu * (sz + sy)) / E;
+      REHABSTRY.pointStrainY[i] = (sy - nu * (sz + sx)) / E;
     }
   }
 }
