@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/run_error.h"
+#include "scratch_folder.h"
 
 namespace master {
 namespace {
@@ -445,23 +444,13 @@ TEST(ParameterBlock, InterleavesCoefficientsAndLogTimes) {
 // ---------------------------------------------------------------------------
 // The stage
 
-class FitStage : public testing::Test {
+class FitStage : public master_test::ScratchFolder {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("compliance_fits_" + std::to_string(::getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
+    ScratchFolder::SetUp();
     path_ = (dir_ / "COMPLY.IN").string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string ReadFile() const {
-    std::ifstream in(path_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::filesystem::path dir_;
+  std::string ReadFile() const { return Read("COMPLY.IN"); }
   std::string path_;
 };
 
@@ -516,6 +505,25 @@ TEST_F(FitStage, FailedModelCheckLeavesAnEarlierParameterFileAlone) {
   EXPECT_THROW(FitComplianceModels(curve, 1, {-20, -10, 0}, path_, log.writer()),
                platform::RunError);
   EXPECT_EQ(ReadFile(), "earlier run\n");
+}
+
+TEST_F(FitStage, SampleCreepTestRecoversItsGeneratingPowerLaw) {
+  // The sample mix follows D = 2.0e-7 + 4.5e-8 (t 10^S)^0.42; its master
+  // curve, fitted and written as the program does it.
+  const std::string sample = std::string(SOURCE_ROOT) + "/examples/master/";
+  std::filesystem::copy_file(sample + "CREEP.DAT", dir_ / "CREEP.DAT");
+  const RunFolder folder = MakeRunFolder(dir_.string() + "/");
+  WarningLog log(folder.PathOf(kWarningLogName));
+  CreepTest test = GETDATA(folder.PathOf("CREEP.DAT"), 7, 1);
+  const MasterCurve curve = MASTER(test, log, MakePowerFit(log));
+  const ComplianceFitResult r = FitComplianceModels(curve, 1, {-20, -10, 0}, folder, log);
+  EXPECT_NEAR(r.power.d0, 2.0e-7, 1e-3 * 2.0e-7);
+  EXPECT_NEAR(r.power.d1, 4.5e-8, 1e-3 * 4.5e-8);
+  EXPECT_NEAR(r.power.m, 0.42, 1e-4);
+  EXPECT_EQ(r.elementCount, 6);
+  for (int k = 0; k < 6; ++k) EXPECT_GT(r.prony.C[k], 0.0f);
+  EXPECT_EQ(ReadFile(), ComplyInText({-20, -10, 0}, r.block, 6, r.power));
+  EXPECT_EQ(Read(kWarningLogName), "");
 }
 
 TEST(Kelvin, BasisIsOneTheRetardationTermsAndTime) {

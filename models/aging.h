@@ -1,0 +1,56 @@
+// Field aging of an asphalt binder: the viscosity of a binder after t months
+// in the pavement, at depth z below the surface, for the climate of the site.
+// A surface hardening law in the log-log viscosity scale is followed by a
+// depth correction that fades the hardening with depth.
+//
+// Units: viscosity in 10^6 poise at the interface (10^8 centipoise inside the
+// equations), temperatures in deg F, depths in inches, ages in months.
+// log is the decimal logarithm.
+//
+// Bad input: where the aging law yields an aged viscosity that is not a
+// positive finite number (cold climates near the surface, a mean annual air
+// temperature <= 0 deg F), ViscosityAtDepth returns the unaged viscosity and
+// warns once on stderr.
+#pragma once
+
+#include <array>
+#include <utility>
+
+namespace velmo {
+
+// Viscosity above which the binder is treated as a glass, 10^6 poise.
+inline constexpr double kViscosityCap = 27000.0;
+
+class Aging_Subs {
+ public:
+  // viscosity: unaged binder viscosity at `temperature`, 10^6 poise (already
+  // capped by the caller); temperature and meanAnnualAirTemp in deg F.
+  Aging_Subs(double viscosity, double temperature, double meanAnnualAirTemp)
+      : temperature(temperature), viscosity(viscosity), meanAnnualAirTemp(meanAnnualAirTemp) {}
+  virtual ~Aging_Subs() = default;
+
+  // Aged viscosity after t months at depth z inches, 10^6 poise, at most
+  // kViscosityCap. t = 0 gives the stored viscosity at every depth.
+  double ViscosityAtDepth(double t, double z) const;
+  // Aged viscosity at the surface after t months, centipoise, uncapped.
+  double SurfaceViscosity(double t) const;
+
+  double DepthParameter() const;  // E of the depth correction
+  double ParamD() const;
+  double ParamC() const;
+  double ParamB() const;          // hardening-rate denominator of the surface law
+  double ParamA() const;          // hardening-rate numerator of the surface law
+  double NullViscosity(double a, double b) const;  // always 0.0
+
+  double temperature;        // deg F
+  double viscosity;          // 10^6 poise
+  double meanAnnualAirTemp;  // deg F
+};
+
+// Least-squares line y = A + VTS log(T + 459.6) through three points (T in
+// deg F, y = log log of the viscosity in centipoise); returns {A, VTS}.
+// The three temperatures must not all coincide.
+std::pair<double, double> FitViscosityLine(std::array<double, 3> temperatures,
+                                           std::array<double, 3> values);
+
+}  // namespace velmo
