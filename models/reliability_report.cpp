@@ -275,6 +275,38 @@ LayerSummary Summarize(const ReportProject& p) {
   return s;
 }
 
+// The five cracking files of a report; the concrete and stabilized ones only
+// when the structure has such a layer.
+struct CrackingFiles {
+  ReportFile top, bottom;
+  std::unique_ptr<ReportFile> pcc, ctb;
+  ReportFile ac;
+
+  CrackingFiles(const std::string& base, const LayerSummary& layers,
+                const std::vector<const char*>& topColumns,
+                const std::vector<const char*>& bottomColumns,
+                const std::vector<const char*>& reflectionColumns)
+      : top(base + "_Top_Down_Crack.out", "Longitudinal Cracking", topColumns),
+        bottom(base + "_Bottom_Up_Crack.out", "Fatigue Cracking", bottomColumns),
+        pcc(layers.hasConcrete ? std::make_unique<ReportFile>(base + "_PCC_Refl_Crack_Crack.out",
+                                                              "PCC Reflective Cracking",
+                                                              reflectionColumns)
+                               : nullptr),
+        ctb(layers.hasStabilized ? std::make_unique<ReportFile>(base + "_CTB_Refl_Crack_Crack.out",
+                                                                "CTB Reflective Cracking",
+                                                                reflectionColumns)
+                                 : nullptr),
+        ac(base + "_AC_Refl_Crack_Crack.out", "AC Reflective Cracking", reflectionColumns) {}
+
+  void Close() {
+    top.Close();
+    bottom.Close();
+    if (pcc) pcc->Close();
+    if (ctb) ctb->Close();
+    ac.Close();
+  }
+};
+
 // Running cracking of a layer over months 1..m: each month's increase of the
 // layer's own cracking, times the share of cracks reflected through the
 // overlay in the months since (reflected[k]: share after k months, %).
@@ -435,29 +467,18 @@ void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostrea
   }
 
   const bool columns = in.reliabilityColumns == 1;
-  ReportFile top(in.baseName + "_Top_Down_Crack.out", "Longitudinal Cracking",
-                 columns ? std::vector<const char*>{"Month", "Average (ft/500 ft)", "Variance",
-                                                    "Long. Cracking for Reliability (%)"}
-                         : std::vector<const char*>{"Month", "Length (ft/500 ft)"});
-  ReportFile bottom(in.baseName + "_Bottom_Up_Crack.out", "Fatigue Cracking",
-                    columns ? std::vector<const char*>{"Month", "Average (%WP)", "Variance",
-                                                       "Cracking for Reliability (%)"}
-                            : std::vector<const char*>{"Month", "Area (%WP)"});
   const std::vector<const char*> reflectionColumns =
       columns ? std::vector<const char*>{"Month", "Average (%)", "Variance",
                                          "PCC Refl Cracking for Reliability (%)"}
               : std::vector<const char*>{"Month", "Area (%)"};
-  std::unique_ptr<ReportFile> pcc, ctb;
-  if (layers.hasConcrete) {
-    pcc = std::make_unique<ReportFile>(in.baseName + "_PCC_Refl_Crack_Crack.out",
-                                       "PCC Reflective Cracking", reflectionColumns);
-  }
-  if (layers.hasStabilized) {
-    ctb = std::make_unique<ReportFile>(in.baseName + "_CTB_Refl_Crack_Crack.out",
-                                       "CTB Reflective Cracking", reflectionColumns);
-  }
-  ReportFile ac(in.baseName + "_AC_Refl_Crack_Crack.out", "AC Reflective Cracking",
-                reflectionColumns);
+  CrackingFiles files(in.baseName, layers,
+                      columns ? std::vector<const char*>{"Month", "Average (ft/500 ft)", "Variance",
+                                                         "Long. Cracking for Reliability (%)"}
+                              : std::vector<const char*>{"Month", "Length (ft/500 ft)"},
+                      columns ? std::vector<const char*>{"Month", "Average (%WP)", "Variance",
+                                                         "Cracking for Reliability (%)"}
+                              : std::vector<const char*>{"Month", "Area (%WP)"},
+                      reflectionColumns);
 
   SlabCracking slab{concrete ? in.pccFirstValue[concrete] : 0.0,
                     concrete ? in.pccSecondValue[concrete] : 0.0, warnings};
@@ -496,29 +517,25 @@ void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostrea
       P = (perSlab * (J[m - 1] / 100.0) + perSlab + K) * r.average / 100.0;
     }
     if (columns) {
-      top.Row(m, {topDown.average, topDown.variance, topDown.reliable});
-      bottom.Row(m, {bottomUp.average, bottomUp.variance, bottomUp.reliable});
+      files.top.Row(m, {topDown.average, topDown.variance, topDown.reliable});
+      files.bottom.Row(m, {bottomUp.average, bottomUp.variance, bottomUp.reliable});
     } else {
-      top.Row(m, {topDown.average});
-      bottom.Row(m, {bottomUp.average});
+      files.top.Row(m, {topDown.average});
+      files.bottom.Row(m, {bottomUp.average});
     }
-    if (pcc) pcc->Row(m, {P / 60.0});
-    if (ctb) ctb->Row(m, {SR / 60.0});
-    ac.Row(m, {AR / 60.0});
+    if (files.pcc) files.pcc->Row(m, {P / 60.0});
+    if (files.ctb) files.ctb->Row(m, {SR / 60.0});
+    files.ac.Row(m, {AR / 60.0});
     if (topDown.reliable >= longitudinalCriterion.limit && longitudinalLife == fat.nMonths) {
       longitudinalLife = m;
     }
     if (bottomUp.reliable >= fatigueCriterion.limit && fatigueLife == fat.nMonths) fatigueLife = m;
   }
   if (columns) {
-    top.Life("Pavement_Life (years) for Longitudinal Cracking", longitudinalLife);
-    bottom.Life("Pavement_Life (years) for Fatigue Cracking", fatigueLife);
+    files.top.Life("Pavement_Life (years) for Longitudinal Cracking", longitudinalLife);
+    files.bottom.Life("Pavement_Life (years) for Fatigue Cracking", fatigueLife);
   }
-  top.Close();
-  bottom.Close();
-  if (pcc) pcc->Close();
-  if (ctb) ctb->Close();
-  ac.Close();
+  files.Close();
 
   // Rutting: per month the largest value over the locations, in millimetres
   // for the limits. The spread of the total rut combines the layer groups'
@@ -635,21 +652,8 @@ void PredictCrackingWeighted(const CrackingInputs& in, std::ostream& warnings) {
     }
   }
 
-  const std::vector<const char*> areaColumns{"Month", "Area (%)"};
-  ReportFile top(in.baseName + "_Top_Down_Crack.out", "Longitudinal Cracking",
-                 {"Month", "Length (ft/500 ft)"});
-  ReportFile bottom(in.baseName + "_Bottom_Up_Crack.out", "Fatigue Cracking",
-                    {"Month", "Area (ft2/500ft)"});
-  std::unique_ptr<ReportFile> pcc, ctb;
-  if (layers.hasConcrete) {
-    pcc = std::make_unique<ReportFile>(in.baseName + "_PCC_Refl_Crack_Crack.out",
-                                       "PCC Reflective Cracking", areaColumns);
-  }
-  if (layers.hasStabilized) {
-    ctb = std::make_unique<ReportFile>(in.baseName + "_CTB_Refl_Crack_Crack.out",
-                                       "CTB Reflective Cracking", areaColumns);
-  }
-  ReportFile ac(in.baseName + "_AC_Refl_Crack_Crack.out", "AC Reflective Cracking", areaColumns);
+  CrackingFiles files(in.baseName, layers, {"Month", "Length (ft/500 ft)"},
+                      {"Month", "Area (ft2/500ft)"}, {"Month", "Area (%)"});
 
   SlabCracking slab{concrete ? in.pccFirstValue[concrete] : 0.0,
                     concrete ? in.pccSecondValue[concrete] : 0.0, warnings};
@@ -689,17 +693,13 @@ void PredictCrackingWeighted(const CrackingInputs& in, std::ostream& warnings) {
       ReflectiveCrackTransfer(m / 12.0, in.overlayThickness, r, 0.5, cal.reflection);
       P = ((500.0 / slab.S) * (J[m - 1] / 100.0) * slab.X + K) * r.average / 100.0;
     }
-    top.Row(m, {TD});
-    bottom.Row(m, {BU});
-    if (pcc) pcc->Row(m, {P * 10.56});
-    if (ctb) ctb->Row(m, {SR / 60.0});
-    ac.Row(m, {AR / 60.0});
+    files.top.Row(m, {TD});
+    files.bottom.Row(m, {BU});
+    if (files.pcc) files.pcc->Row(m, {P * 10.56});
+    if (files.ctb) files.ctb->Row(m, {SR / 60.0});
+    files.ac.Row(m, {AR / 60.0});
   }
-  top.Close();
-  bottom.Close();
-  if (pcc) pcc->Close();
-  if (ctb) ctb->Close();
-  ac.Close();
+  files.Close();
 }
 
 void PredictCrackingWeighted(const CrackingInputs& inputs) {

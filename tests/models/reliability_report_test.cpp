@@ -204,6 +204,20 @@ double Life(const std::vector<std::string>& lines, const std::string& label) {
   return std::stod(lines.back());
 }
 
+// The cracking report's inputs for a new design without concrete.
+struct NewDesignCracking {
+  velmo::DistressReliabilityInputs in;
+  int pcc[12] = {};
+  double zero[12] = {};
+  velmo::CrackingInputs inputs;
+
+  NewDesignCracking(const FinishedRun& run, double overlayThickness) : in(run.Inputs(1)) {
+    inputs = {run.base, overlayThickness, 0, in.damageDepthSublayer.data(),
+              in.sublayerLayer.data(), pcc, zero, zero, 0.0};
+  }
+  operator const velmo::CrackingInputs&() const { return inputs; }
+};
+
 // New flexible pavement: asphalt 1.5 + 4.0 in, granular base, subgrade;
 // damage depths at the surface, in both asphalt layers and in the base.
 void FlexiblePavement(FinishedRun& run) {
@@ -227,6 +241,19 @@ void FlexiblePavement(FinishedRun& run) {
       run.rut(5, s, m) = 0.001 * m * scale;
     }
   }
+}
+
+// New design, 4 in of asphalt on a cement-treated base over the subgrade,
+// three years; the base's damage grows every month or stays at 0.5.
+void StabilizedBasePavement(FinishedRun& run, bool growing) {
+  run.months = 36;
+  run.layers = {{0, 4.0, 1}, {2, 6.0, 1}, {5, 96.0, 1}};
+  run.damageDepths = {0.0, 4.0, 10.0};
+  run.damageDepthSublayer = {0, 0, 1};
+  for (int m = 1; m <= run.months; ++m) {
+    for (int s = 0; s < run.locations; ++s) run.damage(2, s, m) = growing ? 0.05 * m : 0.5;
+  }
+  run.WriteAll();
 }
 
 void ExpectAllFinite(const std::vector<std::vector<double>>& rows) {
@@ -504,14 +531,7 @@ TEST(DistressReliability, ExistingAsphaltUnderAnOverlayReflectsAndTheAllowanceSl
 
 TEST(DistressReliability, StabilizedBaseGetsItsReflectionFile) {
   FinishedRun run;
-  run.months = 36;
-  run.layers = {{0, 4.0, 1}, {2, 6.0, 1}, {5, 96.0, 1}};
-  run.damageDepths = {0.0, 4.0, 10.0};
-  run.damageDepthSublayer = {0, 0, 1};
-  for (int m = 1; m <= run.months; ++m) {
-    for (int s = 0; s < run.locations; ++s) run.damage(2, s, m) = 0.05 * m;
-  }
-  run.WriteAll();
+  StabilizedBasePavement(run, true);
   velmo::PredictDistressReliability(run.Inputs(1));
   const auto lines = run.Lines("_CTB_Refl_Crack_Crack.out");
   EXPECT_EQ(lines[0], "CTB Reflective Cracking");
@@ -652,11 +672,7 @@ TEST(CrackingWeighted, MatchesTheCrackingReportWhereNothingReflects) {
   FinishedRun run;
   FlexiblePavement(run);
   run.WriteAll();
-  const auto in = run.Inputs(1);
-  const int pcc[12] = {};
-  const double zero[12] = {};
-  const velmo::CrackingInputs crack{run.base,          5.5,  0, in.damageDepthSublayer.data(),
-                                    in.sublayerLayer.data(), pcc, zero, zero, 0.0};
+  const NewDesignCracking crack(run, 5.5);
   velmo::PredictCracking(crack);
   const auto top = run.Lines("_Top_Down_Crack.out");
   const auto bottom = run.Lines("_Bottom_Up_Crack.out");
@@ -674,19 +690,8 @@ TEST(CrackingWeighted, NewStabilizedBaseReflectsOnlyItsFirstMonth) {
   for (bool growing : {false, true}) {
     SCOPED_TRACE(growing);
     FinishedRun run;
-    run.months = 36;
-    run.layers = {{0, 4.0, 1}, {2, 6.0, 1}, {5, 96.0, 1}};
-    run.damageDepths = {0.0, 4.0, 10.0};
-    run.damageDepthSublayer = {0, 0, 1};
-    for (int m = 1; m <= run.months; ++m) {
-      for (int s = 0; s < run.locations; ++s) run.damage(2, s, m) = growing ? 0.05 * m : 0.5;
-    }
-    run.WriteAll();
-    const auto in = run.Inputs(1);
-    const int pcc[12] = {};
-    const double zero[12] = {};
-    const velmo::CrackingInputs crack{run.base, 4.0,  0,    in.damageDepthSublayer.data(),
-                                      in.sublayerLayer.data(), pcc, zero, zero, 0.0};
+    StabilizedBasePavement(run, growing);
+    const NewDesignCracking crack(run, 4.0);
     velmo::PredictCracking(crack);
     const auto plain = Rows(run.Lines("_CTB_Refl_Crack_Crack.out"));
     velmo::PredictCrackingWeighted(crack);
