@@ -138,7 +138,7 @@ void BANDWIDTH(const WorkingLayerSystem& sys, int* rowExtent, int* colExtent) {
 }
 
 void BANDSOLVE(int N, double* rhs, double* matrix, int& status, const int* rowExtent,
-               const int* colExtent) {
+               const int* colExtent, bool bandOnly) {
   for (int k = 1; k <= N - 1; ++k) {
     int q = k;
     double largest = std::fabs(At(matrix, N, k, k));
@@ -179,17 +179,32 @@ void BANDSOLVE(int N, double* rhs, double* matrix, int& status, const int* rowEx
   rhs[N] /= At(matrix, N, N, N);
   // Entries of row k beyond its band are zero and would add nothing.
   for (int k = N - 1; k >= 1; --k) {
-    const int end = rowExtent[k] < N ? rowExtent[k] : N;
+    const int end = bandOnly && rowExtent[k] < N ? rowExtent[k] : N;
     for (int c = k + 1; c <= end; ++c) rhs[k] -= At(matrix, N, k, c) * rhs[c];
   }
   status = 0;
 }
 
+void CLEARBAND(int N, double* matrix, const int* rowExtent, const int* colExtent) {
+  // Column c is read and written in rows first..colExtent(c): a row r takes
+  // part from the first pivot column k with colExtent(k) >= r, and reaches
+  // as far as rowExtent(colExtent(r)) through a row exchange. Both extents
+  // grow with the row, so the first row of a column only moves down.
+  int first = 1;
+  for (int c = 1; c <= N; ++c) {
+    while (first < N && rowExtent[colExtent[first]] < c) ++first;
+    for (int r = first; r <= colExtent[c] && r <= N; ++r) At(matrix, N, r, c) = 0.0;
+  }
+}
+
 void LAYERSYS(WorkingLayerSystem& sys, double m, double* solution, int N, double* matrix,
-              const int* rowExtent, const int* colExtent, int& status) {
+              const int* rowExtent, const int* colExtent, int& status, bool bandOnly) {
   sys.transformVar = m;
   const int n = sys.nLayers;
-  for (int e = 0; e < N * N; ++e) matrix[e] = 0.0;
+  if (bandOnly)
+    CLEARBAND(N, matrix, rowExtent, colExtent);
+  else
+    for (int e = 0; e < N * N; ++e) matrix[e] = 0.0;
   for (int r = 1; r <= N; ++r) solution[r] = 0.0;
   solution[1] = 1.0;
   SETROW(sys, 5, 1, matrix, N, 1);
@@ -198,7 +213,7 @@ void LAYERSYS(WorkingLayerSystem& sys, double m, double* solution, int N, double
   SETROW(sys, 8, n, matrix, N, N);
   for (int i = 1; i <= n - 1; ++i)
     for (int k = 1; k <= 4; ++k) SETROW(sys, k, i, matrix, N, 4 * i - 2 + k);
-  BANDSOLVE(N, solution, matrix, status, rowExtent, colExtent);
+  BANDSOLVE(N, solution, matrix, status, rowExtent, colExtent, bandOnly);
 }
 
 }  // namespace velmo

@@ -35,6 +35,7 @@
 #include "response/band_solver.h"
 #include "response/laguerre_tables.h"
 #include "response/response_blocks.h"
+#include "response/solver_cache.h"
 
 namespace velmo {
 
@@ -77,14 +78,27 @@ struct SolverWorkspace {
   int layerOfDepth = 1;     // L: the layer whose coefficients and E, nu are used
 };
 
+// Where a node walk takes the values that no step of a run changes: from the
+// run cache of its table and depth ratio, or (cache null) computed where
+// they are used; and whether the elimination touches only the band. Either
+// way the results are the same to the last bit.
+struct WalkOptions {
+  DepthCache* cache = nullptr;
+  bool bandOnly = false;
+};
+
 // Responses at depth d (1-based) of the call whose input copy is `in`, with
 // the quadrature table (abscissae decreasing, nNodes of them) and layer count
 // n of the call; writes elements (i, d) of the six blocks of `out`.
 // nearSurfaceDone: 0 until the first near-surface depth of the call has
 // computed the near-surface levels, then 1 (the later ones reuse them).
+// options: whether the walks use the run caches and the band-only elimination.
 void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* abscissae,
                 const double* weights, int d, int nNodes, int& nearSurfaceDone, int n,
-                RehabStrX& out);
+                RehabStrX& out, const SolverOptions& options = kStraightforwardSolver);
+
+// The walk options for one depth ratio t of a table under the solver options.
+WalkOptions WalkAt(const SolverOptions& options, const double* abscissae, int nNodes, double t);
 
 // ---- Pieces shared with the single-depth solver.
 
@@ -111,14 +125,16 @@ inline constexpr NodeWalkRule kSingleDepthRule{600.0, true, 18, 12};
 void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p,
                         const double* abscissae, const double* weights, int nNodes, double t, int L,
                         bool nearSurface, bool unitGrowth, double depthInches,
-                        const NodeWalkRule& rule, PointStresses& out);
+                        const NodeWalkRule& rule, const WalkOptions& walk, PointStresses& out);
 
 // Solves the system for node j (abscissa x) at depth ratio t and returns its
 // terms for layer L; unitGrowth replaces exp(2 x) by 1 (a first layer too
 // thin for the near-surface levels). Throws on a singular system, naming
-// depthInches.
-NodeTerms SolveTransformNode(SolverWorkspace& ws, double x, double t, int L, bool unitGrowth,
-                             double depthInches);
+// depthInches. exponentials: the cached layer exponentials of this geometry
+// (null: computed here).
+NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int L,
+                             bool unitGrowth, double depthInches, const WalkOptions& walk,
+                             GeometryExponentials* exponentials);
 
 // Vertical stress at the surface for point (px, py): p inside the first load
 // (in load order) whose circle holds the point, p/2 on its rim, 0 outside all.

@@ -103,11 +103,14 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
   in->layerDepth[n - 1] = in->layerDepth[n - 2];
   in->nLayers = n;
 
+  const SolverOptions& options = CurrentSolverOptions();
+  if (options.runCaches) TrimRunCaches();
+  const QuadratureTable& table = kLaguerre500;
+  auto walkAt = [&](double ratio) { return WalkAt(options, table.abscissa, table.nNodes, ratio); };
   auto ws = std::make_unique<SolverWorkspace>();
   WorkingLayerSystem& sys = ws->system;
   PointStresses& stresses = ws->result;
   PointStresses* levels = ws->level + 2;  // t = 0.2, 0.3, 0.45, 0.675
-  const QuadratureTable& table = kLaguerre500;
   const double z = depth;
   for (int evaluation = 0; evaluation < nDepth; ++evaluation) {
     LoadWorkingLayers(*in, n, sys);
@@ -121,7 +124,7 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
       BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
       while (L <= sys.nLayers - 1 && !(sys.sysDepth[L] > t)) ++L;
       IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes, t, L, false,
-                         false, z, kSingleDepthRule, stresses);
+                         false, z, kSingleDepthRule, walkAt(t), stresses);
     } else {
       if (thinTop && z > kThinTopMaxDepth) {
         char text[200];
@@ -138,7 +141,7 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
         BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
         IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes,
                            kLevelRatio[level], 1, true, thinTop, z, kSingleDepthRule,
-                           levels[level]);
+                           walkAt(kLevelRatio[level]), levels[level]);
       }
       LoadWorkingLayers(*in, n, sys);
       const PointStresses* v = levels;
