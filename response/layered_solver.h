@@ -121,6 +121,10 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
                         bool nearSurface, bool unitGrowth, double depthInches,
                         const NodeWalkRule& rule, PointStresses& out);
 
+// Layer holding depth ratio t: the smallest i with D_i > t, else the bottom
+// layer (a depth on an interface belongs to the layer below).
+int LayerHolding(const WorkingLayerSystem& sys, double t);
+
 // Solves the system for node j (abscissa x) at depth ratio t and returns its
 // terms for layer L; unitGrowth replaces exp(2 x) by 1 (a first layer too
 // thin for the near-surface levels). Throws on a singular system, naming
