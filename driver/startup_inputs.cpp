@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ostream>
 
+#include "driver/project_input.h"
+#include "platform/paths.h"
 #include "platform/run_error.h"
 #include "response/wheel_layout.h"
 
@@ -90,6 +92,12 @@ TrafficSetup SetUpTraffic(Traffic_Input& traffic, const ProjectSettings& project
       break;
     }
     case LoadGroupTraffic: {
+      if (!platform::IsRegularFile(project.trafficFileName)) {
+        platform::RefuseInput(project.projectPath, project.trafficFileNameLine,
+                              "traffic file \"" + project.trafficFileName +
+                                  "\" cannot be opened (not a readable regular file; a relative "
+                                  "name is taken from the current folder)");
+      }
       traffic.ReadTrafficFile(project.trafficFileName);
       setup.trafficSummary = traffic.summary;
       setup.pointsPerPosition = traffic.evalPointSet.nPoints / traffic.evalPointSet.nPositions;
@@ -127,6 +135,25 @@ void CheckClimateCoversAnalysis(const ICM_Input& icm, const ProjectSettings& pro
                               " (" + std::to_string(startPeriod) + " before the first analysis month and " +
                               std::to_string(months) + " analysed)");
   }
+}
+
+ProjectSettings SettingsOf(const loadinput& input) {
+  ProjectSettings p;
+  p.projectPath = input.projectPath;
+  p.structure = input.structure;
+  p.options = input.existingBlock;
+  p.firstDate = {input.firstDate.year, input.firstDate.month};
+  p.secondDate = {input.secondDate.year, input.secondDate.month};
+  p.thirdDate = {input.thirdDate.year, input.thirdDate.month};
+  p.analysisLength = input.analysisLength;
+  p.trafficFileName = input.trafficFileName;
+  p.trafficFileNameLine = input.projectLines.trafficFileNameLine;
+  return p;
+}
+
+StartupInputs ReadClimateAndTraffic(const loadinput& input, ICM_Input& icm, Traffic_Input& traffic,
+                                    std::ostream& warnings) {
+  return ReadClimateAndTraffic(SettingsOf(input), icm, traffic, warnings);
 }
 
 StartupInputs ReadClimateAndTraffic(const ProjectSettings& project, ICM_Input& icm,
