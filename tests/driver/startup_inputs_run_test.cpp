@@ -2,33 +2,25 @@
 // one climate or traffic input broken: each must end with exit code 2 and a
 // one-line message naming the file (and the line where it is known).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 
 #include "input_files_fixture.h"
+#include "project_fixture.h"
 
 namespace fs = std::filesystem;
-using input_files::FreshDir;
-using input_files::SampleDir;
-using input_files::WriteFile;
+using project_fixture::ReadAll;
+using project_fixture::SampleCopy;
+using project_fixture::WriteAll;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs Velmo on project (a file name) inside folder; stderr into *err.
+// Runs Velmo inside folder (the load-group sample names its traffic file
+// relative to the current folder); stderr into *err.
 int RunIn(const fs::path& folder, const std::string& project, std::string* err) {
   const fs::path errFile = folder / "stderr.txt";
   const std::string cmd = "cd '" + folder.string() + "' && " + VELMO_EXE + " " + project +
@@ -38,9 +30,10 @@ int RunIn(const fs::path& folder, const std::string& project, std::string* err) 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-fs::path CopyOfSample(const std::string& sample, const std::string& name) {
-  const fs::path dir = FreshDir(name);
-  fs::copy(SampleDir(sample), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+fs::path CopyOfLoadGroupSample(const std::string& name) {
+  const fs::path dir = input_files::FreshDir(name);
+  fs::copy(input_files::SampleDir("flexible_mode1"), dir,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   return dir;
 }
 
@@ -49,7 +42,7 @@ void Replace(const fs::path& file, const std::string& from, const std::string& t
   const auto at = text.find(from);
   ASSERT_NE(at, std::string::npos) << file << ": " << from;
   text.replace(at, from.size(), to);
-  WriteFile(file, text);
+  WriteAll(file, text);
 }
 
 // Keeps the first n lines of a file.
@@ -57,16 +50,16 @@ void KeepLines(const fs::path& file, int n) {
   std::istringstream in(ReadAll(file));
   std::string line, out;
   for (int i = 0; i < n && std::getline(in, line); ++i) out += line + "\n";
-  WriteFile(file, out);
+  WriteAll(file, out);
 }
 
 }  // namespace
 
 TEST(ClimateAndTrafficRun, IntactSamplesGetPastTheirInputs) {
   std::string err;
-  const fs::path flexible = CopyOfSample("flexible", "run_ok");
-  EXPECT_EQ(RunIn(flexible, "flexible.qrn", &err), 0) << err;
-  const fs::path mode1 = CopyOfSample("flexible_mode1", "run_ok_mode1");
+  const SampleCopy flexible("climate_traffic_ok");
+  EXPECT_EQ(project_fixture::RunVelmo(flexible.ProjectPath(), err), 0) << err;
+  const fs::path mode1 = CopyOfLoadGroupSample("run_ok_mode1");
   EXPECT_EQ(RunIn(mode1, "flexible_mode1.qrn", &err), 0) << err;
 }
 
@@ -111,10 +104,10 @@ TEST(ClimateAndTrafficRun, BrokenInputsEndWithExitTwoNamingFileAndLine) {
        "flexible_QuadAxleOutput.csv", "cannot be opened", false},
   };
   for (const Case& c : cases) {
-    const fs::path dir = CopyOfSample("flexible", "run_bad");
-    c.breakIt(dir);
+    const SampleCopy copy("climate_traffic_bad");
+    c.breakIt(copy.dir());
     std::string err;
-    EXPECT_EQ(RunIn(dir, "flexible.qrn", &err), 2) << c.name << ": " << err;
+    EXPECT_EQ(project_fixture::RunVelmo(copy.ProjectPath(), err), 2) << c.name << ": " << err;
     EXPECT_EQ(err.rfind("Velmo: ", 0), 0u) << c.name << ": " << err;
     EXPECT_NE(err.find(c.file), std::string::npos) << c.name << ": " << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
@@ -126,7 +119,7 @@ TEST(ClimateAndTrafficRun, BrokenInputsEndWithExitTwoNamingFileAndLine) {
 }
 
 TEST(ClimateAndTrafficRun, LoadGroupTrafficFileThatIsNoFileIsRefused) {
-  const fs::path dir = CopyOfSample("flexible_mode1", "run_bad_mode1");
+  const fs::path dir = CopyOfLoadGroupSample("run_bad_mode1");
   Replace(dir / "flexible_mode1.qrn", "flexible_mode1_traffic.txt", "no_such_traffic.txt");
   std::string err;
   EXPECT_EQ(RunIn(dir, "flexible_mode1.qrn", &err), 2) << err;
