@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <sstream>
 
 #include "driver/project_input.h"
 #include "platform/paths.h"
@@ -37,7 +38,7 @@ ClimateSetup PrepareClimateNodes(ICM_Input& icm, const PavementStructure& struct
 ClimateSetup ReadClimateInputs(ICM_Input& icm, const PavementStructure& structure, int tstFlag) {
   if (tstFlag == 1) icm.ReadTstFile();
   const int n = std::min(structure.nInputLayers, kInputLayerSlots - 1);
-  const int skipLast = (n >= 1 && n < kInputLayerSlots && structure.layerType[n] == Bedrock) ? 1 : 0;
+  const int skipLast = (n >= 1 && structure.layerType[n] == Bedrock) ? 1 : 0;
   icm.ReadSpaceFile(structure.unitWeightRatio, n, skipLast);
   const ClimateSetup setup = PrepareClimateNodes(icm, structure);
   icm.ReadFatigueFile(setup.asphaltNodeCount);
@@ -64,8 +65,11 @@ TrafficSetup SetUpTraffic(Traffic_Input& traffic, const ProjectSettings& project
     case ProcessedTraffic: {
       // The aged asphalt modulus takes its loading frequency from the speed.
       if (!(project.options.vehicleSpeed > 0.0)) {
+        std::ostringstream speed;
+        speed << project.options.vehicleSpeed;
         platform::RefuseInput(project.projectPath, 0,
-                              "vehicle speed must be above 0 mph with processed traffic");
+                              "vehicle speed " + speed.str() +
+                                  " mph; it must be above 0 with processed traffic");
       }
       traffic.ReadProcessedTraffic();
       TrafficSummary s = traffic.summary;
