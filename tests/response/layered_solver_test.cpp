@@ -13,12 +13,12 @@
 namespace velmo {
 namespace {
 
-using Block;
-using Points;
-using RunMulti;
-using Snapshot;
-using Structure;
-using Tires;
+using testing_support::Block;
+using testing_support::Points;
+using testing_support::RunMulti;
+using testing_support::Snapshot;
+using testing_support::Structure;
+using testing_support::Tires;
 
 // The truncated Gauss-Laguerre rule with its stopping rule reproduces the
 // exact responses to about four significant figures of the tire pressure.
