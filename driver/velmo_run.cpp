@@ -1,10 +1,14 @@
 #include "driver/velmo_run.h"
 
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "driver/analysis_run.h"
 #include "driver/startup.h"
+#include "models/cracking_report.h"
 #include "platform/run_error.h"
+#include "response/wheel_layout.h"
 
 namespace velmo {
 
@@ -19,6 +23,34 @@ int ExitCodeFor(platform::ErrorKind kind) {
   }
 }
 
+ProjectSettings SettingsOf(const loadinput& in, const std::string& projectPath) {
+  ProjectSettings p;
+  p.projectPath = projectPath;
+  p.structure = in.structure;
+  p.options = in.existingBlock;
+  p.firstDate = {in.firstDate.year, in.firstDate.month};
+  p.secondDate = {in.secondDate.year, in.secondDate.month};
+  p.thirdDate = {in.thirdDate.year, in.thirdDate.month};
+  p.analysisLength = in.analysisLength;
+  p.trafficFileName = in.trafficFileName;
+  return p;
+}
+
+void RunCrackingReport(const AnalysisRun& run) {
+  const loadinput& in = *run.input;
+  CrackingInputs c;
+  c.baseName = run.startup.baseName;
+  c.overlayThickness = run.overlayThickness;
+  c.firstExistingLayer = run.firstExistingLayer;
+  c.damageDepthSublayer = depthSet.damageDepthSublayer;
+  c.sublayerLayer = run.analysisStructure.sublayerLayer;
+  c.pccType = in.rehab.pccType;
+  c.pccFirstValue = in.rehab.pccFirstValue;
+  c.pccSecondValue = in.rehab.pccSecondValue;
+  c.depthOffset = run.depthOffset;
+  PredictCracking(c);
+}
+
 }  // namespace
 
 int RunVelmo(int argc, char** argv, platform::Console& console) {
@@ -30,10 +62,24 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
   try {
     CheckProjectPath(projectPath);
     console.WriteLine(projectPath);
+    auto run = std::make_unique<AnalysisRun>();
     bool versionWritten = false;
-    StartupState state = Startup(projectPath, versionWritten);
+    run->startup = Startup(projectPath, versionWritten);
     if (!versionWritten) return kExitVersionFile;
-    (void)state;
+
+    std::unique_ptr<loadinput> input = ReadProject(run->startup);
+    auto traffic = std::make_unique<Traffic_Input>();
+    run->input = input.get();
+    run->icm = &icmInput;
+    run->traffic = traffic.get();
+    run->projectSettings = SettingsOf(*input, projectPath);
+    run->setup = ReadClimateAndTraffic(run->projectSettings, icmInput, *traffic, std::cerr);
+    evalPointSet = run->setup.traffic.evalPointSet;
+
+    SetUpAnalysis(*run);
+    if (RunMonthlyLoop(*run, console) == LoopEnd::Cancelled) return kExitOk;
+    FinishRun(*run);
+    RunCrackingReport(*run);
     return kExitOk;
   } catch (const platform::RunError& error) {
     std::cerr << "Velmo: " << error.Describe() << '\n';
