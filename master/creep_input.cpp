@@ -137,6 +137,12 @@ void ValidateCreepTest(const CreepTest& test, const std::string& path, WarningLo
     if (!(time > 0.0) || !std::isfinite(time)) {
       platform::RefuseInput(path, test.rowLines[static_cast<std::size_t>(i)], "the time must be positive");
     }
+    // The quadratic regression of level 1 reads these times: they must
+    // spread over the test, row after row.
+    if (test.analysisLevel == 1 && i > 0 && !(time > test.block.times[static_cast<std::size_t>(i - 1)])) {
+      platform::RefuseInput(path, test.rowLines[static_cast<std::size_t>(i)],
+                            "the times must increase from row to row");
+    }
     for (int j = 0; j < columns; ++j) {
       if (!std::isfinite(test.compliances[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)])) {
         platform::RefuseInput(path, test.rowLines[static_cast<std::size_t>(i)],

@@ -102,7 +102,8 @@ struct CreepTest {
 CreepTest GETDATA(const std::string& path, int pointCount, int analysisLevel);
 
 // Refuses (InputRefused, file `path`) a test that cannot be analysed: a
-// non-positive time, a compliance that overflows single precision, fewer
+// non-positive time, at level 1 times that do not increase from row to row,
+// a compliance that overflows single precision, fewer
 // than 3 positive compliances at a temperature of level 1. At level 2 a
 // compliance at 100 s of 0 or less is written to the log and refused.
 void ValidateCreepTest(const CreepTest& test, const std::string& path, WarningLog& log);

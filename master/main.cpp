@@ -9,8 +9,10 @@
 #include <iostream>
 #include <string>
 
+#include "master/compliance_fits.h"
 #include "master/creep_input.h"
 #include "master/master_curve.h"
+#include "master/relaxation.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
 
@@ -37,12 +39,10 @@ int Run(const std::string& parameterPath) {
   master::CreepTest test = master::GETDATA(dataPath, parameters.pointCount(), parameters.analysisLevel);
   master::ValidateCreepTest(test, dataPath, log);
 
-  const master::PowerFitFunction powerFit = [](const std::array<float, 30>&, const std::array<float, 30>&, float,
-                                               int) -> master::PowerLawCurve {
-    throw platform::RunError(platform::ErrorKind::Io, "", 0, "the power-law fit is not available in this build");
-  };
-  const master::MasterCurve curve = master::MASTER(test, log, powerFit);
-  (void)curve;
+  const master::MasterCurve curve = master::MASTER(test, log, master::MakePowerFit(log));
+  const master::ComplianceFitResult fits =
+      master::FitComplianceModels(curve, parameters.analysisLevel, parameters.temperatures, folder, log);
+  master::KRESTAL(fits.elementCount, fits.power.m, parameters.temperatures, fits.block, folder.text);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "master/least_squares.h"
+#include "master/numerics.h"
 #include "platform/fortran_format.h"
 #include "platform/run_error.h"
 
@@ -120,16 +121,16 @@ LogCurve DREGRESSION(const CreepDataBlock& block, int n, int j, int pointCount) 
 
 LogCurve POLYFIT(const std::vector<float>& logTimes, const std::vector<float>& logCompliances, int j,
                  const CreepDataBlock& block, int pointCount, WarningLog& log) {
+  // Straight line by the SVD fit with the polynomial basis 1, x.
   const int n = static_cast<int>(logTimes.size());
-  std::vector<double> design(static_cast<std::size_t>(2 * n));
-  std::vector<double> rhs(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    design[static_cast<std::size_t>(2 * i)] = 1.0;
-    design[static_cast<std::size_t>(2 * i + 1)] = logTimes[static_cast<std::size_t>(i)];
-    rhs[static_cast<std::size_t>(i)] = logCompliances[static_cast<std::size_t>(i)];
-  }
-  const std::vector<double> line = LeastSquares(design, n, 2, rhs);
-  LogCurve curve{static_cast<float>(line[0]), static_cast<float>(line[1]), 0.0f};
+  const std::vector<float> weights(static_cast<std::size_t>(n), 1.0f);
+  float line[2] = {0.0f, 0.0f};
+  std::vector<double> u(static_cast<std::size_t>(2 * n));
+  double v[4];
+  double w[2];
+  float chisq = 0.0f;
+  SVDFIT(logTimes.data(), logCompliances.data(), weights.data(), n, line, 2, u.data(), v, w, n, 2, chisq, FPOLY);
+  LogCurve curve{line[0], line[1], 0.0f};
   if (!(curve.b > 0.0f)) {
     log.Write(platform::ListDirected("ERROR: NEGATIVELY-SLOPED RELATION IN ", "COMPLIANCE-TIME DATA:"));
     log.Write(platform::ListDirected("PROGRAM TERMINATING"));

@@ -75,7 +75,7 @@ float CGT(float a, float b, float c, float t);
 // reaches it (negative discriminant) is a model check failure.
 float TGC(float a, float b, float c, float d, WarningLog& log);
 
-// Fit of one temperature's points: straight line by least squares; the
+// Fit of one temperature's points: straight line by the SVD fit; the
 // slope must be positive; then the quadratic regression on the creep data
 // block replaces it when its quadratic term is positive. `pointCount` is N
 // of the test, which tells where temperature j's rows start in the block.

@@ -385,6 +385,10 @@ void KRESTAL(int elementCount, float m, const std::array<float, 3>& testTemperat
   WriteResultFile(versionPath, platform::ListDirected("VERSION=3 DATE=4/24/2011 AUTHOR=ZEMKAR") + "\n" +
                                    platform::ListDirected("VERSION3 DELTAK = BETA2*(KMAX-KMIN)") + "\n");
   WriteResultFile(errorLogPath, "");
+  // The results of an earlier run must not survive a failed one.
+  WriteResultFile(modulusPath, "");
+  WriteResultFile(prefix + crackingCase.input.crackOutputName, "");
+  WriteResultFile(prefix + crackingCase.input.strainOutputName, "");
 
   ErrorLogRecords errorLog;
   RelaxationModulus relaxation;

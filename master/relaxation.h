@@ -56,8 +56,9 @@ using ErrorLogRecords = std::vector<std::string>;
 // (RunError InputRefused) before it creates any file; then writes
 // `VersionKrestal.txt`, `KRESTAL~ERROR.LOG` (empty on success),
 // `MODULUS.OUT`, the cracking output and the unrelaxed-strain file.
-// A failed model check throws RunError(ModelCheckFailed) after the error log
-// is written; `MODULUS.OUT` is then not touched.
+// The result files are emptied first, so a failed model check, which throws
+// RunError(ModelCheckFailed) after the error log is written, leaves no
+// result of an earlier run behind.
 void KRESTAL(int elementCount, float m, const std::array<float, 3>& testTemperatures,
              const std::array<float, 12>& parameterBlock, const std::string& folder);
 

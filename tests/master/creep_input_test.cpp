@@ -221,6 +221,11 @@ TEST_F(ScratchFolder, CreepValidationRefusesTooFewPointsAndLevelTwoWithoutD100) 
   test.compliances[0][6] = 1.0e-6f;
   test.block.times[3] = 0.0;
   EXPECT_THROW(ValidateCreepTest(test, "CREEP.DAT", log), platform::RunError);
+
+  test.analysisLevel = 1;
+  for (auto& column : test.compliances) column.fill(1.0e-6f);
+  test.block.times[3] = test.block.times[2];  // a repeated time
+  EXPECT_THROW(ValidateCreepTest(test, "CREEP.DAT", log), platform::RunError);
 }
 
 }  // namespace

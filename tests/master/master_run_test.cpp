@@ -24,6 +24,14 @@ class MasterRun : public master_test::ScratchFolder {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // The thermal cracking stage's inputs of the sample mix.
+  void CopySampleFile(const std::string& name) const {
+    fs::copy_file(fs::path(SOURCE_ROOT) / "examples/master" / name, dir_ / name, fs::copy_options::overwrite_existing);
+  }
+  void CopyCrackingInputs() const {
+    CopySampleFile("DATA.IN");
+    CopySampleFile("HOURTEMP.DAT");
+  }
   // A parameter file whose data path is the scratch folder.
   void WriteParameters(int duration, int level, const std::string& temperatures = "-20.0 -10.0   0.0") {
     Write("INPUTMC.PRM", "test mix\n" + std::to_string(duration) + "\n" + dir_.string() + "/\n" +
@@ -46,6 +54,7 @@ class MasterRun : public master_test::ScratchFolder {
 TEST_F(MasterRun, ReadsTheParameterFileOfTheCurrentFolderWithoutArgument) {
   WriteParameters(100, 1);
   WriteCreepData(0.3);
+  CopyCrackingInputs();
   EXPECT_EQ(Run(), 0) << Read("stderr.txt");
   EXPECT_TRUE(fs::exists(dir_ / "MASTER~WARNING.LOG"));
   EXPECT_EQ(Read("MASTER~WARNING.LOG"), "");
@@ -55,6 +64,7 @@ TEST_F(MasterRun, TakesTheParameterFileNamedOnTheCommandLineWhateverItsName) {
   WriteParameters(100, 1);
   fs::rename(dir_ / "INPUTMC.PRM", dir_ / "other.txt");
   WriteCreepData(0.3);
+  CopyCrackingInputs();
   EXPECT_EQ(Run("other.txt"), 0) << Read("stderr.txt");
   EXPECT_EQ(Run("missing.prm"), 2);
   EXPECT_NE(Read("stderr.txt").find("master: missing.prm"), std::string::npos) << Read("stderr.txt");
@@ -92,6 +102,38 @@ TEST_F(MasterRun, MissingCreepDataFileIsAnInputError) {
   WriteParameters(100, 1);
   EXPECT_EQ(Run(), 2);
   EXPECT_NE(Read("stderr.txt").find("CREEP.DAT"), std::string::npos) << Read("stderr.txt");
+}
+
+TEST_F(MasterRun, SampleMixRunsThroughToTheCrackPrediction) {
+  for (const char* name : {"INPUTMC.PRM", "CREEP.DAT", "DATA.IN", "HOURTEMP.DAT"}) CopySampleFile(name);
+  ASSERT_EQ(Run(), 0) << Read("stderr.txt");
+  const std::string comply = Read("COMPLY.IN");
+  // Shifts of 1.3 and 2.55 decades (10^2.55 evaluated in single precision), and the power law the data were made from.
+  EXPECT_NE(comply.find("       -10.0      19.953   [Temp (C), 1/(Shift Factor)]"), std::string::npos) << comply;
+  EXPECT_NE(comply.find("         0.0     354.814   [Temp (C), 1/(Shift Factor)]"), std::string::npos) << comply;
+  EXPECT_NE(comply.find("    0.4200                 [m]"), std::string::npos) << comply;
+  EXPECT_EQ(Read("MASTER~WARNING.LOG"), "");
+  EXPECT_FALSE(Read("CRACK.OUT").empty());
+}
+
+TEST_F(MasterRun, LevelTwoTakesShiftsFromTheComplianceAt100s) {
+  WriteParameters(100, 2);
+  std::string text;
+  for (int k = 0; k < 14; ++k) text += "header\n";
+  for (double t : {1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0}) {
+    char row[64];
+    std::snprintf(row, sizeof row, "%g %.6e\n", t, 5.0e-7 + 1.0e-7 * std::pow(t, 0.35));
+    text += row;
+  }
+  Write("CREEP.DAT", text);
+  CopyCrackingInputs();
+  ASSERT_EQ(Run(), 0) << Read("stderr.txt");
+  // s1 = 1.1595 - 0.4639 ln(145033 D(100 s)), D(100 s) = 5e-7 + 1e-7 100^0.35 1/psi.
+  const double x = std::log(145033.0 * (5.0e-7 + 1.0e-7 * std::pow(100.0, 0.35)));
+  const double inverseShift = std::pow(10.0, 1.1595 - 0.4639 * x);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%12.1f%12.3f", -10.0, inverseShift);
+  EXPECT_NE(Read("COMPLY.IN").find(expected), std::string::npos) << expected << "\n" << Read("COMPLY.IN");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/run_error.h"
+#include "scratch_folder.h"
 
 namespace master {
 namespace {
@@ -201,31 +202,28 @@ TEST(Interconversion, ModulusFileListsTheTermsOnePerLine) {
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 7);
 }
 
-TEST(Interconversion, ParameterFileGivesTheSameSeriesAsTheBlock) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "relaxation_dtoe";
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "COMPLY.IN").string();
-  {
-    std::ofstream out(path);
-    out << "           3           3   [No. of Maxwell Elements, No. of Test Temps]\n"
-           "       -20.0       1.000   [Temp (C), 1/(Shift Factor)]\n"
-           "       -10.0      31.623   [Temp (C), 1/(Shift Factor)]\n"
-           "         0.0    1000.000   [Temp (C), 1/(Shift Factor)]\n"
-           "   2.00000000E-07           [D0 (1/psi)]\n"
-           "   2.00000000E-07           [D1 (1/psi)]\n"
-           "   1.25000000               [LOG Tau1 (sec)]\n"
-           "   8.00000000E-07           [D2 (1/psi)]\n"
-           "   2.50000000               [LOG Tau2 (sec)]\n"
-           "   4.00000000E-06           [D3 (1/psi)]\n"
-           "   3.75000000               [LOG Tau3 (sec)]\n"
-           "   12.5000000               [Log{EtaV} (psi-sec)]\n"
-           "\n"
-           " POWER MODEL PARAMETERS\n"
-           "   1.00000000E-07           [D0 (1/psi)]\n"
-           "   2.00000000E-07           [D1 (1/psi)]\n"
-           "    0.4500                 [m]\n"
-           "\n";
-  }
+using ParameterFileConversion = master_test::ScratchFolder;
+
+TEST_F(ParameterFileConversion, GivesTheSameSeriesAsTheBlock) {
+  const std::string path = Write("COMPLY.IN",
+      "           3           3   [No. of Maxwell Elements, No. of Test Temps]\n"
+      "       -20.0       1.000   [Temp (C), 1/(Shift Factor)]\n"
+      "       -10.0      31.623   [Temp (C), 1/(Shift Factor)]\n"
+      "         0.0    1000.000   [Temp (C), 1/(Shift Factor)]\n"
+      "   2.00000000E-07           [D0 (1/psi)]\n"
+      "   2.00000000E-07           [D1 (1/psi)]\n"
+      "   1.25000000               [LOG Tau1 (sec)]\n"
+      "   8.00000000E-07           [D2 (1/psi)]\n"
+      "   2.50000000               [LOG Tau2 (sec)]\n"
+      "   4.00000000E-06           [D3 (1/psi)]\n"
+      "   3.75000000               [LOG Tau3 (sec)]\n"
+      "   12.5000000               [Log{EtaV} (psi-sec)]\n"
+      "\n"
+      " POWER MODEL PARAMETERS\n"
+      "   1.00000000E-07           [D0 (1/psi)]\n"
+      "   2.00000000E-07           [D1 (1/psi)]\n"
+      "    0.4500                 [m]\n"
+      "\n");
   ErrorLogRecords log;
   const RelaxationModulus fromFile = DTOE(path, log);
   const RelaxationModulus fromBlock = Convert(kThreeElements);
@@ -236,7 +234,6 @@ TEST(Interconversion, ParameterFileGivesTheSameSeriesAsTheBlock) {
   }
   EXPECT_FLOAT_EQ(fromFile.shiftFactor[2], 1.0e-3f);
   EXPECT_EQ(fromFile.powerLawExponent, 0.45f);
-  std::filesystem::remove_all(folder);
 }
 
 TEST(Interconversion, FolderPrefixEndsAtTheFirstRunOfTenBlanks) {

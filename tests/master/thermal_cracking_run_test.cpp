@@ -13,6 +13,7 @@
 #include "master/relaxation.h"
 #include "master/thermal_cracking.h"
 #include "platform/run_error.h"
+#include "scratch_folder.h"
 
 namespace master {
 namespace {
@@ -25,13 +26,6 @@ std::array<float, 12> FourElementBlock() {
 }
 const std::array<float, 3> kTestTemperatures = {-20.0f, -10.0f, 0.0f};
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -39,30 +33,23 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
 // A copy of the sample folder (DATA.IN, the hourly temperatures) with an
 // empty COMPLY.IN beside it (the stage only requires it to exist).
-class ModelStageRun : public ::testing::Test {
+class ModelStageRun : public master_test::ScratchFolder {
   // Public: the table of spoilt inputs below works on the fixture.
-
  public:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("krestal_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    for (const char* name : {"DATA.IN", "HOURTEMP.DAT"}) {
-      fs::copy_file(fs::path(SOURCE_ROOT) / "examples" / "master" / name, folder_ / name);
-    }
-    WriteFile(folder_ / "COMPLY.IN", "");
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  using ScratchFolder::dir_;
+  using ScratchFolder::Write;
 
-  std::string Prefix() const { return folder_.string() + "/"; }
+  void SetUp() override {
+    ScratchFolder::SetUp();
+    for (const char* name : {"DATA.IN", "HOURTEMP.DAT"}) {
+      fs::copy_file(fs::path(SOURCE_ROOT) / "examples" / "master" / name, dir_ / name);
+    }
+    Write("COMPLY.IN", "");
+  }
+
+  std::string Prefix() const { return dir_.string() + "/"; }
 
   void Run(const std::array<float, 12>& block = FourElementBlock(), int elementCount = 6) {
     KRESTAL(elementCount, 0.45f, kTestTemperatures, block, Prefix() + std::string(10, ' '));
@@ -80,11 +67,11 @@ class ModelStageRun : public ::testing::Test {
 
   // DATA.IN with record `record` (from 1) replaced.
   void ReplaceDataRecord(int record, const std::string& text) {
-    std::vector<std::string> lines = Lines(ReadFile(folder_ / "DATA.IN"));
+    std::vector<std::string> lines = Lines(Read("DATA.IN"));
     lines[static_cast<std::size_t>(record) - 1] = text;
     std::string joined;
     for (const std::string& line : lines) joined += line + "\n";
-    WriteFile(folder_ / "DATA.IN", joined);
+    Write("DATA.IN", joined);
   }
 
   // An hourly file with the given header and `hours` records of `nodes`
@@ -96,28 +83,27 @@ class ModelStageRun : public ::testing::Test {
       for (int n = 0; n < nodes; ++n) text += (h == slashAt && n == 1) ? " /" : " 10";
       text += "\n";
     }
-    WriteFile(folder_ / "HOURTEMP.DAT", text);
+    Write("HOURTEMP.DAT", text);
   }
 
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
 
-  fs::path folder_;
 };
 
 TEST_F(ModelStageRun, SampleFolderGivesEveryOutput) {
   Run();
-  EXPECT_EQ(ReadFile(folder_ / "VersionKrestal.txt"),
+  EXPECT_EQ(Read("VersionKrestal.txt"),
             " VERSION=3 DATE=4/24/2011 AUTHOR=ZEMKAR\n VERSION3 DELTAK = BETA2*(KMAX-KMIN)\n");
-  EXPECT_EQ(ReadFile(folder_ / "KRESTAL~ERROR.LOG"), "");
-  EXPECT_EQ(Lines(ReadFile(folder_ / "MODULUS.OUT")).size(), 1u + 2u * 5u);
+  EXPECT_EQ(Read("KRESTAL~ERROR.LOG"), "");
+  EXPECT_EQ(Lines(Read("MODULUS.OUT")).size(), 1u + 2u * 5u);
 
   // Three passes over the year of hours: 1095 days, one record per hour.
-  const std::vector<std::string> strain = Lines(ReadFile(folder_ / "STRAIN.OUT"));
+  const std::vector<std::string> strain = Lines(Read("STRAIN.OUT"));
   ASSERT_EQ(strain.size(), 2u + 3u * 8760u);
   EXPECT_EQ(strain[0], " Date           UNRELAXSTRN-0\"  UNRELAXSTRN-0.5\"");
   EXPECT_EQ(strain[1], " yyyy/mm/dd/hh  micro in/in     micro in/in");
@@ -125,7 +111,7 @@ TEST_F(ModelStageRun, SampleFolderGivesEveryOutput) {
   EXPECT_EQ(strain[2].size(), 36u);
 
   // Cracking: the zero record, 35 monthly records and the final one.
-  const std::vector<std::string> crack = Lines(ReadFile(folder_ / "CRACK.OUT"));
+  const std::vector<std::string> crack = Lines(Read("CRACK.OUT"));
   ASSERT_EQ(crack.size(), 37u);
   EXPECT_EQ(crack[0], "           0           0           0");
   double lastDepth = 0.0;
@@ -149,7 +135,10 @@ TEST_F(ModelStageRun, SampleFolderGivesEveryOutput) {
   EXPECT_LT(lastDepth, 6.0);
 }
 
-TEST_F(ModelStageRun, FailedConversionLeavesOnlyTheErrorLog) {
+TEST_F(ModelStageRun, FailedConversionLeavesTheErrorLogAndNoStaleResult) {
+  for (const char* name : {"MODULUS.OUT", "CRACK.OUT", "STRAIN.OUT", "KRESTAL~ERROR.LOG"}) {
+    Write(name, "stale result of an earlier run\n");
+  }
   // A negative Prony coefficient makes the relaxation rates complex.
   std::array<float, 12> block = {1.5f, 3.0f, 1.0e-6f, -0.5e-6f, 1.0f, 2.0e-6f, 2.0f, 0, 0, 0, 0, 10.0f};
   try {
@@ -159,11 +148,11 @@ TEST_F(ModelStageRun, FailedConversionLeavesOnlyTheErrorLog) {
     EXPECT_EQ(error.kind(), platform::ErrorKind::ModelCheckFailed);
     EXPECT_EQ(error.file(), Prefix() + "KRESTAL~ERROR.LOG");
   }
-  EXPECT_NE(ReadFile(folder_ / "KRESTAL~ERROR.LOG").find(" There are           2  complex relaxation times"),
+  EXPECT_NE(Read("KRESTAL~ERROR.LOG").find(" There are           2  complex relaxation times"),
             std::string::npos);
-  EXPECT_FALSE(fs::exists(folder_ / "MODULUS.OUT"));
-  EXPECT_FALSE(fs::exists(folder_ / "CRACK.OUT"));
-  EXPECT_FALSE(fs::exists(folder_ / "STRAIN.OUT"));
+  EXPECT_EQ(Read("MODULUS.OUT"), "");
+  EXPECT_EQ(Read("CRACK.OUT"), "");
+  EXPECT_EQ(Read("STRAIN.OUT"), "");
 }
 
 TEST_F(ModelStageRun, BadInputIsRefusedBeforeAnyFileIsCreated) {
@@ -185,9 +174,9 @@ TEST_F(ModelStageRun, BadInputIsRefusedBeforeAnyFileIsCreated) {
       {"blank output name", [](ModelStageRun& t) { t.ReplaceDataRecord(5, ""); }},
       {"missing temperature file", [](ModelStageRun& t) { t.ReplaceDataRecord(6, "NOSUCH.DAT"); }},
       {"DATA.IN cut short", [](ModelStageRun& t) {
-         WriteFile(t.folder_ / "DATA.IN", "path\n6.0\n450.0 1.25E-05\n1.0\nCRACK.OUT\n");
+         t.Write("DATA.IN", "path\n6.0\n450.0 1.25E-05\n1.0\nCRACK.OUT\n");
        }},
-      {"missing COMPLY.IN", [](ModelStageRun& t) { fs::remove(t.folder_ / "COMPLY.IN"); }},
+      {"missing COMPLY.IN", [](ModelStageRun& t) { fs::remove(t.dir_ / "COMPLY.IN"); }},
       {"23 hours", [](ModelStageRun& t) { t.WriteHours("23 3", 23, 3); }},
       {"two nodes", [](ModelStageRun& t) { t.WriteHours("24 2", 24, 2); }},
       {"seventeen nodes", [](ModelStageRun& t) { t.WriteHours("24 17", 24, 17); }},
@@ -207,25 +196,25 @@ TEST_F(ModelStageRun, PassesGoOnUntilTheFinalRecordWhenTheHoursAreNotWholeDays) 
   // 36 hours hold one whole day per pass; a 5-day period needs 5 passes.
   std::string text = "36 3\n";
   for (int h = 0; h < 36; ++h) text += "'d " + std::to_string(h) + "' 20.0 22.0 25.0\n";
-  WriteFile(folder_ / "HOURTEMP.DAT", text);
+  Write("HOURTEMP.DAT", text);
   ReplaceDataRecord(8, "5");
   Run();
-  const std::vector<std::string> crack = Lines(ReadFile(folder_ / "CRACK.OUT"));
+  const std::vector<std::string> crack = Lines(Read("CRACK.OUT"));
   ASSERT_EQ(crack.size(), 2u);
   std::istringstream in(crack[1]);
   double month = 0.0;
   in >> month;
   EXPECT_NEAR(month, 5.0 / 30.4166, 1.0e-6);
-  EXPECT_EQ(Lines(ReadFile(folder_ / "STRAIN.OUT")).size(), 2u + 5u * 36u);
+  EXPECT_EQ(Lines(Read("STRAIN.OUT")).size(), 2u + 5u * 36u);
 }
 
 TEST_F(ModelStageRun, LabelsWithSlashesAreReadWhole) {
   std::string text = "24,3\n";
   for (int h = 0; h < 24; ++h) text += "05/01/15/" + std::to_string(h) + " 14.0, 14.0 14.0\r\n";
-  WriteFile(folder_ / "HOURTEMP.DAT", text);
+  Write("HOURTEMP.DAT", text);
   ReplaceDataRecord(8, "1");
   Run();
-  const std::vector<std::string> strain = Lines(ReadFile(folder_ / "STRAIN.OUT"));
+  const std::vector<std::string> strain = Lines(Read("STRAIN.OUT"));
   ASSERT_EQ(strain.size(), 26u);
   // The label keeps its first 10 characters; the temperatures after it count.
   EXPECT_EQ(strain[2].substr(0, 11), " 05/01/15/0");
