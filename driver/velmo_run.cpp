@@ -23,19 +23,6 @@ int ExitCodeFor(platform::ErrorKind kind) {
   }
 }
 
-ProjectSettings SettingsOf(const loadinput& in, const std::string& projectPath) {
-  ProjectSettings p;
-  p.projectPath = projectPath;
-  p.structure = in.structure;
-  p.options = in.existingBlock;
-  p.firstDate = {in.firstDate.year, in.firstDate.month};
-  p.secondDate = {in.secondDate.year, in.secondDate.month};
-  p.thirdDate = {in.thirdDate.year, in.thirdDate.month};
-  p.analysisLength = in.analysisLength;
-  p.trafficFileName = in.trafficFileName;
-  return p;
-}
-
 void RunCrackingReport(const AnalysisRun& run) {
   const loadinput& in = *run.input;
   CrackingInputs c;
@@ -68,13 +55,11 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
     if (!versionWritten) return kExitVersionFile;
 
     std::unique_ptr<loadinput> input = ReadProject(run->startup);
-    auto traffic = std::make_unique<Traffic_Input>();
     run->input = input.get();
     run->icm = &icmInput;
-    run->traffic = traffic.get();
-    run->projectSettings = SettingsOf(*input, projectPath);
-    run->setup = ReadClimateAndTraffic(run->projectSettings, icmInput, *traffic, std::cerr);
-    evalPointSet = run->setup.traffic.evalPointSet;
+    run->traffic = &trafficInput;
+    run->projectSettings = SettingsOf(*input);
+    run->setup = ReadClimateAndTraffic(run->projectSettings, icmInput, trafficInput, std::cerr);
 
     SetUpAnalysis(*run);
     if (RunMonthlyLoop(*run, console) == LoopEnd::Cancelled) return kExitOk;
