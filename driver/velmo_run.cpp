@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "driver/project_input.h"
 #include "driver/startup.h"
 #include "platform/run_error.h"
 
@@ -33,6 +34,7 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
     bool versionWritten = false;
     StartupState state = Startup(projectPath, versionWritten);
     if (!versionWritten) return kExitVersionFile;
+    std::unique_ptr<loadinput> input = ReadProject(state);
     (void)state;
     return kExitOk;
   } catch (const platform::RunError& error) {

@@ -172,13 +172,17 @@ void FPOLY(double x, double* f, int n) {
 
 namespace {
 
+// Larger of two magnitudes; a NaN wins, so that it reaches the results
+// instead of being dropped as a zero.
+double MaxKeepingNan(double a, double b) { return (b > a || std::isnan(b)) ? b : a; }
+
 // Householder reflector H = I - beta v v^T with H x = alpha e1 for the
 // vector x of length len with stride; v overwrites x. Returns alpha.
 // The sign of alpha is opposite to x[0], so v[0] = x[0] - alpha has no
 // cancellation. A zero vector gives beta = 0 (H = I) and alpha = 0.
 double MakeReflector(double* x, int len, int stride, double& beta) {
   double scale = 0.0;
-  for (int i = 0; i < len; ++i) scale = std::max(scale, std::fabs(x[i * stride]));
+  for (int i = 0; i < len; ++i) scale = MaxKeepingNan(scale, std::fabs(x[i * stride]));
   if (scale == 0.0 || len < 1) {
     beta = 0.0;
     return 0.0;
@@ -270,7 +274,7 @@ void SVDCMP(double* u, int m, int n, int mp, int np, double* w, double* v) {
     }
   }
   double anorm = 0.0;
-  for (int k = 0; k < n; ++k) anorm = std::max(anorm, std::fabs(d[k]) + std::fabs(e[k]));
+  for (int k = 0; k < n; ++k) anorm = MaxKeepingNan(anorm, std::fabs(d[k]) + std::fabs(e[k]));
 
   // 2. V = G_0 G_1 ... from the right reflectors, accumulated backwards.
   auto V = [&](int i, int j) -> double& { return v[i * np + j]; };
@@ -345,8 +349,8 @@ void SVDCMP(double* u, int m, int n, int mp, int np, double* w, double* v) {
       // Wilkinson shift from the trailing 2 x 2 block of B^T B, computed on
       // values scaled by the block's largest entry to keep squares in range.
       double scale = 0.0;
-      for (int i = l; i <= k; ++i) scale = std::max(scale, std::fabs(d[i]));
-      for (int i = l + 1; i <= k; ++i) scale = std::max(scale, std::fabs(e[i]));
+      for (int i = l; i <= k; ++i) scale = MaxKeepingNan(scale, std::fabs(d[i]));
+      for (int i = l + 1; i <= k; ++i) scale = MaxKeepingNan(scale, std::fabs(e[i]));
       if (scale == 0.0) scale = 1.0;
       const double dkm1 = d[k - 1] / scale;
       const double dk = d[k] / scale;

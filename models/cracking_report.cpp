@@ -100,23 +100,6 @@ void WriteMonth(std::ofstream& out, int m, double value) {
   out << m << "\t" << value << "\n";
 }
 
-std::vector<double> ReadConcreteCracking(const std::string& path, int months) {
-  platform::TextReader r = OpenOrRefuse(path);
-  std::string line;
-  r.ReadLine(line);
-  std::vector<double> J;
-  for (int m = 1; m <= months; ++m) {
-    if (!r.ReadLine(line)) platform::RefuseInput(path, r.line(), "has fewer lines than months");
-    const auto fields = platform::SplitCommas(line);
-    double value = 0.0;
-    if (fields.size() < 17 || !platform::ParseNumber(fields[16], value)) {
-      platform::RefuseInput(path, r.line() - 1, "field 17 must be a number");
-    }
-    J.push_back(value);
-  }
-  return J;
-}
-
 }  // namespace
 
 void FatigueCrackTransfer(double damage, CrackEstimate& estimate, double /*reliability*/,
@@ -168,6 +151,40 @@ void ReflectiveCrackTransfer(double ageYears, double thickness, CrackEstimate& e
   }
 }
 
+std::vector<double> ReadConcreteCracking(const std::string& path, int months) {
+  platform::TextReader r = OpenOrRefuse(path);
+  std::string line;
+  r.ReadLine(line);
+  std::vector<double> J;
+  for (int m = 1; m <= months; ++m) {
+    if (!r.ReadLine(line)) platform::RefuseInput(path, r.line(), "has fewer lines than months");
+    const auto fields = platform::SplitCommas(line);
+    double value = 0.0;
+    if (fields.size() < 17 || !platform::ParseNumber(fields[16], value)) {
+      platform::RefuseInput(path, r.line() - 1, "field 17 must be a number");
+    }
+    J.push_back(value);
+  }
+  return J;
+}
+
+CrackCalibration ReadCrackCalibration(const std::string& path) {
+  platform::TextReader cal = OpenOrRefuse(path);
+  CrackCalibration k;
+  Skip(cal, 19);
+  cal.Read(k.reflection.flag);
+  cal.Read(k.reflection.c);
+  cal.Read(k.reflection.d);
+  Skip(cal, 4);
+  k.topDown = ReadCoefficientLine(cal);
+  Skip(cal, 1);
+  k.bottomUp = ReadCoefficientLine(cal);
+  Skip(cal, 1);
+  k.stabilized = ReadCoefficientLine(cal);
+  cal.ThrowIfFailed();
+  return k;
+}
+
 void CheckConcreteCrackingInput(const std::string& path, int months) {
   ReadConcreteCracking(path, months);
 }
@@ -193,20 +210,11 @@ void PredictCracking(const CrackingInputs& in) {
     for (int j = 1; j <= layers.N && layers.code[j] != 2; ++j) hStab += layers.thickness[j];
   }
 
-  const std::string calibrationPath = in.baseName + "CalibrationFactor.dat";
-  platform::TextReader cal = OpenOrRefuse(calibrationPath);
-  Skip(cal, 19);
-  ReflectionCoefficients reflection;
-  cal.Read(reflection.flag);
-  cal.Read(reflection.c);
-  cal.Read(reflection.d);
-  Skip(cal, 4);
-  const CrackCoefficients topDown = ReadCoefficientLine(cal);
-  Skip(cal, 1);
-  const CrackCoefficients bottomUp = ReadCoefficientLine(cal);
-  Skip(cal, 1);
-  const CrackCoefficients stabilized = ReadCoefficientLine(cal);
-  cal.ThrowIfFailed();
+  const CrackCalibration calibration = ReadCrackCalibration(in.baseName + "CalibrationFactor.dat");
+  const ReflectionCoefficients& reflection = calibration.reflection;
+  const CrackCoefficients& topDown = calibration.topDown;
+  const CrackCoefficients& bottomUp = calibration.bottomUp;
+  const CrackCoefficients& stabilized = calibration.stabilized;
 
   std::ofstream topOut = CreateOutput(in.baseName + "_Top_Down_Crack.out", "Longitudinal Cracking",
                                       "Length (ft/500 ft)");

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace velmo {
 
@@ -41,6 +42,19 @@ void CappedCrackTransfer(double damage, CrackEstimate& estimate, double reliabil
 // reflected.
 void ReflectiveCrackTransfer(double ageYears, double thickness, CrackEstimate& estimate,
                              double reliability, const ReflectionCoefficients& reflection);
+
+// The cracking lines of CalibrationFactor.dat: line 20 the reflection
+// coefficients, lines 24, 25, 26 the top-down, bottom-up and stabilized sets
+// (each four value-label pairs). Refuses a missing or short file.
+struct CrackCalibration {
+  ReflectionCoefficients reflection;
+  CrackCoefficients topDown, bottomUp, stabilized;
+};
+CrackCalibration ReadCrackCalibration(const std::string& path);
+
+// Field 17 of each month's line of JPCP_Cracking.csv (after its heading),
+// months 1..months in order; refuses a missing or short file.
+std::vector<double> ReadConcreteCracking(const std::string& path, int months);
 
 // Project values the report needs beside its files (per input layer arrays
 // indexed 1..N, per damage depth and per sublayer arrays from 0).

@@ -225,6 +225,22 @@ TEST_F(MasterCurveTest, ShiftGridPicksTheNearestMultipleOfAFifthDecade) {
   }
 }
 
+TEST_F(MasterCurveTest, CrossingCurvesGiveOppositeShiftsWhenSwapped) {
+  // The curves cross inside the test: one pairing compares over the range of
+  // the first curve, the swapped pairing over the same compliances, so the
+  // log-time gaps change sign and so does the shift.
+  const LogCurve flat{-6.7f, 0.3f, 0.0f};
+  const LogCurve steep{-6.75f, 0.4f, 0.0f};
+  float e1 = 0.0f, e2 = 0.0f;
+  const ShiftResult forward = GETSHIFT(flat, steep, 10, e1, e2, *log_);
+  const ShiftResult backward = GETSHIFT(steep, flat, 10, e1, e2, *log_);
+  EXPECT_NE(forward.shift, 0.0f);
+  EXPECT_NEAR(forward.shift, -backward.shift, kShiftTolerance);
+  EXPECT_NEAR(forward.err, backward.err, 1e-5f);
+  EXPECT_EQ(e1, 0.0f);
+  EXPECT_EQ(e2, 0.0f);
+}
+
 TEST_F(MasterCurveTest, DoubleKinkPairsTheOuterCurvesDirectly) {
   // Temperatures 1 and 3 are the same straight line two decades apart; the
   // middle one is much steeper, so both neighbouring pairs fit badly.

@@ -139,6 +139,17 @@ TEST(Svdcmp, RepeatedSingularValuesOfAnOrthogonalMatrix) {
   for (double t : w) EXPECT_NEAR(t, 3.0, kSvdTolerance);
 }
 
+TEST(Svdcmp, NonConvergenceIsReportedAndTheRoutineGoesOn) {
+  // A NaN never lets a superdiagonal element become negligible.
+  const auto outcome = master_test::RunInChild(master_test::StdinKind::EmptyPipe, [] {
+    std::vector<double> u = {1.0, std::nan(""), 3.0, 4.0, 5.0, 6.0};
+    std::vector<double> w(2), v(4);
+    SVDCMP(u.data(), 3, 2, 3, 2, w.data(), v.data());
+  });
+  EXPECT_TRUE(outcome.exitedNormally) << "the routine waited for input";
+  EXPECT_NE(outcome.output.find("no convergence in svdcmp"), std::string::npos);
+}
+
 TEST(Pythag, IsTheHypotenuseWithoutOverflow) {
   EXPECT_EQ(PYTHAG(3.0, 4.0), 5.0);
   EXPECT_EQ(PYTHAG(-3.0, 4.0), 5.0);

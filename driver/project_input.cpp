@@ -1,0 +1,326 @@
+#include "driver/project_input.h"
+
+#include "driver/startup.h"
+#include "driver/validation.h"
+#include "platform/fields.h"
+#include "platform/paths.h"
+#include "platform/run_error.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr double kWaterUnitWeight = 62.4;  // pcf
+// Poisson ratio given as 0 in an unbound record means "use the default".
+constexpr double kDefaultPoissonSingle = 0.15;
+constexpr double kDefaultPoissonMonthly = 0.35;
+
+void Skip(platform::TextReader& reader, int lines) {
+  for (int i = 0; i < lines; ++i) reader.SkipLine();
+}
+
+void Drop(platform::TextReader& reader, int count) {
+  double dropped = 0.0;
+  for (int i = 0; i < count; ++i) reader.Read(dropped);
+}
+
+void DropInts(platform::TextReader& reader, int count) {
+  int dropped = 0;
+  for (int i = 0; i < count; ++i) reader.Read(dropped);
+}
+
+// Four (number, number, whole number) triples that the analysis does not use.
+void DropTriples(platform::TextReader& reader) {
+  for (int i = 0; i < 4; ++i) {
+    Drop(reader, 2);
+    DropInts(reader, 1);
+  }
+}
+
+// Close of an unbound record: four unused triples, the unit weight, and
+// twelve unused values (a gradation).
+void ReadUnboundClosing(platform::TextReader& reader, int j, AcMixTable& mix) {
+  DropTriples(reader);
+  reader.Read(mix.unitWeight[j]);
+  Drop(reader, 1);
+  Drop(reader, 12);
+}
+
+}  // namespace
+
+float AnalysisLengthMonths(float lifeYears, int thirdDateMonth) {
+  const float months = lifeYears * 12.0f - static_cast<float>(thirdDateMonth - 1);
+  return months < 0.0f ? 0.0f : months;
+}
+
+int ParseDateLine(const std::string& text, ProjectDate& date) {
+  const auto fields = platform::SplitRuns(text, '/');
+  if (!fields.empty()) date.month = platform::LeadingInt(fields[0]);
+  if (fields.size() >= 3) date.year = platform::LeadingInt(fields[2]);
+  return static_cast<int>(fields.size());
+}
+
+void loadinput::OpenInput(std::string path) {
+  projectPath = path;
+  if (!projectStream_.Open(path)) {
+    platform::RefuseInput(path, 0, "the project file cannot be opened");
+  }
+}
+
+void loadinput::CloseInput() { projectStream_.Close(); }
+
+void loadinput::ReadHeader(platform::TextReader& reader) {
+  Skip(reader, 12);
+  reader.Read(unitSystem);
+  Skip(reader, 4);
+  reader.Read(designType);
+  reader.Read(line18Value);
+  reader.SkipLine();
+
+  // Three date lines, read whole; the first two share one text.
+  ProjectDate* const dates[3] = {&firstDate, &secondDate, &thirdDate};
+  for (int k = 0; k < 3; ++k) {
+    std::string& text = k < 2 ? dateText : thirdDateText;
+    const int line = reader.line();
+    reader.ThrowIfFailed();
+    if (!reader.ReadLine(text)) {
+      reader.Fail("a date line MM/DD/YYYY was expected");
+      reader.ThrowIfFailed();
+    }
+    CheckDateLineLength(reader, text, line);
+    ProjectDate parsed;
+    projectLines.dateLine[k] = line;
+    projectLines.dateFieldCount[k] = ParseDateLine(text, parsed);
+    projectLines.dateMonth[k] = parsed.month;
+    dates[k]->month = parsed.month;
+    if (projectLines.dateFieldCount[k] >= 3) dates[k]->year = parsed.year;
+  }
+  // A rehabilitation project counts its first period from the overlay date.
+  if (designType == Rehabilitation) firstDate = secondDate;
+
+  float lifeYears = 0.0f;
+  if (reader.Read(lifeYears)) analysisLength = AnalysisLengthMonths(lifeYears, thirdDate.month);
+  reader.Read(line23Value);
+  reader.Read(existingBlock.tstFlag);
+  Skip(reader, 10);
+
+  reader.Read(existingBlock.trafficMode);
+  CheckTrafficMode(reader, existingBlock.trafficMode);
+  if (existingBlock.trafficMode == ProcessedTraffic) {
+    reader.Read(existingBlock.vehicleSpeed);
+    reader.SkipLine();
+  } else {
+    reader.SkipLine();
+    projectLines.trafficFileNameLine = reader.line();
+    if (!reader.ReadLine(trafficFileName)) reader.Fail("the traffic file name was expected");
+  }
+  Skip(reader, 4);
+
+  projectLines.asphaltModulusModeLine = reader.line();
+  reader.Read(structure.asphaltModulusMode);
+  reader.Read(structure.nInputLayers);
+  CheckInputLayerCount(reader, structure.nInputLayers);
+}
+
+void loadinput::ReadLayerList(platform::TextReader& reader) {
+  PavementStructure& s = structure;
+  bool seen[kInputLayerSlots] = {};
+  for (int i = 1; i <= s.nInputLayers; ++i) {
+    reader.Read(s.recordLayerNumber);
+    projectLines.layerListLine[i] = reader.line();
+    CheckLayerNumber(reader, "layer list", s.recordLayerNumber, s.nInputLayers, seen);
+    reader.Read(s.layerType[i]);
+    CheckLayerCode(reader, i, s.layerType[i]);
+    reader.Read(s.layerListCode[i]);
+    reader.Read(s.layerInterface[i]);
+    reader.Read(s.inputLayerThickness[i]);
+    reader.Read(s.layerListValue[s.recordLayerNumber]);
+  }
+
+  DropInts(reader, 1);
+  reader.Read(s.extraListTag);
+  reader.Read(s.extraListCount);
+  CheckExtraListCount(reader, s.extraListCount);
+  for (int k = 0; k < s.extraListCount; ++k) reader.Read(s.extraListValues[k]);
+}
+
+void loadinput::ReadAsphaltRecord(platform::TextReader& reader, int j) {
+  PavementStructure& s = structure;
+  AcMixTable& m = mix;
+  double* const sigmoidAndBinder[11] = {
+      &m.sigmoidDelta[j], &m.sigmoidAlpha[j], &m.sigmoidBeta[j], &m.sigmoidGamma[j],
+      &m.viscosityShiftC[j], &m.mixValue5[j], &m.mixValue6[j], &m.binderA[j],
+      &m.binderVts[j], &m.mixValue9[j], &m.referenceTemperature[j]};
+  for (double* value : sigmoidAndBinder) reader.Read(*value);
+
+  reader.Read(s.poissonSource[j]);
+  CheckPoissonSource(reader, j, s.poissonSource[j]);
+  if (s.poissonSource[j] == 1) {
+    reader.Read(s.inputLayerPoisson[j]);
+  } else {
+    reader.Read(s.poissonCoefA[j]);
+    reader.Read(s.poissonCoefB[j]);
+  }
+
+  DropInts(reader, 1);
+  reader.Read(m.airVoids[j]);
+  Drop(reader, 1);
+  reader.Read(m.unitWeight[j]);
+
+  Drop(reader, 1);
+  reader.Read(m.retained34[j]);
+  reader.Read(m.retained38[j]);
+  reader.Read(m.retainedNo4[j]);
+  reader.Read(m.passingNo200[j]);
+
+  Drop(reader, 6);
+  reader.Read(m.effectiveBinderVolume[j]);
+  Drop(reader, 1);
+
+  s.unitWeightRatio[j] = m.unitWeight[j] / kWaterUnitWeight;
+}
+
+void loadinput::ReadUnboundRecord(platform::TextReader& reader, int j) {
+  PavementStructure& s = structure;
+  DropInts(reader, 1);
+  reader.Read(s.unboundInputForm[j]);
+  CheckUnboundInputForm(reader, j, s.unboundInputForm[j]);
+
+  if (s.unboundInputForm[j] == 1) {
+    // Twelve calendar months, January to December.
+    DropInts(reader, 1);
+    Drop(reader, 3);
+    for (int t = 0; t < 12; ++t) {
+      Drop(reader, 1);
+      reader.Read(s.inputLayerModulus[j][t]);
+      reader.Read(s.inputLayerWaterContent[j][t]);
+    }
+    reader.Read(s.lateralPressureCoefficient[j]);
+    Drop(reader, 1);
+    if (reader.Read(s.inputLayerPoisson[j]) && s.inputLayerPoisson[j] == 0.0) {
+      s.inputLayerPoisson[j] = kDefaultPoissonMonthly;
+    }
+    DropInts(reader, 3);
+    ReadUnboundClosing(reader, j, mix);
+  } else {
+    // One value: the modulus stands first on its line when the input kind is 5.
+    int inputKind = 0;
+    reader.Read(inputKind);
+    if (inputKind == 5) {
+      reader.Read(s.inputLayerModulus[j][0]);
+      Drop(reader, 1);
+    } else {
+      Drop(reader, 1);
+      reader.Read(s.inputLayerModulus[j][0]);
+    }
+    reader.Read(s.inputLayerWaterContent[j][0]);
+    reader.Read(s.lateralPressureCoefficient[j]);
+    Drop(reader, 1);
+    if (reader.Read(s.inputLayerPoisson[j]) && s.inputLayerPoisson[j] == 0.0) {
+      s.inputLayerPoisson[j] = kDefaultPoissonSingle;
+    }
+    int moreValues = 0;
+    DropInts(reader, 1);
+    reader.Read(moreValues);
+    DropInts(reader, 1);
+    ReadUnboundClosing(reader, j, mix);
+    if (moreValues == 1) Drop(reader, 5);
+  }
+  s.unitWeightRatio[j] = mix.unitWeight[j] / kWaterUnitWeight;
+}
+
+void loadinput::ReadStabilizedRecord(platform::TextReader& reader, int j) {
+  PavementStructure& s = structure;
+  DropInts(reader, 1);
+  Drop(reader, 4);
+  reader.Read(mix.unitWeight[j]);
+  Drop(reader, 1);
+  reader.Read(s.stabilizedModulus[j]);
+  Drop(reader, 3);
+  reader.Read(s.inputLayerPoisson[j]);
+  Drop(reader, 1);
+  reader.Read(s.stabilizedMinModulus[j]);
+  Drop(reader, 1);
+  reader.Read(s.modulusOfRupture[j]);
+  Drop(reader, 3);
+  s.unitWeightRatio[j] = mix.unitWeight[j] / kWaterUnitWeight;
+}
+
+void loadinput::ReadConcreteRecord(platform::TextReader& reader, int j) {
+  Drop(reader, 11);
+  reader.Read(structure.inputLayerPoisson[j]);
+  Drop(reader, 7);
+}
+
+void loadinput::ReadLayerRecords(platform::TextReader& reader) {
+  bool seen[kInputLayerSlots] = {};
+  for (int record = 1; record <= structure.nInputLayers; ++record) {
+    reader.Read(structure.recordLayerNumber);
+    const int j = structure.recordLayerNumber;
+    CheckLayerNumber(reader, "layer records", j, structure.nInputLayers, seen);
+    switch (structure.layerType[j]) {
+      case Asphalt:
+      case AsphaltAlt:
+        ReadAsphaltRecord(reader, j);
+        break;
+      case Bedrock:
+      case GranularBase:
+      case Subgrade:
+      case SubgradeBottom:
+        ReadUnboundRecord(reader, j);
+        break;
+      case StabilizedBase:
+      case OtherBound:
+        ReadStabilizedRecord(reader, j);
+        break;
+      case ConcreteSlab:
+        ReadConcreteRecord(reader, j);
+        break;
+      default:
+        break;  // no data block (refused in the layer list)
+    }
+  }
+}
+
+void loadinput::ReadProjectFile(platform::TextReader& reader) {
+  ReadHeader(reader);
+  ReadLayerList(reader);
+  ReadLayerRecords(reader);
+  reader.ThrowIfFailed();
+}
+
+void loadinput::ReadInput(std::string path) {
+  projectPath = path;
+  if (!projectStream_.isOpen()) {
+    platform::RefuseInput(path, 0, "the project file was not opened before reading");
+  }
+  ReadProjectFile(projectStream_);
+  projectStream_.Close();
+
+  companionBase = platform::CutAtFirstQrn(path);
+  const std::string& base = companionBase;
+  ReadGroundWaterDepth(base + "GWT.tmp", mix.groundWaterDepth);
+  ReadMaterialFiles(base, structure, mix, materialStatus);
+  ReadCalibrationFactorsFile(base + "CalibrationFactor.dat", calibration);
+  ApplyMultilayerCalibrationFile(base + "multilayerCalibration.txt", calibration);
+
+  if (designType == NewPavement) {
+    ClearRehabilitationFields(rehab, structure.nInputLayers);
+  } else if (designType == Rehabilitation) {
+    platform::TextReader rehabReader;
+    rehabStatus.path = RehabInfoName(base);
+    if (rehabReader.Open(rehabStatus.path)) {
+      ReadRehabRecords(rehabReader, structure, rehab, existingBlock, rehabStatus);
+    }
+  }
+}
+
+std::unique_ptr<loadinput> ReadProject(const StartupState& state) {
+  auto input = std::make_unique<loadinput>();
+  input->OpenInput(state.projectPath);
+  input->ReadInput(state.projectPath);
+  ValidateProject(*input);
+  return input;
+}
+
+}  // namespace velmo

@@ -1,0 +1,709 @@
+#include "models/reliability_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "models/normal_distribution.h"
+#include "platform/paths.h"
+#include "platform/run_error.h"
+#include "platform/text_reader.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr int kMaxLayers = 10;
+// The .rut file may carry the stiff bottom layer the analysis appends.
+constexpr int kMaxRutLayers = kMaxLayers + 1;
+constexpr int kMaxDamageDepths = 30;
+constexpr int kMaxReliabilityMonths = 700;
+constexpr int kMaxCrackingMonths = 600;
+constexpr int kCriteria = 7;
+
+constexpr double kMmPerInch = 25.4;
+// Coefficient of variation of the rut depths.
+constexpr double kRutVariation = 0.15;
+
+enum Code { kAsphalt = 0, kBedrock = 1, kStabilized = 2, kGranular = 3, kConcrete = 4,
+            kSubgrade = 5, kSubgradeBottom = 6, kOtherBound = 7, kAsphaltAlt = 10 };
+
+platform::TextReader OpenOrRefuse(const std::string& path) {
+  platform::TextReader reader;
+  if (!reader.Open(path)) platform::RefuseInput(path, 0, "cannot be opened");
+  return reader;
+}
+
+// Line skips stop quietly at the end of the text (a last line may lack its
+// line end); a value still to be read then refuses the file.
+void Skip(platform::TextReader& r, int lines) {
+  for (int i = 0; i < lines && !r.AtEnd(); ++i) r.SkipLine();
+  r.ThrowIfFailed();
+}
+
+// A finite number, or the file is refused.
+double ReadValue(platform::TextReader& r) {
+  double v = 0.0;
+  r.Read(v);
+  r.ThrowIfFailed();
+  if (!std::isfinite(v)) platform::RefuseInput(r.name(), r.line(), "a value is not finite");
+  return v;
+}
+
+// A count written as a whole number (the month counts may carry a point).
+int ReadCount(platform::TextReader& r, int low, int high, const char* what) {
+  const double v = ReadValue(r);
+  const int count = static_cast<int>(v);
+  if (v < low || count > high) {
+    platform::RefuseInput(r.name(), r.line(), std::string(what) + " outside " +
+                                                  std::to_string(low) + ".." + std::to_string(high));
+  }
+  return count;
+}
+
+// What the reports take from the project file.
+struct ReportProject {
+  int designType = 0;
+  DistressCriterion criteria[kCriteria];
+  int N = 0;
+  int code[kMaxLayers + 1] = {};
+  double thickness[kMaxLayers + 1] = {};
+
+  int codeOf(int layer) const { return layer >= 1 && layer <= N ? code[layer] : -1; }
+};
+
+// The header and the layer list, read as the analysis reads the project file:
+// the design life and the value of line 23 are numbers with a point allowed,
+// the traffic mode decides whether line 35 holds a speed or a file name. The
+// distress criteria stand on lines 24 to 30, one triple each; line 24 opens
+// with the climate statistics flag, which is the first value of its triple.
+ReportProject ReadReportProject(const std::string& path) {
+  platform::TextReader r = OpenOrRefuse(path);
+  ReportProject p;
+  int unitSystem = 0, line18 = 0;
+  Skip(r, 12);
+  r.Read(unitSystem);
+  Skip(r, 4);
+  r.Read(p.designType);
+  r.Read(line18);
+  Skip(r, 1);
+  std::string date;
+  for (int k = 0; k < 3; ++k) {
+    if (!r.ReadLine(date)) r.Fail("a date line was expected");
+  }
+  float life = 0.0f, line23 = 0.0f;
+  r.Read(life);
+  r.Read(line23);
+  static constexpr double kLimitFactor[kCriteria] = {1.0, 0.1, 2.0, 1.0, kMmPerInch, kMmPerInch,
+                                                     0.0254 / 1.609344};
+  for (int k = 0; k < kCriteria; ++k) {
+    DistressCriterion& c = p.criteria[k];
+    r.Read(c.flag);
+    r.Read(c.limit);
+    r.Read(c.reliability);
+    Skip(r, 1);
+    c.limit *= kLimitFactor[k];
+    if (c.reliability < 0.5 || c.reliability > 1.0) c.reliability = 0.5;
+  }
+  Skip(r, 3);
+  int trafficMode = 0;
+  r.Read(trafficMode);
+  if (trafficMode == 0) {
+    double speed = 0.0;
+    r.Read(speed);
+    Skip(r, 1);
+  } else if (trafficMode == 1) {
+    Skip(r, 1);
+    std::string trafficFile;
+    if (!r.ReadLine(trafficFile)) r.Fail("the traffic file name was expected");
+  }
+  Skip(r, 4);
+  int modulusMode = 0;
+  r.Read(modulusMode);
+  r.Read(p.N);
+  r.ThrowIfFailed();
+  if (p.N < 1 || p.N > kMaxLayers) platform::RefuseInput(path, r.line(), "layer count outside 1..10");
+  for (int i = 1; i <= p.N; ++i) {
+    int j = 0, listCode = 0;
+    double layerInterface = 0.0, value = 0.0;
+    r.Read(j);
+    r.Read(p.code[i]);
+    r.ThrowIfFailed();
+    if (j < 1 || j > p.N) platform::RefuseInput(path, r.line(), "layer number outside 1..layer count");
+    // Codes 8, 9 and unknown codes carry no further values in the list.
+    if ((p.code[i] >= kAsphalt && p.code[i] <= kOtherBound) || p.code[i] == kAsphaltAlt) {
+      r.Read(listCode);
+      r.Read(layerInterface);
+      r.Read(p.thickness[i]);
+      r.Read(value);
+    }
+  }
+  r.ThrowIfFailed();
+  return p;
+}
+
+// Largest fatigue damage over the analysis locations per depth and month,
+// never below 0, from a .fat file.
+struct FatigueMaxima {
+  int nD = 0;
+  int nMonths = 0;
+  std::vector<double> values;  // [m][d], m from 1
+
+  double at(int d, int m) const { return values[static_cast<std::size_t>(m) * nD + d]; }
+};
+
+FatigueMaxima ReadFatigueMaxima(const std::string& path, int maxMonths) {
+  platform::TextReader r = OpenOrRefuse(path);
+  FatigueMaxima f;
+  f.nD = ReadCount(r, 0, kMaxDamageDepths, "damage depth count");
+  Skip(r, 2);  // the rest of the count line and the depths
+  const int nLoc = ReadCount(r, 0, 1000, "location count");
+  Skip(r, 1 + nLoc);
+  f.nMonths = ReadCount(r, 0, maxMonths, "month count");
+  Skip(r, 1);
+  f.values.assign(static_cast<std::size_t>(f.nMonths + 1) * f.nD, 0.0);
+  for (int m = 1; m <= f.nMonths; ++m) {
+    for (int l = 0; l < nLoc; ++l) {
+      for (int d = 0; d < f.nD; ++d) {
+        double& slot = f.values[static_cast<std::size_t>(m) * f.nD + d];
+        slot = std::max(slot, ReadValue(r));
+      }
+    }
+    Skip(r, 1);
+  }
+  return f;
+}
+
+// The permanent deformation of each layer block and the total, per month and
+// location, from a .rut file.
+struct PermanentDeformation {
+  int nLayers = 0;
+  int nLoc = 0;
+  int nMonths = 0;
+  std::vector<double> layer;  // [b - 1][m - 1][l]
+  std::vector<double> total;  // [m - 1][l]
+
+  double at(int b, int m, int l) const {
+    return layer[(static_cast<std::size_t>(b - 1) * nMonths + (m - 1)) * nLoc + l];
+  }
+  double totalAt(int m, int l) const { return total[static_cast<std::size_t>(m - 1) * nLoc + l]; }
+};
+
+PermanentDeformation ReadPermanentDeformation(const std::string& path, int maxMonths) {
+  platform::TextReader r = OpenOrRefuse(path);
+  PermanentDeformation p;
+  p.nLayers = ReadCount(r, 1, kMaxRutLayers, "layer count");
+  Skip(r, 1 + p.nLayers);
+  p.nLoc = ReadCount(r, 1, 1000, "location count");
+  Skip(r, 1 + p.nLoc);
+  p.nMonths = ReadCount(r, 0, maxMonths, "month count");
+  Skip(r, 1);
+  p.layer.reserve(static_cast<std::size_t>(p.nLayers) * p.nMonths * p.nLoc);
+  for (int b = 1; b <= p.nLayers; ++b) {
+    int layerNumber = 0;
+    r.Read(layerNumber);
+    for (int k = 0; k < p.nMonths * p.nLoc; ++k) p.layer.push_back(ReadValue(r));
+  }
+  Skip(r, 1);
+  std::string title;
+  r.ReadLine(title);
+  r.ThrowIfFailed();
+  while (!title.empty() && (title.back() == ' ' || title.back() == '\t')) title.pop_back();
+  if (title != "Total Permanent Deformation") {
+    platform::RefuseInput(path, r.line() - 1, "\"Total Permanent Deformation\" was expected");
+  }
+  for (int m = 1; m <= p.nMonths; ++m) {
+    for (int l = 0; l < p.nLoc; ++l) p.total.push_back(ReadValue(r));
+    Skip(r, 1);
+  }
+  return p;
+}
+
+// An output file with its title and tab-separated column names.
+class ReportFile {
+ public:
+  ReportFile(const std::string& path, const char* title, const std::vector<const char*>& columns)
+      : path_(path), out_(platform::NativePath(path), std::ios::binary | std::ios::trunc) {
+    if (!out_) throw platform::RunError(platform::ErrorKind::Io, path, 0, "cannot be created");
+    out_ << title << "\n";
+    for (std::size_t k = 0; k < columns.size(); ++k) out_ << (k ? "\t" : "") << columns[k];
+    out_ << "\n";
+  }
+
+  void Row(int m, std::initializer_list<double> values) {
+    out_.flags(std::ios::scientific | std::ios::left);
+    out_.precision(3);
+    out_ << m;
+    for (double v : values) out_ << "\t" << v;
+    out_ << "\n";
+  }
+
+  // The pavement life after the rows; the file ends without a line end.
+  void Life(const char* label, int months) {
+    out_ << label << "\n" << months / 12.0;
+  }
+
+  void Close() {
+    out_.close();
+    if (!out_) throw platform::RunError(platform::ErrorKind::Io, path_, 0, "could not be written");
+  }
+
+ private:
+  std::string path_;
+  std::ofstream out_;
+};
+
+struct LayerSummary {
+  bool hasStabilized = false;
+  bool hasConcrete = false;
+  int concreteLayer = 0;  // the last concrete slab
+};
+
+LayerSummary Summarize(const ReportProject& p) {
+  LayerSummary s;
+  for (int j = 1; j <= p.N; ++j) {
+    if (p.code[j] == kStabilized) s.hasStabilized = true;
+    if (p.code[j] == kConcrete) {
+      s.hasConcrete = true;
+      s.concreteLayer = j;
+    }
+  }
+  return s;
+}
+
+// The five cracking files of a report; the concrete and stabilized ones only
+// when the structure has such a layer.
+struct CrackingFiles {
+  ReportFile top, bottom;
+  std::unique_ptr<ReportFile> pcc, ctb;
+  ReportFile ac;
+
+  CrackingFiles(const std::string& base, const LayerSummary& layers,
+                const std::vector<const char*>& topColumns,
+                const std::vector<const char*>& bottomColumns,
+                const std::vector<const char*>& reflectionColumns)
+      : top(base + "_Top_Down_Crack.out", "Longitudinal Cracking", topColumns),
+        bottom(base + "_Bottom_Up_Crack.out", "Fatigue Cracking", bottomColumns),
+        pcc(layers.hasConcrete ? std::make_unique<ReportFile>(base + "_PCC_Refl_Crack_Crack.out",
+                                                              "PCC Reflective Cracking",
+                                                              reflectionColumns)
+                               : nullptr),
+        ctb(layers.hasStabilized ? std::make_unique<ReportFile>(base + "_CTB_Refl_Crack_Crack.out",
+                                                                "CTB Reflective Cracking",
+                                                                reflectionColumns)
+                                 : nullptr),
+        ac(base + "_AC_Refl_Crack_Crack.out", "AC Reflective Cracking", reflectionColumns) {}
+
+  void Close() {
+    top.Close();
+    bottom.Close();
+    if (pcc) pcc->Close();
+    if (ctb) ctb->Close();
+    ac.Close();
+  }
+};
+
+// Running cracking of a layer over months 1..m: each month's increase of the
+// layer's own cracking, times the share of cracks reflected through the
+// overlay in the months since (reflected[k]: share after k months, %).
+double ReflectedSum(const std::vector<double>& cracking, const std::vector<double>& reflected,
+                    int m) {
+  double sum = 0.0;
+  for (int i = 1; i <= m; ++i) {
+    sum += (cracking[i] - cracking[i - 1]) * reflected[m - i] / 100.0;
+  }
+  return sum;
+}
+
+// Cracking of one depth per month (element 0: before month 1, 0).
+template <typename Transfer>
+std::vector<double> CrackingHistory(const FatigueMaxima& f, int d, Transfer transfer) {
+  std::vector<double> values(f.nMonths + 1, 0.0);
+  CrackEstimate e;
+  for (int i = 1; i <= f.nMonths; ++i) {
+    transfer(f.at(d, i), e);
+    values[i] = e.average;
+  }
+  return values;
+}
+
+// Share of cracks reflected through `thickness` after k = 0..months-1 months.
+std::vector<double> ReflectionHistory(int months, double thickness, double reliability,
+                                      const ReflectionCoefficients& reflection) {
+  std::vector<double> values(std::max(months, 1), 0.0);
+  CrackEstimate e;
+  for (int k = 0; k < months; ++k) {
+    ReflectiveCrackTransfer(k / 12.0, thickness, e, reliability, reflection);
+    values[k] = e.average;
+  }
+  return values;
+}
+
+template <typename T>
+void RequireEntries(const std::vector<T>& table, std::size_t count, const std::string& file,
+                    const char* what) {
+  if (table.size() < count) {
+    platform::RefuseInput(file, 0, std::string("holds more entries than the ") + what + " table");
+  }
+}
+
+// Reflective cracking of a concrete slab, before the reflection share:
+// J the month's slab cracking (%), X and S the slab's two rehabilitation
+// values. A non-positive S leaves no slab geometry: 0 and one warning.
+struct SlabCracking {
+  double X = 0.0, S = 0.0;
+  std::ostream& warnings;
+  bool warned = false;
+
+  bool Usable() {
+    if (S > 0.0) return true;
+    if (!warned) {
+      warnings << "Velmo: warning: the concrete slab's second value is not positive; "
+                  "its reflective cracking is taken as 0\n";
+      warned = true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostream& warnings) {
+  const std::string projectPath = in.baseName + ".qrn";
+  const ReportProject project = ReadReportProject(projectPath);
+  const CrackCalibration cal = ReadCrackCalibration(in.baseName + "CalibrationFactor.dat");
+  const std::string fatPath = in.baseName + ".fat";
+  const FatigueMaxima fat = ReadFatigueMaxima(fatPath, kMaxReliabilityMonths);
+  const LayerSummary layers = Summarize(project);
+  const std::size_t layerEntries = static_cast<std::size_t>(project.N) + 1;
+  RequireEntries(in.overlayAllowanceFlag, layerEntries, projectPath, "overlay allowance");
+  RequireEntries(in.existingAge, layerEntries, projectPath, "existing age");
+  RequireEntries(in.pccType, layerEntries, projectPath, "concrete type");
+  RequireEntries(in.pccFirstValue, layerEntries, projectPath, "concrete value");
+  RequireEntries(in.pccSecondValue, layerEntries, projectPath, "concrete value");
+  RequireEntries(in.damageDepthSublayer, fat.nD, fatPath, "damage depth");
+  RequireEntries(in.depthAcThickness, fat.nD, fatPath, "asphalt thickness");
+  std::vector<int> depthLayer(fat.nD, 0);
+  for (int d = 0; d < fat.nD; ++d) {
+    const int k = in.damageDepthSublayer[d];
+    if (k < 0 || static_cast<std::size_t>(k) >= in.sublayerLayer.size()) {
+      platform::RefuseInput(fatPath, 0, "a damage depth lies in no sublayer of the structure");
+    }
+    depthLayer[d] = in.sublayerLayer[k];
+  }
+  const int concrete = layers.concreteLayer;
+  const bool concreteCracking =
+      layers.hasConcrete && (in.pccType[concrete] == 1 || in.pccType[concrete] == 2);
+  std::vector<double> J;
+  if (concreteCracking) J = ReadConcreteCracking(in.baseName + "JPCP_Cracking.csv", fat.nMonths);
+  const PermanentDeformation rut =
+      ReadPermanentDeformation(in.baseName + ".rut", kMaxReliabilityMonths);
+
+  const DistressCriterion& fatigueCriterion = project.criteria[1];
+  const DistressCriterion& longitudinalCriterion = project.criteria[2];
+  const DistressCriterion& acRutCriterion = project.criteria[4];
+  const DistressCriterion& totalRutCriterion = project.criteria[5];
+  const double zAcRut = InverseNormalCdf(acRutCriterion.reliability);
+  const double zTotalRut = InverseNormalCdf(totalRutCriterion.reliability);
+  if (!std::isfinite(zAcRut) || !std::isfinite(zTotalRut)) {
+    platform::RefuseInput(projectPath, 0,
+                          "a rutting reliability of 1.0 has no finite normal deviate");
+  }
+  const double rel2 = fatigueCriterion.reliability;
+
+  // Overlay over each damage depth: the material above it back to the last
+  // unbound layer (counted as 100 in) or concrete slab; 0 means the depth
+  // cracks bottom-up, more means its cracks reflect through that overlay.
+  std::vector<double> Hd(fat.nD, 0.0);
+  double Hpcc = 0.0;
+  {
+    bool allowance = false;
+    for (int j = 1; j <= project.N; ++j) allowance = allowance || in.overlayAllowanceFlag[j] == 1;
+    double H = 0.0;
+    for (int j = 1; j <= project.N; ++j) {
+      const int code = project.code[j];
+      if (code == kBedrock || code == kGranular || code == kSubgrade || code == kSubgradeBottom ||
+          code == kOtherBound) {
+        H = 100.0;
+      } else if (code == kConcrete) {
+        H = H - 1.0 > 0.0 ? H - 1.0 : 0.0;
+        Hpcc = H + (allowance ? 2.0 : 0.0);
+      } else if (j > 1 && in.existingAge[j] > 0.0 && allowance) {
+        H += 2.0;
+        allowance = false;
+      }
+      if (code == kAsphalt || code == kStabilized) {
+        const bool continuesLayerAbove =
+            j > 1 && code == project.code[j - 1] && in.existingAge[j] == 0.0;
+        for (int d = 0; d < fat.nD; ++d) {
+          if (depthLayer[d] != j) continue;
+          Hd[d] = continuesLayerAbove && d >= 1 ? Hd[d - 1] : H;
+        }
+      }
+      H += project.thickness[j];
+    }
+  }
+
+  // Per-depth cracking histories and reflection shares, computed once.
+  std::vector<std::vector<double>> history(fat.nD), reflected(fat.nD);
+  for (int d = 2; d < fat.nD; ++d) {
+    if (Hd[d] <= 0.0) continue;
+    const int code = project.codeOf(depthLayer[d]);
+    if (code == kAsphalt) {
+      history[d] = CrackingHistory(fat, d, [&](double D, CrackEstimate& e) {
+        FatigueCrackTransfer(D, e, rel2, cal.bottomUp, in.depthAcThickness[d]);
+      });
+    } else if (code == kStabilized) {
+      history[d] = CrackingHistory(
+          fat, d, [&](double D, CrackEstimate& e) { CappedCrackTransfer(D, e, rel2, cal.stabilized); });
+    } else {
+      continue;
+    }
+    reflected[d] = ReflectionHistory(fat.nMonths, Hd[d], rel2, cal.reflection);
+  }
+
+  const bool columns = in.reliabilityColumns == 1;
+  const std::vector<const char*> reflectionColumns =
+      columns ? std::vector<const char*>{"Month", "Average (%)", "Variance",
+                                         "PCC Refl Cracking for Reliability (%)"}
+              : std::vector<const char*>{"Month", "Area (%)"};
+  CrackingFiles files(in.baseName, layers,
+                      columns ? std::vector<const char*>{"Month", "Average (ft/500 ft)", "Variance",
+                                                         "Long. Cracking for Reliability (%)"}
+                              : std::vector<const char*>{"Month", "Length (ft/500 ft)"},
+                      columns ? std::vector<const char*>{"Month", "Average (%WP)", "Variance",
+                                                         "Cracking for Reliability (%)"}
+                              : std::vector<const char*>{"Month", "Area (%WP)"},
+                      reflectionColumns);
+
+  SlabCracking slab{concrete ? in.pccFirstValue[concrete] : 0.0,
+                    concrete ? in.pccSecondValue[concrete] : 0.0, warnings};
+  int longitudinalLife = fat.nMonths, fatigueLife = fat.nMonths;
+  double SR = 0.0, AR = 0.0;
+  for (int m = 1; m <= fat.nMonths; ++m) {
+    // A month without damage reports no cracking, in the reliable column too,
+    // so that it cannot end the pavement life.
+    CrackEstimate topDown{0.0, 0.0, 0.0}, bottomUp{0.0, 0.0, 0.0};
+    bool bottomUpSeen = false;
+    double P = 0.0;
+    if (fat.nD > 1 && (fat.at(0, m) > 0.0 || fat.at(1, m) > 0.0)) {
+      TopDownCrackTransfer(std::max(fat.at(0, m), fat.at(1, m)), topDown,
+                           longitudinalCriterion.reliability, cal.topDown, in.depthAcThickness[1]);
+    }
+    for (int d = 2; d < fat.nD; ++d) {
+      if (fat.at(d, m) < 0.0) continue;
+      if (Hd[d] > 0.0) {
+        SR = 0.0;
+        AR = 0.0;
+        const int code = project.codeOf(depthLayer[d]);
+        if (code == kAsphalt) AR = ReflectedSum(history[d], reflected[d], m);
+        if (code == kStabilized) SR = ReflectedSum(history[d], reflected[d], m);
+      } else {
+        CrackEstimate e;
+        FatigueCrackTransfer(fat.at(d, m), e, rel2, cal.bottomUp, in.depthAcThickness[d]);
+        if (!bottomUpSeen || e.average > bottomUp.average) bottomUp = e;
+        bottomUpSeen = true;
+      }
+    }
+    if (concreteCracking && slab.Usable()) {
+      const double perSlab = 12.0 * (500.0 / slab.S);
+      const double K = slab.X > 0.0 ? 12.0 * 500.0 / slab.X : 0.0;
+      CrackEstimate r;
+      ReflectiveCrackTransfer(m / 12.0, Hpcc, r, rel2, cal.reflection);
+      P = (perSlab * (J[m - 1] / 100.0) + perSlab + K) * r.average / 100.0;
+    }
+    if (columns) {
+      files.top.Row(m, {topDown.average, topDown.variance, topDown.reliable});
+      files.bottom.Row(m, {bottomUp.average, bottomUp.variance, bottomUp.reliable});
+    } else {
+      files.top.Row(m, {topDown.average});
+      files.bottom.Row(m, {bottomUp.average});
+    }
+    if (files.pcc) files.pcc->Row(m, {P / 60.0});
+    if (files.ctb) files.ctb->Row(m, {SR / 60.0});
+    files.ac.Row(m, {AR / 60.0});
+    if (topDown.reliable >= longitudinalCriterion.limit && longitudinalLife == fat.nMonths) {
+      longitudinalLife = m;
+    }
+    if (bottomUp.reliable >= fatigueCriterion.limit && fatigueLife == fat.nMonths) fatigueLife = m;
+  }
+  if (columns) {
+    files.top.Life("Pavement_Life (years) for Longitudinal Cracking", longitudinalLife);
+    files.bottom.Life("Pavement_Life (years) for Fatigue Cracking", fatigueLife);
+  }
+  files.Close();
+
+  // Rutting: per month the largest value over the locations, in millimetres
+  // for the limits. The spread of the total rut combines the layer groups'
+  // standard errors; a negative sum (heave) adds no spread.
+  const auto largest = [&](auto value) {
+    double best = value(0);
+    for (int l = 1; l < rut.nLoc; ++l) best = std::max(best, value(l));
+    return best;
+  };
+  {
+    ReportFile total(in.baseName + "_Total_Rut.out", "Total Rut",
+                     columns ? std::vector<const char*>{"Month", "Average (in)", "Variance",
+                                                        "Rutting for Reliability (%)"}
+                             : std::vector<const char*>{"Month", "Average (in)"});
+    int life = rut.nMonths;
+    for (int m = 1; m <= rut.nMonths; ++m) {
+      double asphalt = 0.0, granular = 0.0, subgrade = 0.0;
+      for (int b = 1; b <= rut.nLayers; ++b) {
+        const int code = project.codeOf(b);
+        const double v = largest([&](int l) { return rut.at(b, m, l); });
+        if (code == kAsphalt) asphalt += v;
+        if (code == kGranular) granular += v;
+        if (code == kSubgrade || code == kSubgradeBottom) subgrade += v;
+      }
+      const double tr = kMmPerInch * largest([&](int l) { return rut.totalAt(m, l); });
+      const double sd = std::sqrt(std::pow(4.03098 * std::pow(std::max(asphalt, 0.0), 0.4579), 2) +
+                                  std::pow(2.96926 * std::pow(std::max(granular, 0.0), 0.6303), 2) +
+                                  std::pow(4.378959999999999 * std::pow(std::max(subgrade, 0.0), 0.5516), 2));
+      const double rel = tr + zTotalRut * sd;
+      if (columns) {
+        total.Row(m, {tr / kMmPerInch, std::pow(kRutVariation * tr / kMmPerInch, 2), rel / kMmPerInch});
+      } else {
+        total.Row(m, {tr / kMmPerInch});
+      }
+      if (rel >= totalRutCriterion.limit && life == rut.nMonths) life = m;
+    }
+    if (columns) total.Life("Pavement_Life (years) for Total Rut", life);
+    total.Close();
+  }
+  {
+    ReportFile acRut(in.baseName + "_AC_Rut.out", "AC Total Rut",
+                     columns ? std::vector<const char*>{"Month", "Average (in)", "Variance",
+                                                        "AC Rutting for Reliability (%)"}
+                             : std::vector<const char*>{"Month", "Average (in)"});
+    int life = rut.nMonths;
+    for (int m = 1; m <= rut.nMonths; ++m) {
+      const double acMax = kMmPerInch * largest([&](int l) {
+        double sum = 0.0;
+        for (int b = 1; b <= rut.nLayers; ++b) {
+          const int code = project.codeOf(b);
+          if (code == kAsphalt || code == kAsphaltAlt) sum += rut.at(b, m, l);
+        }
+        return sum;
+      });
+      const double rel = acMax * (1.0 + kRutVariation * zAcRut);
+      if (columns) {
+        acRut.Row(m, {acMax / kMmPerInch, std::pow(kRutVariation * acMax / kMmPerInch, 2),
+                      rel / kMmPerInch});
+      } else {
+        acRut.Row(m, {acMax / kMmPerInch});
+      }
+      if (rel >= acRutCriterion.limit && life == rut.nMonths) life = m;
+    }
+    if (columns) acRut.Life("Pavement_Life (years) for AC Rut", life);
+    acRut.Close();
+  }
+}
+
+void PredictDistressReliability(const DistressReliabilityInputs& inputs) {
+  PredictDistressReliability(inputs, std::cerr);
+}
+
+void PredictCrackingWeighted(const CrackingInputs& in, std::ostream& warnings) {
+  const ReportProject project = ReadReportProject(in.baseName + ".qrn");
+  const CrackCalibration cal = ReadCrackCalibration(in.baseName + "CalibrationFactor.dat");
+  const FatigueMaxima fat = ReadFatigueMaxima(in.baseName + ".fat", kMaxCrackingMonths);
+  const LayerSummary layers = Summarize(project);
+  const bool rehabilitation = project.designType == 1;
+  // Asphalt from the surface down to the first other layer (in a
+  // rehabilitation, to the first existing layer).
+  double hAc = 0.0;
+  for (int j = 1; j <= project.N && project.code[j] == kAsphalt; ++j) {
+    if (rehabilitation && in.firstExistingLayer > 0 && j >= in.firstExistingLayer) break;
+    hAc += project.thickness[j];
+  }
+  double hStab = 0.0;
+  if (layers.hasStabilized) {
+    for (int j = 1; j <= project.N && project.code[j] != kStabilized; ++j) {
+      hStab += project.thickness[j];
+    }
+  }
+  const int concrete = layers.concreteLayer;
+  const bool concreteCracking =
+      layers.hasConcrete && (in.pccType[concrete] == 1 || in.pccType[concrete] == 2);
+  std::vector<double> J;
+  if (concreteCracking) J = ReadConcreteCracking(in.baseName + "JPCP_Cracking.csv", fat.nMonths);
+
+  const std::vector<double> overlayReflection =
+      ReflectionHistory(fat.nMonths, in.overlayThickness, 0.5, cal.reflection);
+  std::vector<int> depthCode(fat.nD, -1);
+  std::vector<std::vector<double>> fatigueHistory(fat.nD), cappedHistory(fat.nD);
+  for (int d = 2; d < fat.nD; ++d) {
+    const int L = in.sublayerLayer[in.damageDepthSublayer[d]];
+    depthCode[d] = project.codeOf(L);
+    const bool existing = rehabilitation && L >= in.firstExistingLayer;
+    if (existing && depthCode[d] == kAsphalt) {
+      fatigueHistory[d] = CrackingHistory(fat, d, [&](double D, CrackEstimate& e) {
+        FatigueCrackTransfer(D, e, 0.5, cal.bottomUp, hAc);
+      });
+    }
+    if (depthCode[d] == kStabilized) {
+      cappedHistory[d] = CrackingHistory(
+          fat, d, [&](double D, CrackEstimate& e) { CappedCrackTransfer(D, e, 0.5, cal.stabilized); });
+    }
+  }
+
+  CrackingFiles files(in.baseName, layers, {"Month", "Length (ft/500 ft)"},
+                      {"Month", "Area (ft2/500ft)"}, {"Month", "Area (%)"});
+
+  SlabCracking slab{concrete ? in.pccFirstValue[concrete] : 0.0,
+                    concrete ? in.pccSecondValue[concrete] : 0.0, warnings};
+  double SR = 0.0, AR = 0.0;
+  CrackEstimate e;
+  for (int m = 1; m <= fat.nMonths; ++m) {
+    double TD = 0.0, BU = 0.0, P = 0.0;
+    if (fat.nD > 1 && (fat.at(0, m) > 0.0 || fat.at(1, m) > 0.0)) {
+      TopDownCrackTransfer(std::max(fat.at(0, m), fat.at(1, m)), e, 0.5, cal.topDown, hAc);
+      TD = e.average;
+    }
+    for (int d = 2; d < fat.nD; ++d) {
+      const int L = in.sublayerLayer[in.damageDepthSublayer[d]];
+      if (rehabilitation) {
+        if (L < in.firstExistingLayer) {
+          FatigueCrackTransfer(fat.at(d, m), e, 0.5, cal.bottomUp, hAc);
+          BU = std::max(BU, e.average);
+        } else {
+          SR = 0.0;
+          AR = 0.0;
+          if (depthCode[d] == kAsphalt) AR = ReflectedSum(fatigueHistory[d], overlayReflection, m);
+          if (depthCode[d] == kStabilized) SR = ReflectedSum(cappedHistory[d], overlayReflection, m);
+        }
+      } else if (depthCode[d] == kStabilized) {
+        // Only the first month's cracking, reflected over the months since.
+        CrackEstimate r;
+        ReflectiveCrackTransfer((m - 1) / 12.0, hStab, r, 0.5, cal.reflection);
+        SR = cappedHistory[d][1] * r.average / 100.0;
+      } else if (fat.at(d, m) >= 0.0) {
+        FatigueCrackTransfer(fat.at(d, m), e, 0.5, cal.bottomUp, hAc);
+        BU = std::max(BU, e.average);
+      }
+    }
+    if (concreteCracking && slab.Usable()) {
+      const double K = slab.X > 0.0 ? 12.0 * 500.0 / slab.S : 0.0;
+      CrackEstimate r;
+      ReflectiveCrackTransfer(m / 12.0, in.overlayThickness, r, 0.5, cal.reflection);
+      P = ((500.0 / slab.S) * (J[m - 1] / 100.0) * slab.X + K) * r.average / 100.0;
+    }
+    files.top.Row(m, {TD});
+    files.bottom.Row(m, {BU});
+    if (files.pcc) files.pcc->Row(m, {P * 10.56});
+    if (files.ctb) files.ctb->Row(m, {SR / 60.0});
+    files.ac.Row(m, {AR / 60.0});
+  }
+  files.Close();
+}
+
+void PredictCrackingWeighted(const CrackingInputs& inputs) {
+  PredictCrackingWeighted(inputs, std::cerr);
+}
+
+}  // namespace velmo
