@@ -5,6 +5,7 @@
 
 #include "driver/project_input.h"
 #include "driver/startup.h"
+#include "driver/startup_inputs.h"
 #include "platform/run_error.h"
 
 namespace velmo {
@@ -35,6 +36,8 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
     StartupState state = Startup(projectPath, versionWritten);
     if (!versionWritten) return kExitVersionFile;
     std::unique_ptr<loadinput> input = ReadProject(state);
+    const StartupInputs inputs = ReadClimateAndTraffic(*input, icmInput, trafficInput, std::cerr);
+    (void)inputs;
     (void)state;
     return kExitOk;
   } catch (const platform::RunError& error) {

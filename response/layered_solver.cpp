@@ -1,4 +1,426 @@
 #include "response/layered_solver.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/run_error.h"
+#include "response/bessel.h"
+#include "response/subdivision.h"
+
 velmo::RehabStrX REHABSTRX;
 velmo::RehabStrY REHABSTRY;
+
+namespace velmo {
+
+namespace {
+
+// Depth ratio below which a depth is extrapolated from deeper levels: the
+// transform variable m = x / t grows without bound near the surface.
+constexpr double kNearSurfaceRatio = 0.1;
+constexpr double kNearSurfaceLevelRatio[4] = {0.1, 0.15, 0.225, 0.3375};
+// A near-surface depth needs a first layer at least this thick (in a) ...
+constexpr double kThinTopLayer = 0.3375;
+// ... unless it is within 0.01 in (single precision) of the surface.
+constexpr double kThinTopMaxDepth = static_cast<double>(0.01f);
+// Depths up to this (0.15 in single precision) use the 750-node table.
+constexpr double kShallowTableRatio = static_cast<double>(0.15f);
+constexpr double kDeepTableRatio = 3.0;
+constexpr int kAlwaysIntegratedLimit = 450;
+constexpr double kSmallStress = 1e-5;        // a term of a stress integral counts as small below
+constexpr double kSmallDisplacement = 1e-6;  // a term of a displacement integral
+constexpr double kPointOnAxis = 0.001;      // rho at or below: limit forms of the Bessel factors
+constexpr double kFarFromEveryLoad = 20.0;  // rho beyond which the surface takes the t = 0.1 values
+constexpr double kInterpolateBelow = 0.001; // depth (in) above which a thin top is interpolated
+
+std::string DepthText(double depthInches) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.6g in", depthInches);
+  return text;
+}
+
+// Cubic Lagrange interpolation at t through the surface and the first three
+// levels (held in single precision, as the level depths always were).
+double InterpolateNearSurface(double t, double v0, double v1, double v2, double v3) {
+  const double t1 = static_cast<double>(0.1f);
+  const double t2 = static_cast<double>(0.15f);
+  const double t3 = static_cast<double>(0.225f);
+  const double w0 = (t - t1) * (t - t2) * (t - t3) / -0.003375;
+  const double w1 = t * (t - t2) * (t - t3) / 0.000625;
+  const double w2 = t * (t - t1) * (t - t3) / -0.0005625;
+  const double w3 = t * (t - t1) * (t - t2) / 0.002109375;
+  return w0 * v0 + w1 * v1 + w2 * v2 + w3 * v3;
+}
+
+}  // namespace
+
+void ThrowSolverLimit(const std::string& what) {
+  throw platform::RunError(platform::ErrorKind::NumericalLimit, "", 0, what);
+}
+
+void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* x,
+                        const double* w, int nNodes, double t, int L, bool nearSurface,
+                        bool unitGrowth, double depthInches, const NodeWalkRule& rule,
+                        PointStresses& out) {
+  WorkingLayerSystem& sys = ws.system;
+  const int n = sys.nLayers;
+  const double* D = sys.sysDepth;
+
+  // Nodes above lastTested (the smallest abscissae) are always integrated.
+  const double lastTested = std::min(nNodes - std::trunc(5.0 * t), double(kAlwaysIntegratedLimit));
+  // Nodes below j0 would need exp(2 m h) beyond the guard for some layer.
+  double hmax = D[L];
+  for (int i = 2; i <= n - 1; ++i) hmax = std::max(hmax, D[i] - D[i - 1]);
+  int j0 = 1;
+  if (t < hmax) {
+    j0 = nNodes + 1;
+    for (int j = 1; j <= nNodes; ++j)
+      if (2.0 * hmax * x[j - 1] / t < rule.exponentGuard) {
+        j0 = j;
+        break;
+      }
+  }
+  sys.sysGrowth[n] = 1.0;
+  std::fill(ws.nodeCached, ws.nodeCached + nNodes + 1, false);
+
+  const double nu = sys.sysPoisson[L];
+  const double a = in.radius;
+  const int smallLimit = nearSurface ? rule.smallTermsNearSurface : rule.smallTermsOrdinary;
+  // Displacement scale of the single-depth solver's extra terms.
+  const double Kd = (1.0 + nu) * a * (p / t) / sys.sysModulus[L];
+
+  for (int i = 0; i < in.nPoints; ++i) {
+    double sz = 0.0, sx = 0.0, sy = 0.0;
+    for (int k = 0; k < in.nLoads; ++k) {
+      const double dx = in.pointX[i] - in.loadX[k];
+      const double dy = in.pointY[i] - in.loadY[k];
+      const bool atCentre = dx == 0.0 && dy == 0.0;
+      double c = 0.0, s = 0.0, rho = 0.0;
+      if (!atCentre) {
+        const double r = std::sqrt(dx * dx + dy * dy);
+        c = dx / r;
+        s = dy / r;
+        rho = r / a;
+      }
+      // Sv, Su, Sw (shear stress, radial and vertical displacement) only
+      // steer the stopping rule of the single-depth solver.
+      double Sz = 0.0, Sr = 0.0, St = 0.0, Sv = 0.0, Su = 0.0, Sw = 0.0;
+      int small = 0;
+      auto count = [&small](double term, double limit) { small = std::fabs(term) < limit ? small + 1 : 0; };
+      for (int j = nNodes; j >= j0; --j) {
+        if (!ws.nodeCached[j]) {
+          ws.node[j] = SolveTransformNode(ws, x[j - 1], t, L, unitGrowth, depthInches);
+          ws.nodeCached[j] = true;
+        }
+        const NodeTerms& node = ws.node[j];
+        const double m = node.m;
+        const double xj = x[j - 1];
+        const double W = w[j - 1] * p / t;
+        double F0, F1, G0, F2;
+        if (rho <= kPointOnAxis) {
+          F0 = m * node.besselJ1m;
+          F1 = 0.5 * m * node.besselJ1m;
+          G0 = node.besselJ1m;
+          F2 = 0.0;
+        } else {
+          const double j0rho = BesselJ0(rho * m);
+          const double j1rho = BesselJ1(rho * m);
+          F0 = m * node.besselJ1m * j0rho;
+          F1 = node.besselJ1m * j1rho / rho;
+          G0 = node.besselJ1m * j0rho;
+          F2 = node.besselJ1m * j1rho;
+        }
+        const double P1 = node.p1, P2 = node.p2, P3 = node.p3, P4 = node.p4;
+        const double Q = P1 + P2 + (1.0 + xj) * P3 - (1.0 - xj) * P4;
+        const double Tz =
+            W * F0 * (P1 + P2 - (1.0 - xj - 2.0 * nu) * P3 + (1.0 + xj - 2.0 * nu) * P4);
+        Sz = Sz + Tz;
+        const double Tr =
+            W * (F0 * (P1 + P2 + (1.0 + xj + 2.0 * nu) * P3 - (1.0 - xj + 2.0 * nu) * P4) - F1 * Q);
+        Sr = Sr - Tr;
+        const double Tt = W * (2.0 * nu * F0 * (P3 - P4) + F1 * Q);
+        St = St - Tt;
+        double Tv = 0.0, Tu = 0.0, Tw = 0.0;
+        if (rule.displacementTerms) {
+          Tv = W * m * F2 * ((P1 - P2) + (2.0 * nu + xj) * P3 + (2.0 * nu - xj) * P4);
+          Sv = Sv - Tv;
+          Tu = w[j - 1] * Kd * F2 * Q;
+          Su = Su + Tu;
+          Tw = w[j - 1] * Kd * G0 *
+               ((P1 - P2) - (2.0 - 4.0 * nu + xj) * P4 - (2.0 - 4.0 * nu - xj) * P3);
+          Sw = Sw - Tw;
+        }
+        if (j <= lastTested) {
+          if (!nearSurface) count(Tz, kSmallStress);
+          count(Tr, kSmallStress);
+          count(Tt, kSmallStress);
+          if (rule.displacementTerms) {
+            if (!nearSurface) count(Tv, kSmallStress);
+            count(Tw, kSmallDisplacement);
+            count(Tu, kSmallDisplacement);
+          }
+          if (small >= smallLimit) break;
+        }
+      }
+      sz += Sz;
+      if (atCentre) {
+        sx += St;
+        sy += St;
+      } else {
+        sx += Sr * c * c + St * s * s;
+        sy += St * c * c + Sr * s * s;
+      }
+    }
+    out.sz[i] = sz;
+    out.sx[i] = sx;
+    out.sy[i] = sy;
+  }
+}
+
+int LayerHolding(const WorkingLayerSystem& sys, double t) {
+  for (int i = 1; i <= sys.nLayers - 1; ++i)
+    if (sys.sysDepth[i] > t) return i;
+  return sys.nLayers;
+}
+
+void LoadWorkingLayers(const SolverInputCopy& in, int n, WorkingLayerSystem& sys) {
+  sys.nLayers = n;
+  for (int i = 1; i <= n; ++i) {
+    sys.sysPoisson[i] = in.layerPoisson[i - 1];
+    sys.sysDepth[i] = in.layerDepth[i - 1];
+    sys.sysModulus[i] = in.layerModulus[i - 1];
+    sys.sysBond[i] = in.interfaceBond[i - 1];
+  }
+  sys.radius = in.radius;
+}
+
+NodeTerms SolveTransformNode(SolverWorkspace& ws, double x, double t, int L, bool unitGrowth,
+                             double depthInches) {
+  WorkingLayerSystem& sys = ws.system;
+  const int n = sys.nLayers;
+  const int N = 4 * n;
+  const double* D = sys.sysDepth;
+  const double m = x / t;
+  sys.sysGrowth[1] = std::exp(2.0 * m * D[1]);
+  for (int i = 2; i <= n - 1; ++i) sys.sysGrowth[i] = std::exp(2.0 * m * (D[i] - D[i - 1]));
+  int status = 0;
+  LAYERSYS(sys, m, ws.band.solution, N, ws.band.matrix, ws.band.rowExtent, ws.band.colExtent,
+           status);
+  if (status != 0)
+    ThrowSolverLimit("singular layer system at depth " + DepthText(depthInches) +
+                     " (layered elastic solution)");
+  const double* sol = ws.band.solution;
+  const double growth = unitGrowth ? 1.0 : std::exp(2.0 * x);
+  const double toLayer = std::exp(2.0 * m * D[L]);
+  NodeTerms node;
+  node.m = m;
+  node.p1 = sol[4 * L - 3] * growth;
+  node.p2 = sol[4 * L - 2] * toLayer;
+  node.p3 = sol[4 * L - 1] * growth;
+  node.p4 = sol[4 * L] * toLayer;
+  if (L == n) {
+    node.p1 = 0.0;
+    node.p3 = 0.0;
+  }
+  double j1 = 0.0;
+  int unusedStatus = 0;
+  BESSELJ(m, 1, j1, 1e-10, unusedStatus);
+  node.besselJ1m = j1;
+  return node;
+}
+
+double SurfaceVerticalStress(const SolverInputCopy& in, double px, double py, double p) {
+  for (int k = 0; k < in.nLoads; ++k) {
+    const double dx = px - in.loadX[k];
+    const double dy = py - in.loadY[k];
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (r <= in.radius) return r < in.radius ? p : p / 2.0;
+  }
+  return 0.0;
+}
+
+void CheckPlausible(double depthInches, int point, double sz, double sx, double sy, double strain1,
+                    double strain2, double p, int nLoads) {
+  char text[200];
+  if (!std::isfinite(sz) || !std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(strain1) ||
+      !std::isfinite(strain2)) {
+    std::snprintf(text, sizeof text,
+                  "layered elastic solution is not finite at depth %.6g in, point %d", depthInches,
+                  point);
+    ThrowSolverLimit(text);
+  }
+  if (depthInches > 0.0 && std::fabs(sz) > 10.0 * p * nLoads) {
+    std::snprintf(text, sizeof text,
+                  "layered elastic solution diverged at depth %.6g in, point %d: vertical stress "
+                  "%.6g psi exceeds 10 x tire pressure x %d loads",
+                  depthInches, point, sz, nLoads);
+    ThrowSolverLimit(text);
+  }
+}
+
+void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* abscissae,
+                const double* weights, int d, int nNodes, int& nearSurfaceDone, int n,
+                RehabStrX& out) {
+  std::memcpy(ws.responseMode, "    ", 5);
+  WorkingLayerSystem& sys = ws.system;
+  LoadWorkingLayers(in, n, sys);
+  const double z = in.depthZ[d - 1];
+  const double t = z / in.radius;
+  const bool nearSurface = t < kNearSurfaceRatio;
+  const bool thinTop = sys.sysDepth[1] < kThinTopLayer;
+  if (nearSurface) {
+    if (thinTop && z > kThinTopMaxDepth) {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "depth %.6g in is too close to the surface for the layered elastic solution: "
+                    "the top layer (%.6g in) is thinner than 0.3375 contact radius",
+                    z, sys.sysDepth[1] * in.radius);
+      ThrowSolverLimit(text);
+    }
+    std::memcpy(ws.responseMode, "EXTR", 5);
+  }
+
+  const PointStresses* result = &ws.result;
+  if (!nearSurface) {
+    sys.depthRatio = t;
+    SUBLAYER(sys);
+    BANDWIDTH(sys, ws.band.rowExtent, ws.band.colExtent);
+    ws.layerOfDepth = LayerHolding(sys, t);
+    IntegrateResponses(in, ws, p, abscissae, weights, nNodes, t, ws.layerOfDepth, false, false,
+                       z, kMultiDepthRule, ws.result);
+  } else {
+    if (nearSurfaceDone == 0) {
+      for (int level = 0; level < 4; ++level) {
+        LoadWorkingLayers(in, n, sys);
+        const double tl = kNearSurfaceLevelRatio[level];
+        sys.depthRatio = tl;
+        SUBLAYER(sys);
+        BANDWIDTH(sys, ws.band.rowExtent, ws.band.colExtent);
+        IntegrateResponses(in, ws, p, abscissae, weights, nNodes, tl, 1, true, thinTop, z,
+                           kMultiDepthRule, ws.level[level + 2]);
+      }
+      PointStresses& surface = ws.level[1];
+      for (int i = 0; i < in.nPoints; ++i) {
+        surface.sz[i] = SurfaceVerticalStress(in, in.pointX[i], in.pointY[i], p);
+        bool farFromAll = true;
+        for (int k = 0; k < in.nLoads; ++k) {
+          const double dx = in.pointX[i] - in.loadX[k];
+          const double dy = in.pointY[i] - in.loadY[k];
+          if (!(std::sqrt(dx * dx + dy * dy) / in.radius > kFarFromEveryLoad)) farFromAll = false;
+        }
+        const PointStresses* v = ws.level;
+        if (farFromAll) {
+          surface.sx[i] = v[2].sx[i];
+          surface.sy[i] = v[2].sy[i];
+        } else {
+          surface.sx[i] = 7.67368421 * v[2].sx[i] - 10.8 * v[3].sx[i] + 4.8 * v[4].sx[i] -
+                          0.67368421 * v[5].sx[i];
+          surface.sy[i] = 7.67368421 * v[2].sy[i] - 10.8 * v[3].sy[i] + 4.8 * v[4].sy[i] -
+                          0.67368421 * v[5].sy[i];
+        }
+      }
+    }
+    // The layer of a near-surface depth is the first one, also when the
+    // levels are reused from an earlier depth of the call.
+    LoadWorkingLayers(in, n, sys);
+    ws.layerOfDepth = 1;
+    const PointStresses* v = ws.level;
+    if (z > kInterpolateBelow && thinTop) {
+      for (int i = 0; i < in.nPoints; ++i) {
+        ws.result.sz[i] = InterpolateNearSurface(t, v[1].sz[i], v[2].sz[i], v[3].sz[i], v[4].sz[i]);
+        ws.result.sx[i] = InterpolateNearSurface(t, v[1].sx[i], v[2].sx[i], v[3].sx[i], v[4].sx[i]);
+        ws.result.sy[i] = InterpolateNearSurface(t, v[1].sy[i], v[2].sy[i], v[3].sy[i], v[4].sy[i]);
+      }
+    } else {
+      result = &ws.level[1];
+    }
+  }
+
+  const double E = sys.sysModulus[ws.layerOfDepth];
+  const double nu = sys.sysPoisson[ws.layerOfDepth];
+  for (int i = 0; i < in.nPoints; ++i) {
+    const double sz = result->sz[i], sx = result->sx[i], sy = result->sy[i];
+    CheckPlausible(z, i + 1, sz, sx, sy, (sx - nu * (sy + sz)) / E, (sz - nu * (sx + sy)) / E, p,
+                   in.nLoads);
+  }
+  for (int i = 0; i < in.nPoints; ++i) {
+    const double sz = result->sz[i], sx = result->sx[i], sy = result->sy[i];
+    out.block[StressZ].at(i, d - 1) = sz;
+    out.block[StressY].at(i, d - 1) = sy;
+    out.block[StressX].at(i, d - 1) = sx;
+    out.block[StrainZ].at(i, d - 1) = (sz - nu * (sx + sy)) / E;
+    out.block[StrainX].at(i, d - 1) = (sx - nu * (sy + sz)) / E;
+    out.block[StrainY].at(i, d - 1) = (sy - nu * (sx + sz)) / E;
+  }
+  if (nearSurface && nearSurfaceDone == 0) nearSurfaceDone = 1;
+}
+
+void RESPMULTI(int n, const double* thickness, const double* poisson, const double* modulus,
+               int nDepth, const double* depths, const double* interfaceBond, int nPoints,
+               const double* pointX, const double* pointY, int nLoads, double radius, double area,
+               double pressure, double load, const double* loadX, const double* loadY,
+               int /*month*/, int /*quintile*/) {
+  if (n < 1 || n > kSolverMaxInputLayers || nDepth < 0 || nDepth > kBlockDepths || nPoints < 0 ||
+      nPoints > kBlockPoints || nLoads < 1 || nLoads > kSolverMaxLoads)
+    ThrowSolverLimit("layered elastic solver capacity exceeded (layers 1..20, depths 0..30, "
+                     "points 0..70, loads 1..20)");
+  if (!(radius > 0.0) || !std::isfinite(radius))
+    ThrowSolverLimit("layered elastic solver needs a positive contact radius");
+
+  SolverInputCopy& in = REHABSTRX.input;
+  in.nPoints = nPoints;
+  in.nLoads = nLoads;
+  in.nDepths = nDepth;
+  double bottom = 0.0;
+  for (int i = 0; i < n - 1; ++i) {
+    in.layerPoisson[i] = poisson[i];
+    in.layerModulus[i] = modulus[i];
+    bottom += thickness[i];
+    in.layerDepth[i] = bottom;
+  }
+  in.layerPoisson[n - 1] = poisson[n - 1];
+  in.layerModulus[n - 1] = modulus[n - 1];
+  for (int i = 0; i < n - 1; ++i) in.interfaceBond[i] = interfaceBond[i];
+  for (int i = 0; i < nPoints; ++i) {
+    in.pointX[i] = pointX[i];
+    in.pointY[i] = pointY[i];
+  }
+  for (int d = 0; d < nDepth; ++d) in.depthZ[d] = depths[d];
+  for (int k = 0; k < nLoads; ++k) {
+    in.loadX[k] = loadX[k];
+    in.loadY[k] = loadY[k];
+    in.loadRadius[k] = radius;
+    in.loadArea[k] = area;
+    in.loadPressure[k] = pressure;
+    in.loadForce[k] = load;
+  }
+  const double a = in.loadRadius[0];
+  const double p = in.loadPressure[0];
+  in.radius = a;
+  if (n == 1) {
+    // A half-space: two identical layers bonded at depth a.
+    in.layerPoisson[1] = in.layerPoisson[0];
+    in.layerModulus[1] = in.layerModulus[0];
+    in.layerDepth[0] = a;
+    in.interfaceBond[0] = 1.0;
+    n = 2;
+  }
+  for (int i = 0; i < n - 1; ++i) in.layerDepth[i] /= a;
+  in.layerDepth[n - 1] = in.layerDepth[n - 2];
+  in.nLayers = n;
+
+  int nearSurfaceDone = 0;
+  auto ws = std::make_unique<SolverWorkspace>();
+  for (int d = 1; d <= nDepth; ++d) {
+    const double t = in.depthZ[d - 1] / a;
+    const QuadratureTable& table = t <= kShallowTableRatio ? kLaguerre750
+                                   : t < kDeepTableRatio   ? kLaguerre500
+                                                           : kLaguerre250;
+    RESPKERNEL(in, *ws, p, table.abscissa, table.weight, d, table.nNodes, nearSurfaceDone, n,
+               REHABSTRX);
+  }
+}
+
+}  // namespace velmo

@@ -5,11 +5,25 @@
 // computes the normal stresses sx, sy, sz and the strains derived from them
 // at every evaluation point and depth of the call and writes them into the
 // six response blocks of REHABSTRX (response_blocks.h); elements of other
-// points and depths keep their old values.
+// points and depths keep their old values. The solution is the Hankel
+// transform one: per transform node a banded system of 4 coefficients per
+// layer (band_solver.h), integrated over truncated Gauss-Laguerre rules
+// (laguerre_tables.h) with a stopping rule; depths within 0.1 contact radius
+// of the surface are extrapolated from four deeper levels.
+//
+// Near-surface depths (t = depth / a below 0.1): the four levels t = 0.1,
+// 0.15, 0.225, 0.3375 and the surface values extrapolated from them are
+// computed at the first such depth of a call and reused by the later ones.
+// A depth of 0.001 .. 0.01 in under a first layer thinner than 0.3375 a is
+// interpolated between the surface level and the first three levels; the
+// surface level itself is never overwritten, so every such depth gets its
+// own interpolation. Near-surface depths take E and nu of layer 1.
 //
 // Units: lengths in inches, moduli, pressures and stresses in psi, loads in
 // lbf, strains in in/in; compression positive. Interface bond: above 0.99999
-// bonded, 0 frictionless, between partially bonded.
+// bonded, 0 frictionless, between partially bonded. The strains of a depth
+// take E and nu of the layer holding it (a depth on an interface belongs to
+// the layer below).
 //
 // Limits: at most 20 layers on input (35 after the solver's own subdivision),
 // 70 points, 30 depths and 20 loads. The solver throws platform::RunError
@@ -18,11 +32,16 @@
 // - the subdivision would need more than 35 layers (the count is printed),
 // - a depth below 0.01 in lies within 0.1 a of the surface while the first
 //   layer is thinner than 0.3375 a,
-// - a stress comes out non-finite, or a vertical stress below the surface
-//   exceeds 10 x pressure x number of loads.
-// Counts beyond the capacities are refused the same way (never written past).
+// - a response comes out non-finite, or a vertical stress below the surface
+//   exceeds 10 x pressure x number of loads in magnitude.
+// Counts beyond the capacities and a contact radius that is not positive are
+// refused the same way before anything is written.
 #pragma once
 
+#include <string>
+
+#include "response/band_solver.h"
+#include "response/laguerre_tables.h"
 #include "response/response_blocks.h"
 
 namespace velmo {
@@ -32,5 +51,95 @@ void RESPMULTI(int n, const double* thickness, const double* poisson, const doub
                const double* pointX, const double* pointY, int nLoads, double radius, double area,
                double pressure, double load, const double* loadX, const double* loadY, int month,
                int quintile);
+
+// ---- Working data of one solver call (also used by the single-depth solver).
+
+inline constexpr int kNodeCacheCapacity = 1200;
+inline constexpr int kNearSurfaceLevels = 5;  // level 1 the surface, 2..5 the four depths below
+
+// What one transform node contributes at one depth: the layer coefficients
+// already scaled to the depth, and J1(m).
+struct NodeTerms {
+  double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0;
+  double besselJ1m = 0.0;
+  double m = 0.0;
+};
+
+// Stresses at every point of one depth (or near-surface level).
+struct PointStresses {
+  double sz[kBlockPoints];
+  double sx[kBlockPoints];
+  double sy[kBlockPoints];
+};
+
+struct SolverWorkspace {
+  WorkingLayerSystem system;
+  BandSystem band;
+  NodeTerms node[kNodeCacheCapacity + 1];  // 1-based node number
+  bool nodeCached[kNodeCacheCapacity + 1];
+  // Near-surface store: level 1 the surface values, 2..5 the deeper levels.
+  // The surface level is never overwritten by an interpolated result.
+  PointStresses level[kNearSurfaceLevels + 1];
+  PointStresses result;     // the stresses of the depth being finished
+  char responseMode[5] = "    ";  // "    " ordinary depth, "EXTR" near-surface
+  int layerOfDepth = 1;     // L: the layer whose coefficients and E, nu are used
+};
+
+// Responses at depth d (1-based) of the call whose input copy is `in`, with
+// the quadrature table (abscissae decreasing, nNodes of them) and layer count
+// n of the call; writes elements (i, d) of the six blocks of `out`.
+// nearSurfaceDone: 0 until the first near-surface depth of the call has
+// computed the near-surface levels, then 1 (the later ones reuse them).
+void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* abscissae,
+                const double* weights, int d, int nNodes, int& nearSurfaceDone, int n,
+                RehabStrX& out);
+
+// ---- Pieces shared with the single-depth solver.
+
+// Loads the n layers of the input copy into the working system (unsubdivided).
+void LoadWorkingLayers(const SolverInputCopy& in, int n, WorkingLayerSystem& sys);
+
+// How the node walk of one depth ratio runs; the two solvers differ only here.
+struct NodeWalkRule {
+  double exponentGuard;      // nodes with 2 hmax x / t at or above it are never used
+  bool displacementTerms;    // also integrate shear stress and both displacements
+  int smallTermsOrdinary;    // consecutive small terms that end the walk ...
+  int smallTermsNearSurface; // ... and in the near-surface mode
+};
+inline constexpr NodeWalkRule kMultiDepthRule{700.0, false, 9, 6};
+inline constexpr NodeWalkRule kSingleDepthRule{600.0, true, 18, 12};
+
+// Steps of one depth ratio t with the layers of ws.system already subdivided
+// and the band arrays filled: the integration limits, per point and load the
+// walk over the transform nodes (table of nNodes nodes, abscissae
+// decreasing) from the smallest abscissa up with the stopping rule, and the
+// superposition of the loads into out (sz, sx, sy per point). L is the layer
+// whose coefficients are used; nearSurface selects the near-surface stopping
+// rule, unitGrowth replaces exp(2 x) by 1.
+void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p,
+                        const double* abscissae, const double* weights, int nNodes, double t, int L,
+                        bool nearSurface, bool unitGrowth, double depthInches,
+                        const NodeWalkRule& rule, PointStresses& out);
+
+// Layer holding depth ratio t: the smallest i with D_i > t, else the bottom
+// layer (a depth on an interface belongs to the layer below).
+int LayerHolding(const WorkingLayerSystem& sys, double t);
+
+// Solves the system for node j (abscissa x) at depth ratio t and returns its
+// terms for layer L; unitGrowth replaces exp(2 x) by 1 (a first layer too
+// thin for the near-surface levels). Throws on a singular system, naming
+// depthInches.
+NodeTerms SolveTransformNode(SolverWorkspace& ws, double x, double t, int L, bool unitGrowth,
+                             double depthInches);
+
+// Vertical stress at the surface for point (px, py): p inside the first load
+// (in load order) whose circle holds the point, p/2 on its rim, 0 outside all.
+double SurfaceVerticalStress(const SolverInputCopy& in, double px, double py, double p);
+
+// Refuses a non-finite response, or |sz| > 10 p nLoads below the surface.
+void CheckPlausible(double depthInches, int point, double sz, double sx, double sy, double strain1,
+                    double strain2, double p, int nLoads);
+
+[[noreturn]] void ThrowSolverLimit(const std::string& what);
 
 }  // namespace velmo

@@ -461,6 +461,46 @@ TEST(DistressReliability, ProjectFileIsReadByTheAnalysisRules) {
   EXPECT_EQ(Rows(run.Lines("_Total_Rut.out")).size(), static_cast<std::size_t>(run.months));
 }
 
+TEST(DistressReliability, ReadsTheSampleProjectAndCalibrationFiles) {
+  // The sample project's structure matches the hand-made pavement; its own
+  // project and calibration files stand in for the written ones.
+  FinishedRun run;
+  FlexiblePavement(run);
+  run.WriteResults();
+  const fs::path sample = fs::path(SOURCE_ROOT) / "examples" / "flexible";
+  fs::copy_file(sample / "flexible.qrn", run.base + ".qrn");
+  fs::copy_file(sample / "flexibleCalibrationFactor.dat", run.base + "CalibrationFactor.dat");
+  velmo::PredictDistressReliability(run.Inputs(1));
+  for (const char* suffix : {"_Top_Down_Crack.out", "_Bottom_Up_Crack.out",
+                             "_AC_Refl_Crack_Crack.out", "_Total_Rut.out", "_AC_Rut.out"}) {
+    SCOPED_TRACE(suffix);
+    const auto rows = Rows(run.Lines(suffix));
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(run.months));
+    ExpectAllFinite(rows);
+  }
+  // Total rut limit 0.75 in at 90 %: not reached in two years of this rut.
+  EXPECT_NEAR(Life(run.Lines("_Total_Rut.out"), "Pavement_Life (years) for Total Rut"), 2.0,
+              kPrinted);
+}
+
+TEST(DistressReliability, HeaveOfTheSubgradeAddsNoSpreadAndStaysFinite) {
+  // A subgrade that swells (negative deformation) has no power-law spread.
+  FinishedRun run;
+  FlexiblePavement(run);
+  for (int s = 0; s < run.locations; ++s) {
+    for (int m = 1; m <= run.months; ++m) {
+      run.rut(4, s, m) = -0.01 * m;
+      run.rut(5, s, m) = 0.0;
+    }
+  }
+  run.WriteAll();
+  velmo::PredictDistressReliability(run.Inputs(1));
+  const auto rows = Rows(run.Lines("_Total_Rut.out"));
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(run.months));
+  ExpectAllFinite(rows);
+  for (const auto& row : rows) EXPECT_GE(row[3], row[1]);
+}
+
 TEST(DistressReliability, StiffBottomLayerBlockOfTheRutFileLeavesRuttingUnchanged) {
   // The .rut file carries one block more than the project has layers (the
   // stiff layer the analysis appends). Its values raise the totals but must

@@ -1,0 +1,70 @@
+// The linear system of the layered elastic solver for one value m of the
+// Hankel transform variable, and its banded Gaussian elimination.
+//
+// Each layer i = 1..n carries four coefficients A_i, B_i, C_i, D_i (columns
+// 4i-3 .. 4i). Rows: 1 unit normal stress at the surface, 2 no shear at the
+// surface, 4i-1 .. 4i+2 the four conditions of interface i (vertical stress,
+// shear stress, vertical displacement, then radial displacement when bonded
+// or the partial-bond condition otherwise), N-1 and N the bottom layer's
+// A_n = 0 and C_n = 0. The right-hand side is 1 in row 1.
+//
+// Layer depths are in units of the contact radius a; the bond value I of an
+// interface is bonded above 0.99999 (single precision), frictionless at 0.
+//
+// All arrays here are 1-based (entry 0 unused) so that rows, columns and
+// layers carry the numbers of the equations. The matrix is N x N, column by
+// column: element (r, c) is matrix[(c - 1) * N + (r - 1)].
+#pragma once
+
+namespace velmo {
+
+inline constexpr int kMaxSystemLayers = 35;                  // after subdivision
+inline constexpr int kMaxUnknowns = 4 * kMaxSystemLayers;    // 140
+
+// The layer system as the kernel sees it for one depth (and one m).
+struct WorkingLayerSystem {
+  int nLayers = 0;
+  double sysPoisson[kMaxSystemLayers + 1] = {};
+  double sysDepth[kMaxSystemLayers + 1] = {};    // bottom of layer i / a; D_n = D_(n-1)
+  double sysModulus[kMaxSystemLayers + 1] = {};
+  double sysBond[kMaxSystemLayers + 1] = {};     // interface under layer i
+  double sysGrowth[kMaxSystemLayers + 1] = {};   // exp(2 m (D_i - D_(i-1))), e_n = 1
+  double transformVar = 0.0;                     // m
+  double depthRatio = 0.0;                       // t = depth / a
+  double radius = 0.0;                           // a in inches (partial-bond term)
+};
+
+// Storage for one elimination: matrix, right-hand side (then solution), band.
+struct BandSystem {
+  double matrix[kMaxUnknowns * kMaxUnknowns];
+  double solution[kMaxUnknowns + 1];
+  int rowExtent[kMaxUnknowns + 1];  // last column that can be non-zero in row r (fill-in included)
+  int colExtent[kMaxUnknowns + 1];  // last row that can be non-zero in column c
+};
+
+// Coefficients of condition kind (1..4 interface i, 5..6 surface, 7..8
+// bottom) into rowBuffer[firstColumn..lastColumn] (indexed by matrix column),
+// clearing that range first.
+void ROWCOEF(const WorkingLayerSystem& sys, int kind, int i, double* rowBuffer, int firstColumn,
+             int lastColumn);
+
+// Condition kind of layer or interface i into row `row`: columns 4i-3..4i+4,
+// those beyond N skipped.
+void SETROW(const WorkingLayerSystem& sys, int kind, int i, double* matrix, int N, int row);
+
+// Band extents for sys.nLayers layers.
+void BANDWIDTH(const WorkingLayerSystem& sys, int* rowExtent, int* colExtent);
+
+// Gaussian elimination with partial pivoting inside the band, each pivot row
+// normalised to a unit pivot. rhsAndSolution[1..N] holds the right-hand side
+// and receives the solution. status 0 solved, 1 a pivot below 1e-300.
+void BANDSOLVE(int N, double* rhsAndSolution, double* matrix, int& status, const int* rowExtent,
+               const int* colExtent);
+
+// Builds the system for m (stored as sys.transformVar; sys.sysGrowth must
+// already hold the growth factors for this m) and solves it: solution[1..N]
+// = A_1, B_1, C_1, D_1, A_2, ... . status as BANDSOLVE.
+void LAYERSYS(WorkingLayerSystem& sys, double m, double* solution, int N, double* matrix,
+              const int* rowExtent, const int* colExtent, int& status);
+
+}  // namespace velmo

@@ -1,0 +1,177 @@
+#include "response/point_solver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "response/layered_solver.h"
+#include "response/subdivision.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr double kNearSurfaceRatio = 0.199;
+constexpr double kLevelRatio[4] = {0.2, 0.3, 0.45, 0.675};
+constexpr double kThinTopLayer = 0.675;
+constexpr double kThinTopMaxDepth = static_cast<double>(0.01f);
+constexpr double kInterpolateBelow = 0.001;
+constexpr double kSinglePi = static_cast<double>(3.14159265358979f);  // 3.1415927410125732
+constexpr double kLoadTolerance = 0.01;
+
+// Cubic Lagrange weights at t through the surface and the levels 0.2, 0.3,
+// 0.45 (held in single precision).
+double InterpolateNearSurface(double t, double v0, double v1, double v2, double v3) {
+  const double t1 = static_cast<double>(0.2f);
+  const double t2 = static_cast<double>(0.3f);
+  const double t3 = static_cast<double>(0.45f);
+  const double w0 = (t - t1) * (t - t2) * (t - t3) / -0.027;
+  const double w1 = t * (t - t2) * (t - t3) / 0.005;
+  const double w2 = t * (t - t1) * (t - t3) / -0.0045;
+  const double w3 = t * (t - t1) * (t - t2) / 0.016875;
+  return w0 * v0 + w1 * v1 + w2 * v2 + w3 * v3;
+}
+
+void CheckLoads(double radius, double area, double pressure, double load) {
+  const double circle = kSinglePi * radius * radius;
+  const double force = static_cast<double>(static_cast<float>(area * pressure));
+  char text[240];
+  if (!(std::fabs(area - circle) <= kLoadTolerance * circle)) {
+    std::snprintf(text, sizeof text,
+                  "tire contact area %.6g in2 is more than 1 percent from pi x radius^2 = %.6g in2",
+                  area, circle);
+    ThrowSolverLimit(text);
+  }
+  if (!(std::fabs(load - force) <= kLoadTolerance * force)) {
+    std::snprintf(text, sizeof text,
+                  "tire load %.6g lbf is more than 1 percent from area x pressure = %.6g lbf", load,
+                  force);
+    ThrowSolverLimit(text);
+  }
+}
+
+}  // namespace
+
+void RESPPOINT(int n, const double* thickness, const double* poisson, const double* modulus,
+               int nDepth, double depth, const double* interfaceBond, int nPoints,
+               const double* pointX, const double* pointY, int nLoads, double radius, double area,
+               double pressure, double load, const double* loadX, const double* loadY,
+               int /*month*/, int /*quintile*/) {
+  if (n < 1 || n > kSolverMaxInputLayers || nDepth < 0 || nDepth > kBlockDepths || nPoints < 0 ||
+      nPoints > kBlockPoints || nLoads < 1 || nLoads > kSolverMaxLoads)
+    ThrowSolverLimit("single-depth solver capacity exceeded (layers 1..20, evaluations 0..30, "
+                     "points 0..70, loads 1..20)");
+  if (!(radius > 0.0) || !std::isfinite(radius))
+    ThrowSolverLimit("single-depth solver needs a positive contact radius");
+  // Every load gets the same four values, so only the first needs checking.
+  CheckLoads(radius, area, pressure, load);
+
+  auto in = std::make_unique<SolverInputCopy>();
+  in->nPoints = nPoints;
+  in->nLoads = nLoads;
+  in->nDepths = 1;
+  double bottom = 0.0;
+  for (int i = 0; i < n - 1; ++i) {
+    in->layerPoisson[i] = poisson[i];
+    in->layerModulus[i] = modulus[i];
+    bottom += thickness[i];
+    in->layerDepth[i] = bottom;
+    in->interfaceBond[i] = interfaceBond[i];
+  }
+  in->layerPoisson[n - 1] = poisson[n - 1];
+  in->layerModulus[n - 1] = modulus[n - 1];
+  for (int i = 0; i < nPoints; ++i) {
+    in->pointX[i] = pointX[i];
+    in->pointY[i] = pointY[i];
+  }
+  for (int k = 0; k < nLoads; ++k) {
+    in->loadX[k] = loadX[k];
+    in->loadY[k] = loadY[k];
+  }
+  in->depthZ[0] = depth;
+  const double a = radius;
+  const double p = pressure;
+  in->radius = a;
+  if (n == 1) {
+    in->layerPoisson[1] = in->layerPoisson[0];
+    in->layerModulus[1] = in->layerModulus[0];
+    in->layerDepth[0] = a;
+    in->interfaceBond[0] = 1.0;
+    n = 2;
+  }
+  for (int i = 0; i < n - 1; ++i) in->layerDepth[i] /= a;
+  in->layerDepth[n - 1] = in->layerDepth[n - 2];
+  in->nLayers = n;
+
+  auto ws = std::make_unique<SolverWorkspace>();
+  WorkingLayerSystem& sys = ws->system;
+  PointStresses& stresses = ws->result;
+  PointStresses* levels = ws->level + 2;  // t = 0.2, 0.3, 0.45, 0.675
+  const QuadratureTable& table = kLaguerre500;
+  const double z = depth;
+  for (int evaluation = 0; evaluation < nDepth; ++evaluation) {
+    LoadWorkingLayers(*in, n, sys);
+    const double t = z / a;
+    const bool nearSurface = t < kNearSurfaceRatio;
+    const bool thinTop = sys.sysDepth[1] < kThinTopLayer;
+    int L = 1;
+    if (!nearSurface) {
+      sys.depthRatio = t;
+      SUBLAYER(sys);
+      BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
+      L = LayerHolding(sys, t);
+      IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes, t, L, false,
+                         false, z, kSingleDepthRule, stresses);
+    } else {
+      if (thinTop && z > kThinTopMaxDepth) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "depth %.6g in is too close to the surface for the single-depth solver: "
+                      "the top layer (%.6g in) is thinner than 0.675 contact radius",
+                      z, sys.sysDepth[1] * a);
+        ThrowSolverLimit(text);
+      }
+      for (int level = 0; level < 4; ++level) {
+        LoadWorkingLayers(*in, n, sys);
+        sys.depthRatio = kLevelRatio[level];
+        SUBLAYER(sys);
+        BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
+        IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes,
+                           kLevelRatio[level], 1, true, thinTop, z, kSingleDepthRule,
+                           levels[level]);
+      }
+      LoadWorkingLayers(*in, n, sys);
+      const PointStresses* v = levels;
+      for (int i = 0; i < nPoints; ++i) {
+        const double sz0 = SurfaceVerticalStress(*in, in->pointX[i], in->pointY[i], p);
+        const double sx0 = 7.67368421 * v[0].sx[i] - 10.8 * v[1].sx[i] + 4.8 * v[2].sx[i] -
+                           0.67368421 * v[3].sx[i];
+        const double sy0 = 7.67368421 * v[0].sy[i] - 10.8 * v[1].sy[i] + 4.8 * v[2].sy[i] -
+                           0.67368421 * v[3].sy[i];
+        if (z > kInterpolateBelow && thinTop) {
+          stresses.sz[i] = InterpolateNearSurface(t, sz0, v[0].sz[i], v[1].sz[i], v[2].sz[i]);
+          stresses.sx[i] = InterpolateNearSurface(t, sx0, v[0].sx[i], v[1].sx[i], v[2].sx[i]);
+          stresses.sy[i] = InterpolateNearSurface(t, sy0, v[0].sy[i], v[1].sy[i], v[2].sy[i]);
+        } else {
+          stresses.sz[i] = sz0;
+          stresses.sx[i] = sx0;
+          stresses.sy[i] = sy0;
+        }
+      }
+    }
+    const double E = sys.sysModulus[L];
+    const double nu = sys.sysPoisson[L];
+    for (int i = 0; i < nPoints; ++i) {
+      const double sz = stresses.sz[i], sx = stresses.sx[i], sy = stresses.sy[i];
+      CheckPlausible(z, i + 1, sz, sx, sy, (sx - nu * (sz + sy)) / E, (sy - nu * (sz + sx)) / E, p,
+                     nLoads);
+    }
+    for (int i = 0; i < nPoints; ++i) {
+      const double sz = stresses.sz[i], sx = stresses.sx[i], sy = stresses.sy[i];
+      REHABSTRX.pointStrainX[i] = (sx - nu * (sz + sy)) / E;
+      REHABSTRY.pointStrainY[i] = (sy - nu * (sz + sx)) / E;
+    }
+  }
+}
+
+}  // namespace velmo

@@ -1,0 +1,36 @@
+// Single-depth layered elastic solver.
+//
+// RESPPOINT computes the two horizontal normal strains at every evaluation
+// point at one depth, by the same layered Hankel-transform solution as
+// RESPMULTI (layered_solver.h) but with its own constants: the 500-node
+// quadrature table for every depth, an exponent guard of 600, a stopping rule
+// that also watches the shear stress and the two displacements, and
+// near-surface levels at t = 0.2, 0.3, 0.45 and 0.675 (below t = 0.199).
+// Results: REHABSTRX.pointStrainX[i] (along x) and REHABSTRY.pointStrainY[i]
+// (along y) for points i = 0..nPoints-1; the response blocks of RESPMULTI are
+// not touched.
+//
+// Arguments as RESPMULTI, except that argument 5 is how many times the depth
+// is evaluated (the analysis passes 1; each evaluation rewrites the same
+// positions) and argument 6 the one depth. Area and load are checked against
+// the radius and pressure; month and quintile are not used. Units and sign
+// convention as RESPMULTI.
+//
+// Throws platform::RunError (NumericalLimit) when the contact area is more
+// than 1 percent from pi a^2 (pi in single precision) or the load more than
+// 1 percent from area x pressure, when a depth deeper than 0.01 in lies
+// within 0.199 a of the surface while the first layer is thinner than
+// 0.675 a, for more than 35 layers after subdivision, a singular layer
+// system, a non-finite strain or an implausible vertical stress (as
+// RESPMULTI), and for counts beyond the capacities.
+#pragma once
+
+namespace velmo {
+
+void RESPPOINT(int n, const double* thickness, const double* poisson, const double* modulus,
+               int nDepth, double depth, const double* interfaceBond, int nPoints,
+               const double* pointX, const double* pointY, int nLoads, double radius, double area,
+               double pressure, double load, const double* loadX, const double* loadY, int month,
+               int quintile);
+
+}  // namespace velmo

@@ -1,0 +1,73 @@
+#include "response/subdivision.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/run_error.h"
+
+namespace velmo {
+
+namespace {
+
+[[noreturn]] void TooManyLayers(double interfaceCount, double t) {
+  char count[32];
+  if (interfaceCount < 1e9)
+    std::snprintf(count, sizeof count, "%3lld", static_cast<long long>(interfaceCount));
+  else
+    std::snprintf(count, sizeof count, "%.3g", interfaceCount);
+  const std::string line = std::string("  NUMBER OF LAYER IS INCREASED TO ") + count + " LAYERS";
+  platform::PrintLine(line);
+  platform::PauseForEnter();
+  char detail[96];
+  std::snprintf(detail, sizeof detail,
+                " (the layers need more than %d sublayers at depth/radius %.6g)", kMaxSystemLayers,
+                t);
+  throw platform::RunError(platform::ErrorKind::NumericalLimit, "", 0, line.substr(2) + detail);
+}
+
+}  // namespace
+
+void SUBLAYER(WorkingLayerSystem& sys) {
+  const double limit = 30.0 * sys.depthRatio;
+  double* depth = sys.sysDepth;
+  int n = sys.nLayers;
+  int i = 1;
+  while (i <= n - 1) {
+    const double top = i == 1 ? 0.0 : depth[i - 1];
+    const double h = depth[i] - top;
+    if (!(h > limit)) {
+      ++i;
+      continue;
+    }
+    const double pieces = static_cast<double>(static_cast<long long>(
+                              std::min(h / limit, 1e15))) + 1.0;  // trunc(h / limit) + 1
+    const double interfaces = (n - 1) + (pieces - 1.0);
+    if (interfaces > kMaxSystemLayers - 1) TooManyLayers(interfaces, sys.depthRatio);
+    const int k = static_cast<int>(pieces);
+    // The bottom layer first, then layers i..n-1 move k - 1 places down.
+    sys.sysModulus[n + k - 1] = sys.sysModulus[n];
+    sys.sysPoisson[n + k - 1] = sys.sysPoisson[n];
+    for (int j = n - 1; j >= i; --j) {
+      depth[j + k - 1] = depth[j];
+      sys.sysModulus[j + k - 1] = sys.sysModulus[j];
+      sys.sysBond[j + k - 1] = sys.sysBond[j];
+      sys.sysPoisson[j + k - 1] = sys.sysPoisson[j];
+    }
+    const double piece = h / k;
+    for (int s = 1; s <= k - 1; ++s) {
+      const int j = i + s - 1;
+      depth[j] = top + s * piece;
+      sys.sysModulus[j] = sys.sysModulus[i + k - 1];
+      sys.sysPoisson[j] = sys.sysPoisson[i + k - 1];
+      sys.sysBond[j] = 1.0;
+    }
+    n += k - 1;
+    i += k;
+  }
+  sys.nLayers = n;
+  depth[n] = depth[n - 1];
+}
+
+}  // namespace velmo

@@ -1,0 +1,143 @@
+#include "response/band_solver.h"
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace velmo {
+namespace {
+
+double& At(double* matrix, int N, int r, int c) { return matrix[(c - 1) * N + (r - 1)]; }
+
+// A layer system with moderate growth factors for one m (depths in radii).
+WorkingLayerSystem ThreeLayers(double bond) {
+  WorkingLayerSystem sys;
+  sys.nLayers = 3;
+  const double depth[] = {0, 0.8, 2.5, 2.5};
+  const double modulus[] = {0, 400000, 30000, 8000};
+  const double poisson[] = {0, 0.35, 0.4, 0.45};
+  for (int i = 1; i <= 3; ++i) {
+    sys.sysDepth[i] = depth[i];
+    sys.sysModulus[i] = modulus[i];
+    sys.sysPoisson[i] = poisson[i];
+    sys.sysBond[i] = bond;
+  }
+  sys.radius = 5.0;
+  return sys;
+}
+
+// The full system rebuilt row by row, for residual checks.
+std::vector<double> FullMatrix(WorkingLayerSystem& sys, int N) {
+  std::vector<double> matrix(N * N, 0.0);
+  const int n = sys.nLayers;
+  SETROW(sys, 5, 1, matrix.data(), N, 1);
+  SETROW(sys, 6, 1, matrix.data(), N, 2);
+  SETROW(sys, 7, n, matrix.data(), N, N - 1);
+  SETROW(sys, 8, n, matrix.data(), N, N);
+  for (int i = 1; i <= n - 1; ++i)
+    for (int k = 1; k <= 4; ++k) SETROW(sys, k, i, matrix.data(), N, 4 * i - 2 + k);
+  return matrix;
+}
+
+TEST(BandSolver, LayerSystemSolutionSatisfiesEveryCondition) {
+  for (double bond : {1.0, 0.5, 0.0}) {
+    for (double m : {0.05, 0.7, 3.0, 20.0}) {
+      WorkingLayerSystem sys = ThreeLayers(bond);
+      const int n = sys.nLayers, N = 4 * n;
+      sys.sysGrowth[1] = std::exp(2.0 * m * sys.sysDepth[1]);
+      for (int i = 2; i <= n - 1; ++i)
+        sys.sysGrowth[i] = std::exp(2.0 * m * (sys.sysDepth[i] - sys.sysDepth[i - 1]));
+      sys.sysGrowth[n] = 1.0;
+      BandSystem band;
+      BANDWIDTH(sys, band.rowExtent, band.colExtent);
+      int status = -1;
+      LAYERSYS(sys, m, band.solution, N, band.matrix, band.rowExtent, band.colExtent, status);
+      ASSERT_EQ(status, 0);
+      std::vector<double> full = FullMatrix(sys, N);
+      for (int r = 1; r <= N; ++r) {
+        double sum = 0.0, scale = 0.0;
+        for (int c = 1; c <= N; ++c) {
+          sum += At(full.data(), N, r, c) * band.solution[c];
+          scale += std::fabs(At(full.data(), N, r, c) * band.solution[c]);
+        }
+        EXPECT_NEAR(sum, r == 1 ? 1.0 : 0.0, 1e-12 * std::max(1.0, scale))
+            << "bond " << bond << ", m " << m << ", row " << r;
+      }
+    }
+  }
+}
+
+TEST(BandSolver, FrictionlessInterfaceRowIsShearFreeAndBondedFormsCoincideAtOne) {
+  WorkingLayerSystem sys = ThreeLayers(0.0);
+  sys.transformVar = 1.3;
+  sys.sysGrowth[2] = 4.0;
+  double partial[20] = {}, shear[20] = {};
+  ROWCOEF(sys, 4, 1, partial, 1, 8);
+  ROWCOEF(sys, 2, 1, shear, 1, 8);
+  // With bond 0 the row is (m / a) times the shear of layer 1 at the interface.
+  for (int c = 1; c <= 4; ++c) EXPECT_NEAR(partial[c], 1.3 / 5.0 * shear[c], 1e-15) << c;
+  for (int c = 5; c <= 8; ++c) EXPECT_EQ(partial[c], 0.0);
+
+  WorkingLayerSystem bonded = ThreeLayers(1.0), justBelow = ThreeLayers(0.99999);
+  for (WorkingLayerSystem* s : {&bonded, &justBelow}) {
+    s->transformVar = 1.3;
+    s->sysGrowth[2] = 4.0;
+  }
+  double a[20] = {}, b[20] = {};
+  ROWCOEF(bonded, 4, 1, a, 1, 8);
+  ROWCOEF(justBelow, 4, 1, b, 1, 8);  // 0.99999 is not above 0.99999f: partial form
+  for (int c = 1; c <= 8; ++c) EXPECT_NEAR(a[c], b[c], 1e-9 * std::fabs(a[c]) + 1e-18) << c;
+}
+
+TEST(BandSolver, MatchesDenseEliminationOnARandomBandedSystem) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  WorkingLayerSystem sys;
+  sys.nLayers = 5;
+  const int N = 20;
+  BandSystem band;
+  BANDWIDTH(sys, band.rowExtent, band.colExtent);
+  // Fill the layered pattern: rows of block b use columns of layers b and b+1.
+  std::vector<double> dense(N * N, 0.0), rhs(N + 1);
+  auto fill = [&](int row, int firstCol, int lastCol) {
+    for (int c = firstCol; c <= std::min(lastCol, N); ++c) dense[(c - 1) * N + row - 1] = value(random);
+  };
+  fill(1, 1, 4);
+  fill(2, 1, 4);
+  for (int i = 1; i <= 4; ++i)
+    for (int k = 1; k <= 4; ++k) fill(4 * i - 2 + k, 4 * i - 3, 4 * i + 4);
+  fill(N - 1, N - 3, N);
+  fill(N, N - 3, N);
+  for (int r = 1; r <= N; ++r) rhs[r] = value(random);
+  std::copy(dense.begin(), dense.end(), band.matrix);
+  for (int r = 1; r <= N; ++r) band.solution[r] = rhs[r];
+  int status = -1;
+  BANDSOLVE(N, band.solution, band.matrix, status, band.rowExtent, band.colExtent);
+  ASSERT_EQ(status, 0);
+  for (int r = 1; r <= N; ++r) {
+    double sum = 0.0;
+    for (int c = 1; c <= N; ++c) sum += dense[(c - 1) * N + r - 1] * band.solution[c];
+    EXPECT_NEAR(sum, rhs[r], 1e-10) << r;
+  }
+}
+
+TEST(BandSolver, ZeroColumnReportsSingular) {
+  WorkingLayerSystem sys;
+  sys.nLayers = 2;
+  const int N = 8;
+  BandSystem band;
+  BANDWIDTH(sys, band.rowExtent, band.colExtent);
+  std::fill(band.matrix, band.matrix + N * N, 0.0);
+  for (int r = 1; r <= N; ++r) {
+    band.solution[r] = 1.0;
+    if (r != 3) At(band.matrix, N, r, r) = 2.0;  // column 3 empty
+  }
+  int status = 0;
+  BANDSOLVE(N, band.solution, band.matrix, status, band.rowExtent, band.colExtent);
+  EXPECT_EQ(status, 1);
+}
+
+}  // namespace
+}  // namespace velmo

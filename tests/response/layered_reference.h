@@ -1,0 +1,214 @@
+// Independent reference for the layered elastic solver tests.
+//
+// The classic four-coefficient stress-function solution of a layered elastic
+// half-space, written from the physical stresses and displacements of each
+// layer (coefficients scaled to the top and bottom of their own layer, so
+// nothing overflows), with the interface conditions imposed directly:
+// vertical stress and vertical displacement continuous; bonded: shear and
+// radial displacement continuous; frictionless: no shear on either face.
+// Per transform value m the 4n x 4n system is solved densely in long double
+// with partial pivoting, and the Hankel integrals over m are taken by
+// composite Gauss-Legendre quadrature with the standard library's Bessel
+// functions. Slow, but shares nothing with the solver under test except the
+// physics.
+//
+// Lengths in units of the contact radius; stresses per unit pressure,
+// compression positive.
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+namespace reference {
+
+using Real = long double;
+
+struct Layer {
+  double thickness;  // in contact radii; ignored for the bottom layer
+  double modulus;
+  double poisson;
+  bool bondedBelow;  // interface under this layer
+};
+
+struct Stresses {
+  double sz, sr, st;  // vertical, radial, tangential, per unit pressure
+};
+
+namespace detail {
+
+// Coefficient vectors (for A, B, C, D of one layer) of the bracketed terms.
+struct Terms {
+  Real vertical[4];    // sz / (-m J0)
+  Real shear[4];       // tau / (m J1)
+  Real radial[4];      // common factor of sr, st and u
+  Real hoop[4];        // factor of 2 nu m J0 in sr and st
+  Real vDisp[4];       // w / (-(1 + nu) / E J0)
+  Real rDisp[4];       // u / ((1 + nu) / E J1)
+};
+
+inline Terms LayerTerms(Real m, Real lambda, Real top, Real bottom, bool semiInfinite, Real nu) {
+  const Real ea = semiInfinite ? 0.0L : std::exp(-m * (bottom - lambda));
+  const Real eb = std::exp(-m * (lambda - top));
+  const Real ml = m * lambda;
+  Terms t{};
+  const Real v[4] = {ea, eb, -(1 - 2 * nu - ml) * ea, (1 - 2 * nu + ml) * eb};
+  const Real s[4] = {ea, -eb, (2 * nu + ml) * ea, (2 * nu - ml) * eb};
+  const Real r[4] = {ea, eb, (1 + ml) * ea, -(1 - ml) * eb};
+  const Real h[4] = {0, 0, ea, -eb};
+  const Real w[4] = {ea, -eb, -(2 - 4 * nu - ml) * ea, -(2 - 4 * nu + ml) * eb};
+  for (int k = 0; k < 4; ++k) {
+    t.vertical[k] = v[k];
+    t.shear[k] = s[k];
+    t.radial[k] = r[k];
+    t.hoop[k] = h[k];
+    t.vDisp[k] = w[k];
+    t.rDisp[k] = r[k];
+  }
+  return t;
+}
+
+inline std::vector<Real> Solve(std::vector<Real> a, std::vector<Real> b, int N) {
+  for (int k = 0; k < N; ++k) {
+    int q = k;
+    for (int r = k + 1; r < N; ++r)
+      if (std::fabs(a[r * N + k]) > std::fabs(a[q * N + k])) q = r;
+    if (q != k) {
+      for (int c = 0; c < N; ++c) std::swap(a[k * N + c], a[q * N + c]);
+      std::swap(b[k], b[q]);
+    }
+    for (int r = k + 1; r < N; ++r) {
+      const Real f = a[r * N + k] / a[k * N + k];
+      if (f == 0) continue;
+      for (int c = k; c < N; ++c) a[r * N + c] -= f * a[k * N + c];
+      b[r] -= f * b[k];
+    }
+  }
+  std::vector<Real> x(N);
+  for (int k = N - 1; k >= 0; --k) {
+    Real s = b[k];
+    for (int c = k + 1; c < N; ++c) s -= a[k * N + c] * x[c];
+    x[k] = s / a[k * N + k];
+  }
+  return x;
+}
+
+}  // namespace detail
+
+class LayeredHalfSpace {
+ public:
+  explicit LayeredHalfSpace(std::vector<Layer> layers) : layers_(std::move(layers)) {
+    Real z = 0;
+    depth_.push_back(0);
+    for (size_t i = 0; i + 1 < layers_.size(); ++i) {
+      z += layers_[i].thickness;
+      depth_.push_back(z);
+    }
+  }
+
+  // Layer holding depth lambda; a depth on an interface belongs to the layer
+  // below unless `upperFace` asks for the face above it.
+  int LayerAt(double lambda, bool upperFace) const {
+    const int n = static_cast<int>(layers_.size());
+    for (int i = 0; i < n - 1; ++i) {
+      const double bottom = static_cast<double>(depth_[i + 1]);
+      if (upperFace ? lambda <= bottom : lambda < bottom) return i;
+    }
+    return n - 1;
+  }
+
+  // Stresses of one unit-pressure load of unit radius at horizontal distance
+  // rho and depth lambda (> 0).
+  Stresses At(double rho, double lambda, bool upperFace = false) const {
+    const int L = LayerAt(lambda, upperFace);
+    const Real mMax = std::max<Real>(60.0L, 44.0L / lambda);
+    const int panels = static_cast<int>(std::ceil(mMax / 0.25L));
+    const Real width = mMax / panels;
+    static const Real gx[8] = {-0.960289856497536231684L, -0.796666477413626739592L,
+                               -0.525532409916328985818L, -0.183434642495649804939L,
+                               0.183434642495649804939L,  0.525532409916328985818L,
+                               0.796666477413626739592L,  0.960289856497536231684L};
+    static const Real gw[8] = {0.101228536290376259153L, 0.222381034453374470544L,
+                               0.313706645877887287338L, 0.362683783378361982965L,
+                               0.362683783378361982965L, 0.313706645877887287338L,
+                               0.222381034453374470544L, 0.101228536290376259153L};
+    Real sz = 0, sr = 0, st = 0;
+    for (int panel = 0; panel < panels; ++panel) {
+      for (int g = 0; g < 8; ++g) {
+        const Real m = width * (panel + 0.5L + 0.5L * gx[g]);
+        const Real weight = 0.5L * width * gw[g];
+        const std::vector<Real> c = Coefficients(m);
+        const detail::Terms t = TermsAt(m, lambda, L);
+        Real v = 0, r = 0, h = 0;
+        for (int k = 0; k < 4; ++k) {
+          v += t.vertical[k] * c[4 * L + k];
+          r += t.radial[k] * c[4 * L + k];
+          h += t.hoop[k] * c[4 * L + k];
+        }
+        const Real j1 = std::cyl_bessel_j(1.0L, m);
+        const Real j0r = std::cyl_bessel_j(0.0L, m * rho);
+        const Real j1r_over_rho = rho > 0 ? std::cyl_bessel_j(1.0L, m * rho) / rho : 0.5L * m;
+        const Real nu = layers_[L].poisson;
+        sz += weight * j1 * j0r * v;
+        sr -= weight * j1 / m * ((m * j0r - j1r_over_rho) * r + 2 * nu * m * j0r * h);
+        st -= weight * j1 / m * (j1r_over_rho * r + 2 * nu * m * j0r * h);
+      }
+    }
+    return {static_cast<double>(sz), static_cast<double>(sr), static_cast<double>(st)};
+  }
+
+ private:
+  detail::Terms TermsAt(Real m, Real lambda, int i) const {
+    const bool last = i + 1 == static_cast<int>(layers_.size());
+    return detail::LayerTerms(m, lambda, depth_[i], last ? depth_[i] : depth_[i + 1], last,
+                              layers_[i].poisson);
+  }
+
+  std::vector<Real> Coefficients(Real m) const {
+    const int n = static_cast<int>(layers_.size());
+    const int N = 4 * n;
+    std::vector<Real> a(N * N, 0.0L), b(N, 0.0L);
+    int row = 0;
+    auto put = [&](int layer, const Real* terms, Real factor) {
+      for (int k = 0; k < 4; ++k) a[row * N + 4 * layer + k] += factor * terms[k];
+    };
+    const detail::Terms surface = TermsAt(m, 0.0L, 0);
+    put(0, surface.vertical, 1);
+    b[row++] = 1;
+    put(0, surface.shear, 1);
+    ++row;
+    for (int i = 0; i + 1 < n; ++i) {
+      const Real z = depth_[i + 1];
+      const detail::Terms up = TermsAt(m, z, i), down = TermsAt(m, z, i + 1);
+      const Real f1 = (1 + layers_[i].poisson) / layers_[i].modulus;
+      const Real f2 = (1 + layers_[i + 1].poisson) / layers_[i + 1].modulus;
+      put(i, up.vertical, 1);
+      put(i + 1, down.vertical, -1);
+      ++row;
+      put(i, up.vDisp, f1);
+      put(i + 1, down.vDisp, -f2);
+      ++row;
+      if (layers_[i].bondedBelow) {
+        put(i, up.shear, 1);
+        put(i + 1, down.shear, -1);
+        ++row;
+        put(i, up.rDisp, f1);
+        put(i + 1, down.rDisp, -f2);
+        ++row;
+      } else {
+        put(i, up.shear, 1);
+        ++row;
+        put(i + 1, down.shear, 1);
+        ++row;
+      }
+    }
+    a[row * N + 4 * (n - 1) + 0] = 1;  // no term growing with depth in the bottom layer
+    ++row;
+    a[row * N + 4 * (n - 1) + 2] = 1;
+    return detail::Solve(a, b, N);
+  }
+
+  std::vector<Layer> layers_;
+  std::vector<Real> depth_;  // top of each layer
+};
+
+}  // namespace reference

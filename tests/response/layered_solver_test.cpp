@@ -1,0 +1,342 @@
+#include "response/layered_solver.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/run_error.h"
+#include "tests/response/layered_reference.h"
+#include "tests/response/solver_fixture.h"
+
+namespace velmo {
+namespace {
+
+using testing_support::Block;
+using testing_support::Points;
+using testing_support::RunMulti;
+using testing_support::Snapshot;
+using testing_support::Structure;
+using testing_support::Tires;
+
+// The truncated Gauss-Laguerre rule with its stopping rule reproduces the
+// exact responses to about four significant figures of the tire pressure.
+constexpr double kStressTolerance = 1e-4;  // times the pressure
+// Superposed or mirrored sums differ from each other only by rounding.
+constexpr double kRounding = 1e-12;
+
+// Closed-form stresses of a uniform circular load on a homogeneous
+// half-space, on the load axis at depth ratio t (compression positive).
+struct AxisStresses {
+  double sz, sr;
+};
+AxisStresses HalfSpaceAxis(double p, double nu, double t) {
+  const double q = t * t * t / std::pow(1.0 + t * t, 1.5);
+  return {p * (1.0 - q), 0.5 * p * (1.0 + 2.0 * nu - 2.0 * (1.0 + nu) * t / std::sqrt(1.0 + t * t) + q)};
+}
+
+TEST(LayeredSolver, HalfSpaceMatchesClosedFormOnAxis) {
+  const double E = 100000.0, nu = 0.35;
+  const Tires tires;  // a = 4 in, p = 100 psi, one load at the origin
+  const double p = tires.pressure;
+  // 250 in is t = 62.5: every node of the 250-node table is integrated.
+  const std::vector<double> depths = {0.5, 1.0, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 20.0, 40.0, 100.0, 250.0};
+  // One layer, and identical layers bonded (1.0 and a value just above the
+  // bonded threshold 0.99999) at depths that fall between and on the
+  // evaluation depths.
+  const Structure halfSpaces[] = {
+      {{0.0}, {nu}, {E}, {}},
+      {{3.0, 9.0, 0.0}, {nu, nu, nu}, {E, E, E}, {1.0, 1.0}},
+      {{2.5, 5.5, 10.0, 0.0}, {nu, nu, nu, nu}, {E, E, E, E}, {0.999995, 1.0, 0.999999}},
+  };
+  for (const Structure& s : halfSpaces) {
+    RunMulti(s, depths, Points{{0.0}, {0.0}}, tires);
+    for (size_t d = 0; d < depths.size(); ++d) {
+      const AxisStresses exact = HalfSpaceAxis(p, nu, depths[d] / tires.radius);
+      const double tol = kStressTolerance * p;
+      SCOPED_TRACE("layers " + std::to_string(s.modulus.size()) + ", depth " + std::to_string(depths[d]));
+      EXPECT_NEAR(Block(StressZ, 0, d), exact.sz, tol);
+      EXPECT_NEAR(Block(StressX, 0, d), exact.sr, tol);
+      EXPECT_NEAR(Block(StressY, 0, d), exact.sr, tol);
+      // Strains of the closed-form stresses by Hooke's law.
+      EXPECT_NEAR(Block(StrainZ, 0, d), (exact.sz - 2.0 * nu * exact.sr) / E, 3 * tol / E);
+      EXPECT_NEAR(Block(StrainX, 0, d), (exact.sr - nu * (exact.sr + exact.sz)) / E, 3 * tol / E);
+      EXPECT_NEAR(Block(StrainY, 0, d), (exact.sr - nu * (exact.sr + exact.sz)) / E, 3 * tol / E);
+    }
+  }
+}
+
+TEST(LayeredSolver, SurfaceVerticalStressIsPressureInsideHalfOnRimZeroOutside) {
+  const double nu = 0.35;
+  const Tires tires;
+  const double a = tires.radius, p = tires.pressure;
+  const Points points{{0.0, 0.5 * a, a, 1.5 * a, 0.0, 30.0 * a}, {0.0, 0.0, 0.0, 0.0, -a, 0.0}};
+  const double expected[] = {p, p, p / 2, 0.0, p / 2, 0.0};
+  RunMulti({{0.0}, {nu}, {100000.0}, {}}, {0.0}, points, tires);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Block(StressZ, i, 0), expected[i]) << "point " << i;
+  // The extrapolated radial stress at the centre approaches p (1 + 2 nu) / 2.
+  EXPECT_NEAR(Block(StressX, 0, 0), 0.5 * p * (1.0 + 2.0 * nu), 2e-3 * p);
+  EXPECT_EQ(Block(StressX, 0, 0), Block(StressY, 0, 0));
+}
+
+TEST(LayeredSolver, OneLayerEqualsTwoIdenticalLayersBondedAtTheContactRadius) {
+  const Tires tires;
+  const Points points{{0.0, 3.0, 9.0}, {0.0, 1.0, 0.0}};
+  const std::vector<double> depths = {0.0, 0.3, 2.0, 4.0, 7.0, 30.0};
+  RunMulti({{0.0}, {0.4}, {20000.0}, {}}, depths, points, tires);
+  const std::vector<double> one = Snapshot(3, 6);
+  RunMulti({{tires.radius, 0.0}, {0.4, 0.4}, {20000.0, 20000.0}, {1.0}}, depths, points, tires);
+  EXPECT_EQ(Snapshot(3, 6), one);
+}
+
+// A stiff asphalt layer on a base on the subgrade, lengths in inches.
+Structure ThreeLayers(double bond) {
+  return {{4.0, 10.0, 0.0}, {0.35, 0.4, 0.45}, {400000.0, 30000.0, 8000.0}, {bond, bond}};
+}
+Structure TwoLayers(double bond) {
+  return {{6.0, 0.0}, {0.3, 0.45}, {250000.0, 10000.0}, {bond}};
+}
+
+reference::LayeredHalfSpace Reference(const Structure& s, double a) {
+  std::vector<reference::Layer> layers;
+  for (size_t i = 0; i < s.modulus.size(); ++i) {
+    const bool bonded = i + 1 == s.modulus.size() || s.bond[i] > 0.5;
+    layers.push_back({s.thickness[i] / a, s.modulus[i], s.poisson[i], bonded});
+  }
+  return reference::LayeredHalfSpace(layers);
+}
+
+TEST(LayeredSolver, LayeredStructuresMatchAnIndependentDenseSolution) {
+  Tires tires;
+  tires.radius = 5.0;
+  const double a = tires.radius, p = tires.pressure;
+  const Points points{{0.0, 5.0, 12.0}, {0.0, 0.0, 0.0}};
+  struct Case {
+    Structure structure;
+    std::vector<double> depths;
+  };
+  const Case cases[] = {
+      {TwoLayers(1.0), {1.0, 5.999999, 6.0, 9.0, 25.0}},
+      {TwoLayers(0.0), {1.0, 5.999999, 6.0, 9.0, 25.0}},
+      {ThreeLayers(1.0), {1.0, 3.999999, 4.0, 8.0, 14.0, 20.0, 40.0}},
+      {ThreeLayers(0.0), {1.0, 3.999999, 4.0, 8.0, 14.0, 20.0, 40.0}},
+  };
+  for (const Case& c : cases) {
+    RunMulti(c.structure, c.depths, points, tires);
+    const reference::LayeredHalfSpace ref = Reference(c.structure, a);
+    for (size_t d = 0; d < c.depths.size(); ++d) {
+      for (int i = 0; i < 3; ++i) {
+        // Points on the x axis: sx is the radial stress, sy the tangential one.
+        const reference::Stresses r = ref.At(points.x[i] / a, c.depths[d] / a);
+        SCOPED_TRACE("layers " + std::to_string(c.structure.modulus.size()) + ", bond " +
+                     std::to_string(c.structure.bond[0]) + ", depth " + std::to_string(c.depths[d]) +
+                     ", x " + std::to_string(points.x[i]));
+        EXPECT_NEAR(Block(StressZ, i, d), p * r.sz, kStressTolerance * p);
+        EXPECT_NEAR(Block(StressX, i, d), p * r.sr, kStressTolerance * p);
+        EXPECT_NEAR(Block(StressY, i, d), p * r.st, kStressTolerance * p);
+      }
+    }
+  }
+}
+
+TEST(LayeredSolver, TwoWheelsEqualTheSumOfOneWheelCalls) {
+  const Structure s = ThreeLayers(1.0);
+  const Points points{{-6.0, 0.0, 3.0, 6.0, 11.0}, {0.0, 2.0, 0.0, -1.0, 4.0}};
+  const std::vector<double> depths = {0.0, 0.2, 2.0, 3.999999, 4.0, 9.0, 30.0};
+  Tires both, left, right;
+  both.x = {-6.0, 6.0};
+  both.y = {0.0, 0.0};
+  left.x = {-6.0};
+  left.y = {0.0};
+  right.x = {6.0};
+  right.y = {0.0};
+  RunMulti(s, depths, points, left);
+  const std::vector<double> a = Snapshot(5, 7);
+  RunMulti(s, depths, points, right);
+  const std::vector<double> b = Snapshot(5, 7);
+  RunMulti(s, depths, points, both);
+  const std::vector<double> sum = Snapshot(5, 7);
+  for (size_t e = 0; e < sum.size(); ++e)
+    EXPECT_NEAR(sum[e], a[e] + b[e], kRounding * (std::fabs(a[e]) + std::fabs(b[e]) + 1e-6)) << e;
+}
+
+TEST(LayeredSolver, DualWheelsGiveMirrorSymmetricResponses) {
+  const Structure s = ThreeLayers(0.0);
+  Tires dual;
+  dual.x = {-6.0, 6.0};
+  dual.y = {0.0, 0.0};
+  const std::vector<double> xs = {1.0, 4.0, 6.0, 9.5, 15.0};
+  Points points;
+  for (double x : xs) {
+    points.x.insert(points.x.end(), {x, -x});
+    points.y.insert(points.y.end(), {2.0, 2.0});
+  }
+  const std::vector<double> depths = {0.0, 1.5, 4.0, 12.0};
+  RunMulti(s, depths, points, dual);
+  for (int type = 0; type < kResponseTypes; ++type)
+    for (size_t k = 0; k < xs.size(); ++k)
+      for (size_t d = 0; d < depths.size(); ++d) {
+        const double right = Block(ResponseType(type), 2 * k, d);
+        const double left = Block(ResponseType(type), 2 * k + 1, d);
+        EXPECT_NEAR(left, right, kRounding * std::fabs(right) + 1e-15)
+            << "type " << type << ", x " << xs[k] << ", depth " << depths[d];
+      }
+}
+
+TEST(LayeredSolver, VerticalStressIsContinuousAcrossAnInterfaceForAnyBond) {
+  const Tires tires;
+  const Points points{{0.0, 4.0, 10.0}, {0.0, 0.0, 0.0}};
+  for (double bond : {0.0, 0.3, 0.9, 1.0}) {
+    RunMulti(ThreeLayers(bond), {3.9999999, 4.0, 13.9999999, 14.0}, points, tires);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(Block(StressZ, i, 0), Block(StressZ, i, 1), kStressTolerance * tires.pressure)
+          << "bond " << bond << ", point " << i;
+      EXPECT_NEAR(Block(StressZ, i, 2), Block(StressZ, i, 3), kStressTolerance * tires.pressure)
+          << "bond " << bond << ", point " << i;
+    }
+  }
+}
+
+TEST(LayeredSolver, HorizontalStrainJumpsOnlyAtAFrictionlessInterface) {
+  Tires tires;
+  tires.radius = 5.0;
+  const double a = tires.radius, p = tires.pressure;
+  const Points points{{0.0, 8.0}, {0.0, 0.0}};
+  const double above = 5.9999999, at = 6.0;
+  // Bonded: the radial displacement is continuous, so are both horizontal strains.
+  RunMulti(TwoLayers(1.0), {above, at}, points, tires);
+  for (int i = 0; i < 2; ++i) {
+    const double scale = std::fabs(Block(StrainX, i, 0)) + std::fabs(Block(StrainY, i, 0));
+    EXPECT_NEAR(Block(StrainX, i, 0), Block(StrainX, i, 1), 2e-3 * scale) << i;
+    EXPECT_NEAR(Block(StrainY, i, 0), Block(StrainY, i, 1), 2e-3 * scale) << i;
+  }
+  // Frictionless: the faces slip; the jump matches the independent solution.
+  const Structure slip = TwoLayers(0.0);
+  RunMulti(slip, {above, at}, points, tires);
+  const reference::LayeredHalfSpace ref = Reference(slip, a);
+  for (int i = 0; i < 2; ++i) {
+    const reference::Stresses up = ref.At(points.x[i] / a, at / a, true);
+    const reference::Stresses down = ref.At(points.x[i] / a, at / a, false);
+    auto strainX = [&](const reference::Stresses& r, int layer) {
+      return p * (r.sr - slip.poisson[layer] * (r.st + r.sz)) / slip.modulus[layer];
+    };
+    const double jump = Block(StrainX, i, 1) - Block(StrainX, i, 0);
+    const double expectedJump = strainX(down, 1) - strainX(up, 0);
+    EXPECT_GT(std::fabs(expectedJump), 0.1 * std::fabs(strainX(up, 0))) << "a real jump";
+    EXPECT_NEAR(jump, expectedJump, 1e-3 * std::fabs(expectedJump)) << "point " << i;
+  }
+}
+
+TEST(LayeredSolver, DepthOnAnInterfaceTakesTheLayerBelow) {
+  const Tires tires;
+  const Structure s = ThreeLayers(1.0);
+  RunMulti(s, {4.0}, Points{{2.0}, {1.0}}, tires);
+  const double sz = Block(StressZ, 0, 0), sx = Block(StressX, 0, 0), sy = Block(StressY, 0, 0);
+  const double E = s.modulus[1], nu = s.poisson[1];
+  EXPECT_DOUBLE_EQ(Block(StrainZ, 0, 0), (sz - nu * (sx + sy)) / E);
+  EXPECT_DOUBLE_EQ(Block(StrainX, 0, 0), (sx - nu * (sy + sz)) / E);
+}
+
+TEST(LayeredSolver, NearSurfaceDepthsShareTheExtrapolatedSurfaceValues) {
+  const Tires tires;  // a = 4: every depth below 0.4 in is near-surface
+  const Points points{{0.0, 3.0, 7.0}, {0.0, 0.0, 1.0}};
+  RunMulti(ThreeLayers(1.0), {0.0, 0.1, 0.39, 2.0, 0.2}, points, tires);
+  for (int type = 0; type < kResponseTypes; ++type)
+    for (int i = 0; i < 3; ++i)
+      for (int d : {1, 2, 4}) EXPECT_EQ(Block(ResponseType(type), i, d), Block(ResponseType(type), i, 0));
+}
+
+TEST(LayeredSolver, ThinTopLayerInterpolatesEachShallowDepthFromTheSurfaceLevel) {
+  // First layer 1 in < 0.3375 a (a = 4): only depths up to 0.01 in are possible.
+  const Tires tires;
+  const Structure s{{1.0, 8.0, 0.0}, {0.35, 0.4, 0.45}, {300000.0, 40000.0, 9000.0}, {1.0, 1.0}};
+  const Points points{{0.0, 3.0, 6.0}, {0.0, 0.0, 0.0}};
+  RunMulti(s, {0.008}, points, tires);
+  const std::vector<double> alone = Snapshot(3, 1);
+  RunMulti(s, {0.0}, points, tires);
+  const std::vector<double> surface = Snapshot(3, 1);
+  // Later near-surface depths of one call see the surface level, not an
+  // interpolation an earlier depth made.
+  RunMulti(s, {0.005, 0.008, 0.0}, points, tires);
+  for (int type = 0; type < kResponseTypes; ++type)
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Block(ResponseType(type), i, 1), alone[(type * 3 + i)]) << type << " " << i;
+      EXPECT_EQ(Block(ResponseType(type), i, 2), surface[(type * 3 + i)]) << type << " " << i;
+    }
+  EXPECT_NE(Block(StressX, 0, 0), Block(StressX, 0, 1)) << "each depth its own interpolation";
+  EXPECT_NE(Block(StressX, 0, 0), Block(StressX, 0, 2));
+}
+
+TEST(LayeredSolver, RefusesANearSurfaceDepthTheThinTopLayerCannotServe) {
+  const Tires tires;
+  const Structure s{{1.0, 8.0, 0.0}, {0.35, 0.4, 0.45}, {300000.0, 40000.0, 9000.0}, {1.0, 1.0}};
+  try {
+    RunMulti(s, {0.02}, Points{{0.0}, {0.0}}, tires);
+    FAIL() << "expected a stop";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit);
+    EXPECT_NE(std::string(e.what()).find("depth 0.02 in"), std::string::npos) << e.what();
+  }
+}
+
+TEST(LayeredSolver, DivergentDeepPointIsRefusedNotPassedOn) {
+  // A thin stiff top over a thick middle layer over bedrock: deep in such a
+  // structure the node rule magnifies round-off beyond any physical value.
+  Tires tires;
+  tires.radius = 3.4549;
+  tires.pressure = 120.0;
+  tires.x = {-6.0, 6.0};
+  tires.y = {0.0, 0.0};
+  const Structure s{{2.0, 150.0, 0.0}, {0.35, 0.4, 0.15}, {2000000.0, 15000.0, 5000000.0}, {1.0, 1.0}};
+  try {
+    RunMulti(s, {50.0, 100.0}, Points{{0.0, 6.0}, {0.0, 0.0}}, tires);
+    FAIL() << "expected the plausibility guard to stop";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit);
+    EXPECT_NE(std::string(e.what()).find("depth 100 in"), std::string::npos) << e.what();
+  }
+  // The plausible depth before it was written; the refused one was not.
+  EXPECT_LT(std::fabs(Block(StressZ, 0, 0)), 10.0);
+}
+
+TEST(LayeredSolver, CallWithFewerPointsAndDepthsLeavesOtherElements) {
+  const Tires tires;
+  const Structure s = ThreeLayers(1.0);
+  RunMulti(s, {1.0, 5.0, 9.0}, Points{{0.0, 2.0, 4.0}, {0.0, 0.0, 0.0}}, tires);
+  const std::vector<double> before = Snapshot(3, 3);
+  RunMulti(s, {20.0}, Points{{1.0}, {1.0}}, tires);
+  const std::vector<double> after = Snapshot(3, 3);
+  for (int type = 0; type < kResponseTypes; ++type)
+    for (int i = 0; i < 3; ++i)
+      for (int d = 0; d < 3; ++d) {
+        const size_t e = (type * 3 + i) * 3 + d;
+        if (i == 0 && d == 0) {
+          EXPECT_NE(after[e], before[e]);
+        } else {
+          EXPECT_EQ(after[e], before[e]);
+        }
+      }
+  // No depths: nothing is computed and nothing changes.
+  RunMulti(s, {}, Points{{0.0}, {0.0}}, tires);
+  EXPECT_EQ(Snapshot(3, 3), after);
+}
+
+TEST(LayeredSolver, CountsBeyondTheResultBlocksAreRefused) {
+  const Tires tires;
+  Structure many;
+  for (int i = 0; i < 21; ++i) {
+    many.thickness.push_back(1.0);
+    many.poisson.push_back(0.35);
+    many.modulus.push_back(100000.0);
+    many.bond.push_back(1.0);
+  }
+  EXPECT_THROW(RunMulti(many, {1.0}, Points{{0.0}, {0.0}}, tires), platform::RunError);
+  EXPECT_THROW(RunMulti(ThreeLayers(1.0), std::vector<double>(31, 1.0), Points{{0.0}, {0.0}}, tires),
+               platform::RunError);
+  Points tooMany{std::vector<double>(71, 0.0), std::vector<double>(71, 0.0)};
+  EXPECT_THROW(RunMulti(ThreeLayers(1.0), {1.0}, tooMany, tires), platform::RunError);
+}
+
+}  // namespace
+}  // namespace velmo

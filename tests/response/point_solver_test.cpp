@@ -1,0 +1,170 @@
+#include "response/point_solver.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/run_error.h"
+#include "tests/response/solver_fixture.h"
+
+namespace velmo {
+namespace {
+
+using testing_support::Block;
+using testing_support::Points;
+using testing_support::RunMulti;
+using testing_support::RunPoint;
+using testing_support::Snapshot;
+using testing_support::Structure;
+using testing_support::Tires;
+
+Structure ThreeLayers() {
+  return {{4.0, 10.0, 0.0}, {0.35, 0.4, 0.45}, {400000.0, 30000.0, 8000.0}, {1.0, 1.0}};
+}
+
+Tires DualTires() {
+  Tires t;
+  t.radius = 3.4549;
+  t.pressure = 120.0;
+  t.x = {-6.0, 6.0};
+  t.y = {0.0, 0.0};
+  return t;
+}
+
+// Both solvers follow one formulation; they differ in node table and
+// stopping rule, which moves a strain by about 1e-4 of its size.
+constexpr double kSolverAgreement = 2e-4;
+
+TEST(PointSolver, AgreesWithTheMultiDepthSolverAtTheSameDepth) {
+  const Structure s = ThreeLayers();
+  const Tires tires = DualTires();
+  const Points points{{0.0, 3.0, 6.0, 9.0, 14.0}, {0.0, 0.0, 0.0, 2.0, 0.0}};
+  const std::vector<double> depths = {1.5, 3.999999, 4.0, 8.0, 20.0, 30.0};
+  RunMulti(s, depths, points, tires);
+  for (size_t d = 0; d < depths.size(); ++d) {
+    RunPoint(s, depths[d], points, tires);
+    for (size_t i = 0; i < points.x.size(); ++i) {
+      const double ex = Block(StrainX, i, d), ey = Block(StrainY, i, d);
+      const double scale = std::fabs(ex) + std::fabs(ey);
+      EXPECT_NEAR(REHABSTRX.pointStrainX[i], ex, kSolverAgreement * scale)
+          << "depth " << depths[d] << ", point " << i;
+      EXPECT_NEAR(REHABSTRY.pointStrainY[i], ey, kSolverAgreement * scale)
+          << "depth " << depths[d] << ", point " << i;
+    }
+  }
+}
+
+TEST(PointSolver, LeavesTheResponseBlocksOfTheMultiDepthSolverUntouched) {
+  const Structure s = ThreeLayers();
+  const Tires tires = DualTires();
+  const Points points{{0.0, 6.0}, {0.0, 0.0}};
+  RunMulti(s, {0.0, 2.0, 7.0}, points, tires);
+  const std::vector<double> before = Snapshot(2, 3);
+  RunPoint(s, 3.0, points, tires);
+  EXPECT_EQ(Snapshot(2, 3), before);
+}
+
+TEST(PointSolver, WritesOnlyThePositionsOfItsPoints) {
+  const Structure s = ThreeLayers();
+  const Tires tires = DualTires();
+  RunPoint(s, 2.0, Points{{0.0, 3.0, 6.0}, {0.0, 0.0, 0.0}}, tires);
+  const double third = REHABSTRX.pointStrainX[2];
+  RunPoint(s, 2.0, Points{{0.0, 3.0}, {0.0, 0.0}}, tires);
+  EXPECT_EQ(REHABSTRX.pointStrainX[2], third);
+}
+
+TEST(PointSolver, ShallowDepthsBelowTheWiderRatioUseTheSurfaceValues) {
+  // a = 3.4549: t < 0.199 up to about 0.687 in. A depth of 0.5 in (t = 0.145)
+  // is an ordinary depth for the multi-depth solver but takes the
+  // extrapolated surface values here, like depth 0.
+  const Structure s = ThreeLayers();
+  const Tires tires = DualTires();
+  const Points points{{0.0, 3.0, 6.0}, {0.0, 0.0, 0.0}};
+  RunPoint(s, 0.0, points, tires);
+  const std::vector<double> surfaceX(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + 3);
+  RunPoint(s, 0.5, points, tires);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(REHABSTRX.pointStrainX[i], surfaceX[i]) << i;
+  RunMulti(s, {0.5}, points, tires);
+  EXPECT_NE(Block(StrainX, 0, 0), surfaceX[0]);
+}
+
+TEST(PointSolver, HalfSpaceStrainsMatchClosedFormOnAxis) {
+  const double E = 50000.0, nu = 0.4;
+  const Tires tires;  // a = 4, p = 100
+  for (double z : {2.0, 4.0, 10.0, 25.0}) {
+    RunPoint({{0.0}, {nu}, {E}, {}}, z, Points{{0.0}, {0.0}}, tires);
+    const double t = z / tires.radius, p = tires.pressure;
+    const double q = t * t * t / std::pow(1.0 + t * t, 1.5);
+    const double sz = p * (1.0 - q);
+    const double sr = 0.5 * p * (1.0 + 2.0 * nu - 2.0 * (1.0 + nu) * t / std::sqrt(1.0 + t * t) + q);
+    const double exact = (sr - nu * (sr + sz)) / E;
+    EXPECT_NEAR(REHABSTRX.pointStrainX[0], exact, 3e-4 * p / E) << z;
+    EXPECT_EQ(REHABSTRX.pointStrainX[0], REHABSTRY.pointStrainY[0]);
+  }
+}
+
+TEST(PointSolver, LoadCheckAcceptsTheAnalysisTireDataAndRefusesInconsistentOnes) {
+  const Structure s = ThreeLayers();
+  const Points points{{0.0}, {0.0}};
+  // The analysis derives area = load / pressure and radius = sqrt(area / pi).
+  const double load = 4500.0, pressure = 120.0;
+  const double area = load / pressure;
+  const double radius = std::sqrt(area / 3.14159265359);
+  const double x[1] = {0.0}, y[1] = {0.0};
+  auto run = [&](double a, double ar, double p, double l) {
+    RESPPOINT(3, s.thickness.data(), s.poisson.data(), s.modulus.data(), 1, 2.0, s.bond.data(), 1,
+              points.x.data(), points.y.data(), 1, a, ar, p, l, x, y, 1, 1);
+  };
+  EXPECT_NO_THROW(run(radius, area, pressure, load));
+  struct Case {
+    const char* what;
+    double areaFactor, loadFactor;
+  };
+  const Case refused[] = {{"area 2 percent large", 1.02, 1.0}, {"load 2 percent small", 1.0, 0.98}};
+  for (const Case& c : refused) {
+    try {
+      run(radius, area * c.areaFactor, pressure, load * c.loadFactor * c.areaFactor);
+      ADD_FAILURE() << c.what;
+    } catch (const platform::RunError& e) {
+      EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit) << c.what;
+    }
+  }
+}
+
+TEST(PointSolver, RefusesANearSurfaceDepthTheThinTopLayerCannotServe) {
+  // First layer 2 in < 0.675 a (a = 4): depths below 0.796 in other than the
+  // first 0.01 in stop.
+  const Structure s{{2.0, 8.0, 0.0}, {0.35, 0.4, 0.45}, {300000.0, 40000.0, 9000.0}, {1.0, 1.0}};
+  const Tires tires;
+  EXPECT_NO_THROW(RunPoint(s, 0.005, Points{{0.0}, {0.0}}, tires));
+  try {
+    RunPoint(s, 0.3, Points{{0.0}, {0.0}}, tires);
+    FAIL() << "expected a stop";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit);
+  }
+}
+
+TEST(PointSolver, RoomForAsManySubdividedLayersAsTheMultiDepthSolver) {
+  // 20 layers, the first 30 in thick. With a = 4 at depth 0.9 in (t = 0.225)
+  // the cut limit is 30 t a = 27 in, so the first layer becomes 2 and the
+  // system 21 layers: more than the 20 the single-depth solver once had.
+  Structure s;
+  for (int i = 0; i < 19; ++i) {
+    s.thickness.push_back(i == 0 ? 30.0 : 1.0);
+    s.poisson.push_back(0.35);
+    s.modulus.push_back(100000.0 + 5000.0 * i);
+    s.bond.push_back(1.0);
+  }
+  s.thickness.push_back(0.0);
+  s.poisson.push_back(0.45);
+  s.modulus.push_back(10000.0);
+  const Tires tires;
+  EXPECT_NO_THROW(RunPoint(s, 0.9, Points{{0.0}, {0.0}}, tires));
+  EXPECT_TRUE(std::isfinite(REHABSTRX.pointStrainX[0]));
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,93 @@
+#include "response/subdivision.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/run_error.h"
+
+namespace velmo {
+namespace {
+
+// Layers given by their bottom depths (in contact radii); the last entry is
+// the semi-infinite bottom layer, whose depth repeats the one above it.
+WorkingLayerSystem System(std::initializer_list<double> bottoms, double t) {
+  WorkingLayerSystem sys;
+  int i = 0;
+  for (double b : bottoms) {
+    ++i;
+    sys.sysDepth[i] = b;
+    sys.sysModulus[i] = 1000.0 * i;
+    sys.sysPoisson[i] = 0.1 * i;
+    sys.sysBond[i] = 0.25 * i;
+  }
+  sys.nLayers = i;
+  sys.sysDepth[i] = sys.sysDepth[i - 1];
+  sys.depthRatio = t;
+  return sys;
+}
+
+TEST(Subdivision, LayerThicknessAgainstThirtyTimesTheDepthRatio) {
+  struct Case {
+    double thickness;
+    int pieces;
+  };
+  // limit = 30 t = 3 for t = 0.1: exactly 3 is not cut, just above is cut
+  // into 2, twice the limit into trunc(2) + 1 = 3.
+  const Case cases[] = {{3.0, 1}, {3.0000001, 2}, {6.0, 3}, {8.9, 3}, {9.5, 4}};
+  for (const Case& c : cases) {
+    WorkingLayerSystem sys = System({c.thickness, c.thickness}, 0.1);
+    SUBLAYER(sys);
+    ASSERT_EQ(sys.nLayers, c.pieces + 1) << c.thickness;
+    for (int s = 1; s <= c.pieces; ++s)
+      EXPECT_NEAR(sys.sysDepth[s], s * c.thickness / c.pieces, 1e-12);
+    EXPECT_EQ(sys.sysDepth[sys.nLayers], sys.sysDepth[sys.nLayers - 1]);
+  }
+}
+
+TEST(Subdivision, CutLayerKeepsItsPropertiesAndTheInterfaceBelowIt) {
+  // Layer 1 thin, layer 2 (1 .. 10) cut into 4 for t = 0.1, bottom layer 3.
+  WorkingLayerSystem sys = System({1.0, 10.0, 10.0}, 0.1);
+  SUBLAYER(sys);
+  ASSERT_EQ(sys.nLayers, 6);
+  const double bottoms[] = {1.0, 3.25, 5.5, 7.75, 10.0, 10.0};
+  for (int i = 1; i <= 6; ++i) EXPECT_NEAR(sys.sysDepth[i], bottoms[i - 1], 1e-12) << i;
+  EXPECT_EQ(sys.sysModulus[1], 1000.0);
+  EXPECT_EQ(sys.sysBond[1], 0.25);
+  for (int i = 2; i <= 5; ++i) {
+    EXPECT_EQ(sys.sysModulus[i], 2000.0);
+    EXPECT_EQ(sys.sysPoisson[i], 0.2);
+  }
+  for (int i = 2; i <= 4; ++i) EXPECT_EQ(sys.sysBond[i], 1.0) << "new interfaces are bonded";
+  EXPECT_EQ(sys.sysBond[5], 0.5) << "the interface under the cut layer keeps its value";
+  EXPECT_EQ(sys.sysModulus[6], 3000.0);
+  EXPECT_EQ(sys.sysPoisson[6], 0.30000000000000004);
+}
+
+TEST(Subdivision, BottomLayerIsNeverCut) {
+  WorkingLayerSystem sys = System({2.0, 2.0}, 0.1);
+  sys.depthRatio = 500.0;  // a depth far into the bottom layer
+  SUBLAYER(sys);
+  EXPECT_EQ(sys.nLayers, 2);
+}
+
+TEST(Subdivision, ThirtyFiveLayersProceedOneMoreStops) {
+  // One layer of thickness h above the bottom: k = trunc(h / 3) + 1 pieces.
+  WorkingLayerSystem fits = System({3.0 * 33.5, 3.0 * 33.5}, 0.1);  // 34 pieces + bottom = 35
+  SUBLAYER(fits);
+  EXPECT_EQ(fits.nLayers, 35);
+
+  WorkingLayerSystem tooMany = System({3.0 * 34.5, 3.0 * 34.5}, 0.1);  // 35 pieces + bottom
+  testing::internal::CaptureStdout();
+  try {
+    SUBLAYER(tooMany);
+    FAIL() << "36 layers must stop the solver";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit);
+    EXPECT_NE(std::string(e.what()).find("NUMBER OF LAYER IS INCREASED TO  35 LAYERS"),
+              std::string::npos);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "  NUMBER OF LAYER IS INCREASED TO  35 LAYERS\n");
+}
+
+}  // namespace
+}  // namespace velmo
