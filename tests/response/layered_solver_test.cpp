@@ -40,7 +40,8 @@ TEST(LayeredSolver, HalfSpaceMatchesClosedFormOnAxis) {
   const double E = 100000.0, nu = 0.35;
   const Tires tires;  // a = 4 in, p = 100 psi, one load at the origin
   const double p = tires.pressure;
-  const std::vector<double> depths = {0.5, 1.0, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 20.0, 40.0, 100.0};
+  // 250 in is t = 62.5: every node of the 250-node table is integrated.
+  const std::vector<double> depths = {0.5, 1.0, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 20.0, 40.0, 100.0, 250.0};
   // One layer, and identical layers bonded (1.0 and a value just above the
   // bonded threshold 0.99999) at depths that fall between and on the
   // evaluation depths.
