@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <sstream>
 
+#include "driver/project_input.h"
+#include "platform/paths.h"
 #include "platform/run_error.h"
 #include "response/wheel_layout.h"
 
@@ -35,7 +38,7 @@ ClimateSetup PrepareClimateNodes(ICM_Input& icm, const PavementStructure& struct
 ClimateSetup ReadClimateInputs(ICM_Input& icm, const PavementStructure& structure, int tstFlag) {
   if (tstFlag == 1) icm.ReadTstFile();
   const int n = std::min(structure.nInputLayers, kInputLayerSlots - 1);
-  const int skipLast = (n >= 1 && n < kInputLayerSlots && structure.layerType[n] == Bedrock) ? 1 : 0;
+  const int skipLast = (n >= 1 && structure.layerType[n] == Bedrock) ? 1 : 0;
   icm.ReadSpaceFile(structure.unitWeightRatio, n, skipLast);
   const ClimateSetup setup = PrepareClimateNodes(icm, structure);
   icm.ReadFatigueFile(setup.asphaltNodeCount);
@@ -62,8 +65,11 @@ TrafficSetup SetUpTraffic(Traffic_Input& traffic, const ProjectSettings& project
     case ProcessedTraffic: {
       // The aged asphalt modulus takes its loading frequency from the speed.
       if (!(project.options.vehicleSpeed > 0.0)) {
+        std::ostringstream speed;
+        speed << project.options.vehicleSpeed;
         platform::RefuseInput(project.projectPath, 0,
-                              "vehicle speed must be above 0 mph with processed traffic");
+                              "vehicle speed " + speed.str() +
+                                  " mph; it must be above 0 with processed traffic");
       }
       traffic.ReadProcessedTraffic();
       TrafficSummary s = traffic.summary;
@@ -90,6 +96,12 @@ TrafficSetup SetUpTraffic(Traffic_Input& traffic, const ProjectSettings& project
       break;
     }
     case LoadGroupTraffic: {
+      if (!platform::IsRegularFile(project.trafficFileName)) {
+        platform::RefuseInput(project.projectPath, project.trafficFileNameLine,
+                              "traffic file \"" + project.trafficFileName +
+                                  "\" cannot be opened (not a readable regular file; a relative "
+                                  "name is taken from the current folder)");
+      }
       traffic.ReadTrafficFile(project.trafficFileName);
       setup.trafficSummary = traffic.summary;
       setup.pointsPerPosition = traffic.evalPointSet.nPoints / traffic.evalPointSet.nPositions;
@@ -127,6 +139,25 @@ void CheckClimateCoversAnalysis(const ICM_Input& icm, const ProjectSettings& pro
                               " (" + std::to_string(startPeriod) + " before the first analysis month and " +
                               std::to_string(months) + " analysed)");
   }
+}
+
+ProjectSettings SettingsOf(const loadinput& input) {
+  ProjectSettings p;
+  p.projectPath = input.projectPath;
+  p.structure = input.structure;
+  p.options = input.existingBlock;
+  p.firstDate = {input.firstDate.year, input.firstDate.month};
+  p.secondDate = {input.secondDate.year, input.secondDate.month};
+  p.thirdDate = {input.thirdDate.year, input.thirdDate.month};
+  p.analysisLength = input.analysisLength;
+  p.trafficFileName = input.trafficFileName;
+  p.trafficFileNameLine = input.projectLines.trafficFileNameLine;
+  return p;
+}
+
+StartupInputs ReadClimateAndTraffic(const loadinput& input, ICM_Input& icm, Traffic_Input& traffic,
+                                    std::ostream& warnings) {
+  return ReadClimateAndTraffic(SettingsOf(input), icm, traffic, warnings);
 }
 
 StartupInputs ReadClimateAndTraffic(const ProjectSettings& project, ICM_Input& icm,

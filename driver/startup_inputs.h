@@ -18,6 +18,8 @@
 
 namespace velmo {
 
+class loadinput;
+
 struct YearMonth {
   int year = 0;
   int month = 0;  // 1..12
@@ -33,7 +35,11 @@ struct ProjectSettings {
   YearMonth thirdDate;   // first analysis month
   float analysisLength = 0.0f;  // months, as the project file gives it
   std::string trafficFileName;  // traffic mode 1
+  int trafficFileNameLine = 0;  // where the project file gives it
 };
+
+// The settings of a project as the project reader holds them.
+ProjectSettings SettingsOf(const loadinput& input);
 
 struct ClimateSetup {
   int asphaltNodeCount = 0;
@@ -90,6 +96,8 @@ struct StartupInputs {
 // from the project path, reads the climate into icm and the traffic into
 // traffic, and stores the evaluation points in the global evalPointSet.
 StartupInputs ReadClimateAndTraffic(const ProjectSettings& project, ICM_Input& icm,
+                                    Traffic_Input& traffic, std::ostream& warnings);
+StartupInputs ReadClimateAndTraffic(const loadinput& input, ICM_Input& icm,
                                     Traffic_Input& traffic, std::ostream& warnings);
 
 }  // namespace velmo

@@ -106,6 +106,9 @@ ReportProject ReadReportProject(const std::string& path) {
     r.Read(c.limit);
     r.Read(c.reliability);
     Skip(r, 1);
+    if (!std::isfinite(c.limit) || !std::isfinite(c.reliability)) {
+      platform::RefuseInput(path, r.line() - 1, "a distress limit or reliability is not finite");
+    }
     c.limit *= kLimitFactor[k];
     if (c.reliability < 0.5 || c.reliability > 1.0) c.reliability = 0.5;
   }

@@ -25,10 +25,10 @@
 // after the point.
 //
 // Bad input: a missing, short or malformed input file, a count past what the
-// report holds (10 layers, 30 damage depths, 700 months), a caller table too
-// short for the files' counts, or a rutting reliability of 1.0 (its normal
-// deviate is infinite) throws platform::RunError (InputRefused) before any
-// output file is created.
+// report holds (10 layers, 30 damage depths, 700 months; 600 in the weighted
+// report), a caller table too short for the files' counts, or a rutting
+// reliability of 1.0 (its normal deviate is infinite) throws
+// platform::RunError (InputRefused) before any output file is created.
 #pragma once
 
 #include <iosfwd>

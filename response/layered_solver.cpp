@@ -39,13 +39,6 @@ constexpr double kPointOnAxis = 0.001;      // rho at or below: limit forms of t
 constexpr double kFarFromEveryLoad = 20.0;  // rho beyond which the surface takes the t = 0.1 values
 constexpr double kInterpolateBelow = 0.001; // depth (in) above which a thin top is interpolated
 
-// Layer L holding depth ratio t: the smallest i with D_i > t, else the bottom.
-int LayerHolding(const WorkingLayerSystem& sys, double t) {
-  for (int i = 1; i <= sys.nLayers - 1; ++i)
-    if (sys.sysDepth[i] > t) return i;
-  return sys.nLayers;
-}
-
 std::string DepthText(double depthInches) {
   char text[48];
   std::snprintf(text, sizeof text, "%.6g in", depthInches);
@@ -201,6 +194,12 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
 WalkOptions WalkAt(const SolverOptions& options, const double* abscissae, int nNodes, double t) {
   return WalkOptions{options.runCaches ? &RunDepthCache(abscissae, nNodes, t) : nullptr,
                      options.bandOnly};
+}
+
+int LayerHolding(const WorkingLayerSystem& sys, double t) {
+  for (int i = 1; i <= sys.nLayers - 1; ++i)
+    if (sys.sysDepth[i] > t) return i;
+  return sys.nLayers;
 }
 
 void LoadWorkingLayers(const SolverInputCopy& in, int n, WorkingLayerSystem& sys) {

@@ -11,6 +11,14 @@
 // (laguerre_tables.h) with a stopping rule; depths within 0.1 contact radius
 // of the surface are extrapolated from four deeper levels.
 //
+// Near-surface depths (t = depth / a below 0.1): the four levels t = 0.1,
+// 0.15, 0.225, 0.3375 and the surface values extrapolated from them are
+// computed at the first such depth of a call and reused by the later ones.
+// A depth of 0.001 .. 0.01 in under a first layer thinner than 0.3375 a is
+// interpolated between the surface level and the first three levels; the
+// surface level itself is never overwritten, so every such depth gets its
+// own interpolation. Near-surface depths take E and nu of layer 1.
+//
 // Units: lengths in inches, moduli, pressures and stresses in psi, loads in
 // lbf, strains in in/in; compression positive. Interface bond: above 0.99999
 // bonded, 0 frictionless, between partially bonded. The strains of a depth
@@ -126,6 +134,10 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
                         const double* abscissae, const double* weights, int nNodes, double t, int L,
                         bool nearSurface, bool unitGrowth, double depthInches,
                         const NodeWalkRule& rule, const WalkOptions& walk, PointStresses& out);
+
+// Layer holding depth ratio t: the smallest i with D_i > t, else the bottom
+// layer (a depth on an interface belongs to the layer below).
+int LayerHolding(const WorkingLayerSystem& sys, double t);
 
 // Solves the system for node j (abscissa x) at depth ratio t and returns its
 // terms for layer L; unitGrowth replaces exp(2 x) by 1 (a first layer too

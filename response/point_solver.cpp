@@ -122,7 +122,7 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
       sys.depthRatio = t;
       SUBLAYER(sys);
       BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
-      while (L <= sys.nLayers - 1 && !(sys.sysDepth[L] > t)) ++L;
+      L = LayerHolding(sys, t);
       IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes, t, L, false,
                          false, z, kSingleDepthRule, walkAt(t), stresses);
     } else {

@@ -40,7 +40,8 @@ TEST(LayeredSolver, HalfSpaceMatchesClosedFormOnAxis) {
   const double E = 100000.0, nu = 0.35;
   const Tires tires;  // a = 4 in, p = 100 psi, one load at the origin
   const double p = tires.pressure;
-  const std::vector<double> depths = {0.5, 1.0, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 20.0, 40.0, 100.0};
+  // 250 in is t = 62.5: every node of the 250-node table is integrated.
+  const std::vector<double> depths = {0.5, 1.0, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 20.0, 40.0, 100.0, 250.0};
   // One layer, and identical layers bonded (1.0 and a value just above the
   // bonded threshold 0.99999) at depths that fall between and on the
   // evaluation depths.
@@ -335,6 +336,22 @@ TEST(LayeredSolver, CountsBeyondTheResultBlocksAreRefused) {
                platform::RunError);
   Points tooMany{std::vector<double>(71, 0.0), std::vector<double>(71, 0.0)};
   EXPECT_THROW(RunMulti(ThreeLayers(1.0), {1.0}, tooMany, tires), platform::RunError);
+}
+
+TEST(LayeredSolver, DegenerateLayerSystemStopsWithANumericalLimit) {
+  // A layer without stiffness makes the displacement conditions meaningless.
+  const Tires tires;
+  const Structure s{{4.0, 10.0, 0.0}, {0.35, 0.4, 0.45}, {400000.0, 0.0, 8000.0}, {1.0, 1.0}};
+  RunMulti(ThreeLayers(1.0), {1.0}, Points{{0.0}, {0.0}}, tires);
+  const double before = Block(StressZ, 0, 0);
+  try {
+    RunMulti(s, {6.0, 1.0}, Points{{0.0}, {0.0}}, tires);
+    FAIL() << "expected a stop";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit) << e.what();
+    EXPECT_NE(std::string(e.what()).find("depth 6 in"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Block(StressZ, 0, 0), before) << "the stopped depth wrote nothing";
 }
 
 }  // namespace
