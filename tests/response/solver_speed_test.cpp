@@ -216,5 +216,31 @@ TEST_F(SolverSpeed, RunCachesShareValuesBetweenTheTwoSolvers) {
   EXPECT_EQ(std::memcmp(shared.data(), REHABSTRX.pointStrainX, sizeof(double) * kBlockPoints), 0);
 }
 
+TEST_F(SolverSpeed, RepeatedSingleDepthCallRestoresItsOwnStrains) {
+  // The fatigue evaluation asks for the same depth of a step once per axle
+  // type, with other depths in between: each repeat must leave its own
+  // strains at the heads of the result blocks.
+  const Case c = Cases()[0];
+  SetSolverOptions(SolverOptions{});
+  auto heads = [] {
+    std::vector<double> out(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + kBlockPoints);
+    out.insert(out.end(), REHABSTRY.pointStrainY, REHABSTRY.pointStrainY + kBlockPoints);
+    return out;
+  };
+  RunPoint(c.structure, 2.499999, c.points, c.tires);
+  const std::vector<double> first = heads();
+  RunPoint(c.structure, 4.499999, c.points, c.tires);
+  const std::vector<double> other = heads();
+  RunPoint(c.structure, 2.499999, c.points, c.tires);
+  EXPECT_TRUE(heads() == first);
+  RunPoint(c.structure, 4.499999, c.points, c.tires);
+  EXPECT_TRUE(heads() == other);
+  // A changed modulus is a new structure, not a repeat.
+  Structure softer = c.structure;
+  softer.modulus[0] *= 0.5;
+  RunPoint(softer, 2.499999, c.points, c.tires);
+  EXPECT_FALSE(heads() == first);
+}
+
 }  // namespace
 }  // namespace velmo
