@@ -1,5 +1,6 @@
 #include "response/band_solver.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmo {
@@ -166,11 +167,20 @@ void BANDSOLVE(int N, double* rhs, double* matrix, int& status, const int* rowEx
     const double pivot = At(matrix, N, k, k);
     for (int c = k + 1; c <= rowExtent[k]; ++c) At(matrix, N, k, c) /= pivot;
     rhs[k] /= pivot;
-    for (int r = k + 1; r <= colExtent[k]; ++r) {
-      const double f = At(matrix, N, r, k);
-      for (int c = k + 1; c <= rowExtent[r]; ++c) At(matrix, N, r, c) -= f * At(matrix, N, k, c);
-      rhs[r] -= f * rhs[k];
+    // Row r = k+1..colExtent(k) loses f_r = (r, k) times row k in its
+    // columns k+1..rowExtent(r). Each entry gets that one update, so the
+    // order of the entries is free: column by column, as the matrix is stored.
+    const int lastRow = colExtent[k];
+    const double* f = &At(matrix, N, 1, k) - 1;  // f[r] = (r, k)
+    int lastColumn = k;
+    for (int r = k + 1; r <= lastRow; ++r) lastColumn = std::max(lastColumn, rowExtent[r]);
+    for (int c = k + 1; c <= lastColumn; ++c) {
+      const double fromPivotRow = At(matrix, N, k, c);
+      double* column = &At(matrix, N, 1, c) - 1;  // column[r] = (r, c)
+      for (int r = k + 1; r <= lastRow; ++r)
+        if (c <= rowExtent[r]) column[r] -= f[r] * fromPivotRow;
     }
+    for (int r = k + 1; r <= lastRow; ++r) rhs[r] -= f[r] * rhs[k];
   }
   if (!(std::fabs(At(matrix, N, N, N)) >= kTinyPivot)) {
     status = 1;

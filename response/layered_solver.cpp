@@ -58,6 +58,24 @@ double InterpolateNearSurface(double t, double v0, double v1, double v2, double 
   return w0 * v0 + w1 * v1 + w2 * v2 + w3 * v3;
 }
 
+// The parts of node j's integrands that every point and load shares, as
+// the integrands group them: T = W F0 (bracket) and so on.
+void ShareNodeParts(NodeTerms& node, double x, double w, double p, double t, double nu, double Kd,
+                    bool displacementTerms) {
+  const double P1 = node.p1, P2 = node.p2, P3 = node.p3, P4 = node.p4;
+  node.W = w * p / t;
+  node.Q = P1 + P2 + (1.0 + x) * P3 - (1.0 - x) * P4;
+  node.zBracket = P1 + P2 - (1.0 - x - 2.0 * nu) * P3 + (1.0 + x - 2.0 * nu) * P4;
+  node.rBracket = P1 + P2 + (1.0 + x + 2.0 * nu) * P3 - (1.0 - x + 2.0 * nu) * P4;
+  node.p3MinusP4 = P3 - P4;
+  if (displacementTerms) {
+    node.Wm = node.W * node.m;
+    node.vBracket = (P1 - P2) + (2.0 * nu + x) * P3 + (2.0 * nu - x) * P4;
+    node.wKd = w * Kd;
+    node.wBracket = (P1 - P2) - (2.0 - 4.0 * nu + x) * P4 - (2.0 - 4.0 * nu - x) * P3;
+  }
+}
+
 }  // namespace
 
 void ThrowSolverLimit(const std::string& what) {
@@ -95,6 +113,7 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
   // Displacement scale of the single-depth solver's extra terms.
   const double Kd = (1.0 + nu) * a * (p / t) / sys.sysModulus[L];
   GeometryExponentials* exponentials = walk.cache ? &walk.cache->Exponentials(sys, L) : nullptr;
+  const double twoNu = 2.0 * nu;
 
   for (int i = 0; i < in.nPoints; ++i) {
     double sz = 0.0, sx = 0.0, sy = 0.0;
@@ -119,49 +138,31 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
         if (!ws.nodeCached[j]) {
           ws.node[j] =
               SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth, depthInches, walk, exponentials);
+          ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, rule.displacementTerms);
           ws.nodeCached[j] = true;
         }
         const NodeTerms& node = ws.node[j];
-        const double m = node.m;
-        const double xj = x[j - 1];
-        const double W = w[j - 1] * p / t;
-        double F0, F1, G0, F2;
-        if (rho <= kPointOnAxis) {
-          F0 = m * node.besselJ1m;
-          F1 = 0.5 * m * node.besselJ1m;
-          G0 = node.besselJ1m;
-          F2 = 0.0;
-        } else {
-          double j0rho, j1rho;
-          if (column) {
-            column->At(nNodes - j, rho, m, j0rho, j1rho);
-          } else {
-            j0rho = BesselJ0(rho * m);
-            j1rho = BesselJ1(rho * m);
-          }
-          F0 = m * node.besselJ1m * j0rho;
-          F1 = node.besselJ1m * j1rho / rho;
-          G0 = node.besselJ1m * j0rho;
-          F2 = node.besselJ1m * j1rho;
-        }
-        const double P1 = node.p1, P2 = node.p2, P3 = node.p3, P4 = node.p4;
-        const double Q = P1 + P2 + (1.0 + xj) * P3 - (1.0 - xj) * P4;
-        const double Tz =
-            W * F0 * (P1 + P2 - (1.0 - xj - 2.0 * nu) * P3 + (1.0 + xj - 2.0 * nu) * P4);
+        BesselFactors f;
+        if (rho <= kPointOnAxis)
+          f = {node.m * node.besselJ1m, 0.5 * node.m * node.besselJ1m, node.besselJ1m, 0.0};
+        else if (column)
+          f = column->At(nNodes - j, rho, node.m, node.besselJ1m);
+        else
+          f = OffAxisBesselFactors(rho, node.m, node.besselJ1m);
+        const double W = node.W;
+        const double Tz = W * f.F0 * node.zBracket;
         Sz = Sz + Tz;
-        const double Tr =
-            W * (F0 * (P1 + P2 + (1.0 + xj + 2.0 * nu) * P3 - (1.0 - xj + 2.0 * nu) * P4) - F1 * Q);
+        const double Tr = W * (f.F0 * node.rBracket - f.F1 * node.Q);
         Sr = Sr - Tr;
-        const double Tt = W * (2.0 * nu * F0 * (P3 - P4) + F1 * Q);
+        const double Tt = W * (twoNu * f.F0 * node.p3MinusP4 + f.F1 * node.Q);
         St = St - Tt;
         double Tv = 0.0, Tu = 0.0, Tw = 0.0;
         if (rule.displacementTerms) {
-          Tv = W * m * F2 * ((P1 - P2) + (2.0 * nu + xj) * P3 + (2.0 * nu - xj) * P4);
+          Tv = node.Wm * f.F2 * node.vBracket;
           Sv = Sv - Tv;
-          Tu = w[j - 1] * Kd * F2 * Q;
+          Tu = node.wKd * f.F2 * node.Q;
           Su = Su + Tu;
-          Tw = w[j - 1] * Kd * G0 *
-               ((P1 - P2) - (2.0 - 4.0 * nu + xj) * P4 - (2.0 - 4.0 * nu - xj) * P3);
+          Tw = node.wKd * f.G0 * node.wBracket;
           Sw = Sw - Tw;
         }
         if (j <= lastTested) {

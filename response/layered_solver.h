@@ -59,11 +59,22 @@ inline constexpr int kNodeCacheCapacity = 1200;
 inline constexpr int kNearSurfaceLevels = 5;  // level 1 the surface, 2..5 the four depths below
 
 // What one transform node contributes at one depth: the layer coefficients
-// already scaled to the depth, and J1(m).
+// already scaled to the depth, and J1(m); then the parts of the integrands
+// that every point and load shares (the weight and the brackets of the
+// layer coefficients).
 struct NodeTerms {
   double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0;
   double besselJ1m = 0.0;
   double m = 0.0;
+  double W = 0.0;         // w_j p / t
+  double Q = 0.0;         // P1 + P2 + (1 + x) P3 - (1 - x) P4
+  double zBracket = 0.0;  // P1 + P2 - (1 - x - 2 nu) P3 + (1 + x - 2 nu) P4
+  double rBracket = 0.0;  // P1 + P2 + (1 + x + 2 nu) P3 - (1 - x + 2 nu) P4
+  double p3MinusP4 = 0.0;
+  double Wm = 0.0;        // W m                  (displacement terms only)
+  double vBracket = 0.0;  // (P1 - P2) + (2 nu + x) P3 + (2 nu - x) P4
+  double wKd = 0.0;       // w_j Kd
+  double wBracket = 0.0;  // (P1 - P2) - (2 - 4 nu + x) P4 - (2 - 4 nu - x) P3
 };
 
 // Stresses at every point of one depth (or near-surface level).

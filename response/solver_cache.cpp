@@ -41,7 +41,11 @@ std::map<EntryKey, std::unique_ptr<DepthCache>>& Entries() {
 void SetSolverOptions(const SolverOptions& options) { g_options = options; }
 const SolverOptions& CurrentSolverOptions() { return g_options; }
 
-std::pair<double, double> BesselColumn::Compute(double x) { return {BesselJ0(x), BesselJ1(x)}; }
+BesselFactors OffAxisBesselFactors(double rho, double m, double besselJ1m) {
+  const double j0 = BesselJ0(rho * m);
+  const double j1 = BesselJ1(rho * m);
+  return {m * besselJ1m * j0, besselJ1m * j1 / rho, besselJ1m * j0, besselJ1m * j1};
+}
 
 GeometryExponentials::GeometryExponentials(const WorkingLayerSystem& sys, int L, int nNodes)
     : depth_(sys.sysDepth + 1, sys.sysDepth + sys.nLayers + 1),
@@ -107,7 +111,7 @@ GeometryExponentials& DepthCache::Exponentials(const WorkingLayerSystem& sys, in
 
 std::size_t DepthCache::StoredValues() const {
   std::size_t count = 2 * j1_.size();
-  for (const auto& [rho, column] : columns_) count += 2 * column.size();
+  for (const auto& [rho, column] : columns_) count += 4 * column.size();
   for (const auto& g : geometries_) count += g->StoredValues();
   return count;
 }

@@ -4,7 +4,8 @@
 // the same from step to step; only the layer moduli change. So the values
 // that depend on a quadrature node and a depth ratio t alone are computed
 // once per run and reused: J1(m_j) and exp(2 x_j) per node, J0 and J1 of
-// rho m_j per distinct horizontal distance rho (in contact radii), and the
+// rho m_j per distinct horizontal distance rho (in contact radii; kept as the
+// Bessel factors of the integrals that are made of them), and the
 // layer exponentials exp(2 m (D_i - D_(i-1))) and exp(2 m D_L) per layer
 // geometry. Every stored value is the one the direct computation gives, bit
 // for bit; entries are filled lazily, when a walk over the nodes first
@@ -45,22 +46,29 @@ inline constexpr SolverOptions kStraightforwardSolver{false, false, false, 1};
 void SetSolverOptions(const SolverOptions& options);
 const SolverOptions& CurrentSolverOptions();
 
-// J0 and J1 of rho m_j for one rho, in walk order: entry k is node
-// nNodes - k (the smallest abscissa first).
+// The Bessel factors of the integrals at horizontal distance rho (in
+// contact radii, off the load axis) for one node m with J1(m):
+// F0 = m J1(m) J0(rho m), F1 = J1(m) J1(rho m) / rho, and for the
+// displacement terms G0 = J1(m) J0(rho m), F2 = J1(m) J1(rho m).
+struct BesselFactors {
+  double F0, F1, G0, F2;
+};
+BesselFactors OffAxisBesselFactors(double rho, double m, double besselJ1m);
+
+// The Bessel factors of one rho in walk order: entry k is node nNodes - k
+// (the smallest abscissa first).
 class BesselColumn {
  public:
-  // J0 and J1 of rho m for walk position k; computed on first use. The walk
+  // The factors for walk position k, computed on first use. The walk
   // reaches k only after k - 1, so the column grows by one at a time.
-  void At(std::size_t k, double rho, double m, double& j0, double& j1) {
-    if (k == values_.size()) values_.push_back(Compute(rho * m));
-    j0 = values_[k].first;
-    j1 = values_[k].second;
+  const BesselFactors& At(std::size_t k, double rho, double m, double besselJ1m) {
+    if (k == values_.size()) values_.push_back(OffAxisBesselFactors(rho, m, besselJ1m));
+    return values_[k];
   }
   std::size_t size() const { return values_.size(); }
 
  private:
-  static std::pair<double, double> Compute(double x);
-  std::vector<std::pair<double, double>> values_;
+  std::vector<BesselFactors> values_;
 };
 
 // Layer exponentials of one subdivided layer geometry, per node: the growth
