@@ -82,6 +82,18 @@ void ThrowSolverLimit(const std::string& what) {
   throw platform::RunError(platform::ErrorKind::NumericalLimit, "", 0, what);
 }
 
+void RefuseThinTopBelow(double z, const WorkingLayerSystem& sys, double a, double thinTop,
+                        const char* solver, const char* thinTopText) {
+  if (sys.sysDepth[1] < thinTop && z > kThinTopMaxDepth) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "depth %.6g in is too close to the surface for the %s: the top layer (%.6g in) "
+                  "is thinner than %s contact radius",
+                  z, solver, sys.sysDepth[1] * a, thinTopText);
+    ThrowSolverLimit(text);
+  }
+}
+
 void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* x,
                         const double* w, int nNodes, double t, int L, bool nearSurface,
                         bool unitGrowth, double depthInches, const NodeWalkRule& rule,
@@ -292,17 +304,8 @@ void CheckPlausible(double depthInches, int point, double sz, double sx, double 
 
 namespace {
 
-// A near-surface depth deeper than 0.01 in needs a first layer of at least
-// 0.3375 a: the levels below it would otherwise leave the first layer.
 void CheckNearSurfaceDepth(double z, const WorkingLayerSystem& sys, double a) {
-  if (sys.sysDepth[1] < kThinTopLayer && z > kThinTopMaxDepth) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "depth %.6g in is too close to the surface for the layered elastic solution: "
-                  "the top layer (%.6g in) is thinner than 0.3375 contact radius",
-                  z, sys.sysDepth[1] * a);
-    ThrowSolverLimit(text);
-  }
+  RefuseThinTopBelow(z, sys, a, kThinTopLayer, "layered elastic solution", "0.3375");
 }
 
 // Level 1 (the surface) from levels 2..5 (t = 0.1, 0.15, 0.225, 0.3375).

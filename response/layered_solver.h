@@ -169,4 +169,10 @@ void CheckPlausible(double depthInches, int point, double sz, double sx, double 
 
 [[noreturn]] void ThrowSolverLimit(const std::string& what);
 
+// Refuses a near-surface depth z (in) deeper than 0.01 in while the first
+// layer is thinner than thinTop contact radii (written as thinTopText):
+// the near-surface levels of `solver` would leave the first layer.
+void RefuseThinTopBelow(double z, const WorkingLayerSystem& sys, double a, double thinTop,
+                        const char* solver, const char* thinTopText);
+
 }  // namespace velmo

@@ -18,7 +18,6 @@ namespace {
 constexpr double kNearSurfaceRatio = 0.199;
 constexpr double kLevelRatio[4] = {0.2, 0.3, 0.45, 0.675};
 constexpr double kThinTopLayer = 0.675;
-constexpr double kThinTopMaxDepth = static_cast<double>(0.01f);
 constexpr double kInterpolateBelow = 0.001;
 constexpr double kSinglePi = static_cast<double>(3.14159265358979f);  // 3.1415927410125732
 constexpr double kLoadTolerance = 0.01;
@@ -196,14 +195,7 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
       IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes, t, L, false,
                          false, z, kSingleDepthRule, walkAt(t), stresses);
     } else {
-      if (thinTop && z > kThinTopMaxDepth) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "depth %.6g in is too close to the surface for the single-depth solver: "
-                      "the top layer (%.6g in) is thinner than 0.675 contact radius",
-                      z, sys.sysDepth[1] * a);
-        ThrowSolverLimit(text);
-      }
+      RefuseThinTopBelow(z, sys, a, kThinTopLayer, "single-depth solver", "0.675");
       for (int level = 0; level < 4; ++level) {
         LoadWorkingLayers(*in, n, sys);
         sys.depthRatio = kLevelRatio[level];
