@@ -23,6 +23,8 @@
 //   cmake -S . -B build-asan -DVELMO_SANITIZE=ON -DVELMO_BENCH=OFF &&
 //   cmake --build build-asan -j3 --target Velmo driver_tests &&
 //   ctest --test-dir build-asan -R 'BrokenFlexibleProject' --output-on-failure
+// A sanitizer report fails these tests: it is a second line on stderr (or,
+// for AddressSanitizer, an exit code other than 2).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -596,6 +598,17 @@ TEST_P(SampleRun, RunsToTheEndWithExactLayoutsLawfulResultsAndGoldenValues) {
     EXPECT_EQ(written.count(sample + kPccReflective.suffix), f.has(4) ? 1u : 0u);
     EXPECT_EQ(written.count(sample + "_TensStrain.txt"), f.strainFiles ? 1u : 0u);
     ExpectNoNonFiniteText(folder, written);
+  }
+
+  if (f.strainFiles) {
+    SCOPED_TRACE("strain files: title line, rows, notes at the end");
+    for (const auto& [suffix, title] : {std::pair<std::string, std::string>{"_TensStrain.txt", "Tensile Strain Response"},
+                                        {"_VertStrain.txt", "Vertical Strain Response"}}) {
+      const auto lines = Lines(ReadText(f.base().string() + suffix));
+      ASSERT_GE(lines.size(), 3u) << suffix;
+      EXPECT_EQ(lines[0], title);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "Notes:"), lines.end()) << suffix;
+    }
   }
 
   const FatFile fat = CheckFatLayout(f);
