@@ -1,12 +1,14 @@
 #include "driver/velmo_run.h"
 
 #include <iostream>
+#include <memory>
 #include <string>
 
-#include "driver/project_input.h"
+#include "driver/analysis_run.h"
 #include "driver/startup.h"
-#include "driver/startup_inputs.h"
+#include "models/cracking_report.h"
 #include "platform/run_error.h"
+#include "response/wheel_layout.h"
 
 namespace velmo {
 
@@ -21,6 +23,21 @@ int ExitCodeFor(platform::ErrorKind kind) {
   }
 }
 
+void RunCrackingReport(const AnalysisRun& run) {
+  const loadinput& in = *run.input;
+  CrackingInputs c;
+  c.baseName = run.startup.baseName;
+  c.overlayThickness = run.overlayThickness;
+  c.firstExistingLayer = run.firstExistingLayer;
+  c.damageDepthSublayer = depthSet.damageDepthSublayer;
+  c.sublayerLayer = run.analysisStructure.sublayerLayer;
+  c.pccType = in.rehab.pccType;
+  c.pccFirstValue = in.rehab.pccFirstValue;
+  c.pccSecondValue = in.rehab.pccSecondValue;
+  c.depthOffset = run.depthOffset;
+  PredictCracking(c);
+}
+
 }  // namespace
 
 int RunVelmo(int argc, char** argv, platform::Console& console) {
@@ -32,13 +49,22 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
   try {
     CheckProjectPath(projectPath);
     console.WriteLine(projectPath);
+    auto run = std::make_unique<AnalysisRun>();
     bool versionWritten = false;
-    StartupState state = Startup(projectPath, versionWritten);
+    run->startup = Startup(projectPath, versionWritten);
     if (!versionWritten) return kExitVersionFile;
-    std::unique_ptr<loadinput> input = ReadProject(state);
-    const StartupInputs inputs = ReadClimateAndTraffic(*input, icmInput, trafficInput, std::cerr);
-    (void)inputs;
-    (void)state;
+
+    std::unique_ptr<loadinput> input = ReadProject(run->startup);
+    run->input = input.get();
+    run->icm = &icmInput;
+    run->traffic = &trafficInput;
+    run->projectSettings = SettingsOf(*input);
+    run->setup = ReadClimateAndTraffic(run->projectSettings, icmInput, trafficInput, std::cerr);
+
+    SetUpAnalysis(*run);
+    if (RunMonthlyLoop(*run, console) == LoopEnd::Cancelled) return kExitOk;
+    FinishRun(*run);
+    RunCrackingReport(*run);
     return kExitOk;
   } catch (const platform::RunError& error) {
     std::cerr << "Velmo: " << error.Describe() << '\n';

@@ -1,0 +1,103 @@
+// The state of one analysis run between start-up and the end of the run:
+// the analysis copy of the layer structure, the existing-layer results, the
+// evaluation set-up, the accumulators and the files the monthly loop keeps
+// open. Everything here is owned by one run and lives on the heap.
+#pragma once
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/accumulators.h"
+#include "driver/climate_input.h"
+#include "driver/pavement_records.h"
+#include "driver/project_input.h"
+#include "driver/startup.h"
+#include "driver/startup_inputs.h"
+#include "driver/traffic_input.h"
+#include "models/strain_tables.h"
+#include "platform/console.h"
+#include "response/depths.h"
+
+namespace velmo {
+
+struct AnalysisRun {
+  // From start-up and the input readers.
+  StartupState startup;
+  loadinput* input = nullptr;
+  ICM_Input* icm = nullptr;
+  Traffic_Input* traffic = nullptr;
+  ProjectSettings projectSettings;  // what the climate and traffic set-up took from the project
+  StartupInputs setup;  // climate nodes and the traffic of the run's mode
+
+  // Existing layers and analysis set-up.
+  PavementStructure analysisStructure;
+  int firstExistingLayer = 0;
+  double overlayThickness = 0.0;
+  double existingAsphaltThickness = 0.0;
+  double crackThickness = 0.0;
+  double depthOffset = 0.0;
+  double topAsphaltThickness = 0.0;
+  double firstLayerThickness = 0.0;
+  int verticalStrainDepth = 1;
+  int lastNewAsphaltSublayer = 0;
+  int stabilizedSublayer = -1;
+  bool stabilizedPresent = false;
+  double stabilizedDamageMax = 0.0;
+  AnalysisFlags flags;
+  int startPeriod = 0;
+  int subPeriodIndex = 0;
+  int progressTotal = 0;
+  float analysisLength = 0.0f;  // months
+
+  // Working data of the steps.
+  double undamagedModulus[kMaxSublayers] = {};
+  bool undamagedModulusSet[kMaxSublayers] = {};
+  double referenceModulus = 0.0;
+  double fatigueRepetitionFactor[kMaxDamageDepths] = {};
+  double rutRepetitionFactor[kMaxSublayers] = {};
+  double minHorizontalStrain[kAxleTypes][kStrainLocations][21] = {};
+  double midDepthVerticalStrain[kAxleTypes][kStrainLocations][21] = {};
+  TensileStrainTable tensileStrainTable = {};
+  VerticalStrainTable verticalStrainTable = {};
+  std::unique_ptr<MonthlyAccumulators> acc;
+
+  // Files kept open through the loop.
+  std::ofstream modulusLog;
+  std::vector<double> concreteModulus;  // slab modulus of each analysis month, psi
+  std::FILE* tensileStrainFile = nullptr;
+  std::FILE* verticalStrainFile = nullptr;
+
+  AnalysisRun() = default;
+  AnalysisRun(const AnalysisRun&) = delete;
+  AnalysisRun& operator=(const AnalysisRun&) = delete;
+  ~AnalysisRun();
+
+  const TrafficSetup& trafficSetup() const { return setup.traffic; }
+  TrafficSetup& trafficSetup() { return setup.traffic; }
+  int trafficMode() const;
+  std::string BaseFile(const char* suffix) const { return startup.baseName + suffix; }
+};
+
+// Existing layers, sublayers, depths, flags, accumulators and the files the
+// loop keeps open. Refuses (RunError InputRefused) what the loop could not
+// run before any of those files is created.
+void SetUpAnalysis(AnalysisRun& run);
+
+enum class LoopEnd { Completed, Cancelled };
+// The month, sub-period and quintile loop with progress and cancel.
+LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console);
+
+// One step's damage evaluations for axle type t (month m, sub-period s of S,
+// quintile q; record r the sub-period's climate).
+void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t);
+void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S, int r, int t,
+                                    int calendarMonth);
+
+// Result files, strain-file notes, the damage-depth table and the cracking
+// report.
+void FinishRun(AnalysisRun& run);
+
+}  // namespace velmo

@@ -1,0 +1,363 @@
+// Existing layers of a rehabilitation project and the set-up of the analysis
+// loop: sublayers from the climate nodes, the stiff bottom layer, evaluation
+// depths, flags, accumulators and the files the loop keeps open.
+#include <cmath>
+#include <iostream>
+
+#include "driver/analysis_run.h"
+#include "models/aged_modulus.h"
+#include "models/cracking_report.h"
+#include "models/damage_relations.h"
+#include "models/fatigue.h"
+#include "platform/fields.h"
+#include "platform/paths.h"
+#include "platform/run_error.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr double kStiffBottomModulus = 5000000.0;  // psi
+constexpr double kStiffBottomPoisson = 0.15;
+constexpr double kThinLastSublayer = 24.0;  // in: a bottom layer is appended under it
+
+bool IsExisting(const loadinput& in, int i) { return in.rehab.existingAge[i] > 0.0; }
+
+// Reads the dowel flag of an existing slab; missing or empty: not doweled.
+int ReadDowelFlag(const std::string& path) {
+  platform::TextReader reader;
+  int doweled = 0;
+  if (!reader.Open(path) || !reader.Read(doweled)) {
+    std::cerr << "Velmo: " << path << ": warning: no dowel flag; the slab is taken as not doweled\n";
+    return 0;
+  }
+  return doweled;
+}
+
+// Existing-layer damage and moduli, walking the input layers top down.
+void PrepareExistingLayers(AnalysisRun& run) {
+  loadinput& in = *run.input;
+  PavementStructure& s = in.structure;
+  const int N = s.nInputLayers;
+  const double* crack = run.startup.crackCoefficients.data();
+
+  run.firstExistingLayer = 0;
+  for (int i = 1; i <= N; ++i) {
+    if (IsExisting(in, i)) {
+      run.firstExistingLayer = i;
+      break;
+    }
+  }
+  const int F = run.firstExistingLayer;
+  run.overlayThickness = 0.0;
+  for (int i = 1; i <= (F > 0 ? F - 1 : N); ++i) run.overlayThickness += s.inputLayerThickness[i];
+  if (F > 0) {
+    if (s.inputLayerThickness[F] < 1.0) s.inputLayerThickness[F] = 1.0;
+    if (in.rehab.overlayAllowanceFlag[F] == 1) run.overlayThickness += 2.0;
+  }
+  run.existingAsphaltThickness = 0.0;
+  for (int i = 1; i <= N; ++i) {
+    if (IsExisting(in, i) && s.layerType[i] == Asphalt) {
+      run.existingAsphaltThickness += s.inputLayerThickness[i];
+    }
+  }
+  run.crackThickness = run.existingAsphaltThickness + (F > 0 ? in.rehab.layerDepthOffset[F] : 0.0);
+
+  double depth = 0.0;
+  double previousAge = 0.0;
+  for (int i = 1; i <= N; ++i) {
+    if (!IsExisting(in, i)) {
+      if (s.layerType[i] == GranularBase) run.overlayThickness = 100.0;
+      continue;
+    }
+    const double ageAsRead = in.rehab.existingAge[i];
+    if (in.rehab.existingAge[i] > previousAge) {
+      in.rehab.existingAge[i] -= previousAge;
+      previousAge = in.rehab.existingAge[i];
+    }
+    if (i == F && s.layerType[i] == Asphalt) depth = in.rehab.layerDepthOffset[i];
+    const double z = depth + s.inputLayerThickness[i] / 2.0;
+    const int subtype = in.rehab.existingSubtype[i];
+    switch (s.layerType[i]) {
+      case Asphalt:
+        if (subtype == 1) {
+          const int count = in.rehab.measurementCount[i];
+          double sum = 0.0;
+          for (int t = 0; t < count; ++t) {
+            const double aged = AgedDynamicModulus(
+                s.asphaltModulusMode, i, in.mix, run.icm->meanAnnualAirTemperature,
+                in.rehab.measuredTemperature[i][t], z, ageAsRead, in.rehab.measuredFrequency[i][t]);
+            sum += AcDamageFromModulus(aged, in.rehab.measuredModulus[i][t], in.mix.sigmoidDelta[i]);
+          }
+          const double D = count > 0 ? sum / count : 0.0;
+          in.rehab.existingDamage[i] = DamageFromFatigueCrack(
+              FatigueCrackFromDamageCal(D, 1.0, 1.0, 6000.0, run.crackThickness),
+              run.crackThickness, crack);
+        } else if (subtype == 2) {
+          bool converged = true;
+          in.rehab.existingDamage[i] =
+              ExistingCrackDamage(in.rehab.existingAge[i], ageAsRead, in.rehab.measuredCracking,
+                                  run.overlayThickness, run.crackThickness, crack, &converged);
+          if (!converged) {
+            std::cerr << "Velmo: warning: the existing damage of layer " << i
+                      << " could not be found from its measured cracking; it is taken as "
+                      << in.rehab.existingDamage[i] << "\n";
+          }
+        } else if (subtype == 3) {
+          in.rehab.existingDamage[i] = DamageFromFatigueCrack(
+              FatigueCrackFromDamageCal(in.rehab.existingDamage[i], 1.0, 1.0, 6000.0, run.crackThickness),
+              run.crackThickness, crack);
+        }
+        break;
+      case StabilizedBase:
+        if (subtype == 1) {
+          in.rehab.existingDamage[i] = CtbDamageFromModulus(s.stabilizedModulus[i],
+                                                      s.stabilizedMinModulus[i],
+                                                      in.rehab.measuredModulus[i][0]);
+        } else if (subtype == 2) {
+          bool converged = true;
+          in.rehab.existingDamage[i] =
+              ExistingCrackDamage(in.rehab.existingAge[i], 0.0, in.rehab.measuredCracking,
+                                  run.overlayThickness, run.crackThickness, crack, &converged);
+          if (!converged) {
+            std::cerr << "Velmo: warning: the existing damage of layer " << i
+                      << " could not be found from its measured cracking; it is taken as "
+                      << in.rehab.existingDamage[i] << "\n";
+          }
+        }
+        break;
+      case ConcreteSlab:
+        if (in.rehab.pccType[i] < 3) {
+          const int doweled = ReadDowelFlag(run.BaseFile("doweled.txt"));
+          run.overlayThickness -= doweled != 0 ? 1.0 : 3.0;
+          if (run.overlayThickness < 1.0) run.overlayThickness = 1.0;
+        }
+        break;
+      case Bedrock:
+      case GranularBase:
+      case Subgrade:
+      case SubgradeBottom:
+      case OtherBound:
+        if (subtype == 1) {
+          run.analysisStructure.inputLayerModulus[i][0] =
+              in.rehab.modulusFactor[i] * in.rehab.measuredModulus[i][0];
+        }
+        break;
+      default:
+        break;
+    }
+    depth = z + s.inputLayerThickness[i] / 2.0;
+  }
+  run.depthOffset = std::max(0.0, in.rehab.layerDepthOffset[F]);
+}
+
+void BuildSublayers(AnalysisRun& run) {
+  const loadinput& in = *run.input;
+  const ICM_Input& icm = *run.icm;
+  PavementStructure& a = run.analysisStructure;
+  const int n = icm.nodeCount;
+  if (n < 1) {
+    platform::RefuseInput(icm.spaceFileName(), 0, "the climate results list no analysis nodes");
+  }
+  a.nSublayers = n;
+  double c = 0.5;
+  int v = 1;
+  run.lastNewAsphaltSublayer = 0;
+  for (int k = 0; k < n; ++k) {
+    a.sublayerLayer[k] = icm.nodeLayer[k];
+    a.sublayerThickness[k] = icm.nodeThickness[k];
+    a.sublayerType[k] = icm.nodeLayerType[k];
+    const int i = a.sublayerLayer[k];
+    if (a.layerType[i] == Asphalt && in.rehab.existingAge[i] == 0.0) run.lastNewAsphaltSublayer = k;
+    if (run.firstLayerThickness / 2.0 > c) {
+      c += a.sublayerThickness[k];
+      ++v;
+    }
+  }
+  run.verticalStrainDepth = v;
+  for (int i = 1; i <= a.nInputLayers; ++i) a.layerSublayerCount[i] = icm.layerNodeCount[i];
+
+  if (a.sublayerThickness[n - 1] <= kThinLastSublayer) {
+    if (n >= kMaxSublayers || a.nInputLayers >= kMaxInputLayers + 1) {
+      platform::RefuseInput(icm.spaceFileName(), 0,
+                            "no room for the stiff bottom layer under a thin last sublayer "
+                            "(at most 19 nodes and 10 input layers)");
+    }
+    const int N = ++a.nInputLayers;
+    const int k = a.nSublayers++;
+    a.sublayerType[k] = Bedrock;
+    a.layerType[N] = Bedrock;
+    a.sublayerLayer[k] = N;
+    a.inputLayerModulus[N][0] = kStiffBottomModulus;
+    a.inputLayerPoisson[N] = kStiffBottomPoisson;
+    a.layerSublayerCount[N] = 1;
+  }
+}
+
+// Strictly increasing analysis locations: the wander lookup interpolates
+// between neighbours.
+void CheckAnalysisLocations(const AnalysisRun& run) {
+  const TrafficSetup& t = run.trafficSetup();
+  for (int i = 1; i < t.pointsPerPosition; ++i) {
+    if (!(t.evalPointSet.x[i] > t.evalPointSet.x[i - 1])) {
+      platform::RefuseInput(run.startup.projectPath, 0,
+                            "the lateral analysis locations must increase strictly");
+    }
+  }
+}
+
+void OpenLoopFiles(AnalysisRun& run) {
+  const PavementStructure& a = run.analysisStructure;
+  if (run.setup.climate.lastConcreteNode > 0) {
+    // One line per analysis month after a heading; field 4 is the slab
+    // modulus. Read whole here so that a short file is refused before the run.
+    const std::string path = run.BaseFile("PredictedPCCStrength.csv");
+    platform::TextReader reader;
+    if (!reader.Open(path, 1024)) {
+      platform::RefuseInput(path, 0, "cannot be opened (a concrete slab needs its monthly modulus)");
+    }
+    std::string line;
+    reader.ReadLine(line);
+    const int months = static_cast<int>(run.analysisLength);
+    for (int m = 1; m <= months; ++m) {
+      if (!reader.ReadLine(line)) {
+        platform::RefuseInput(path, reader.line(),
+                              "has fewer monthly lines than the analysis has months");
+      }
+      const auto fields = platform::SplitCommas(line);
+      double modulus = 0.0;
+      if (fields.size() < 4 || !platform::ParseNumber(fields[3], modulus)) {
+        platform::RefuseInput(path, reader.line() - 1, "field 4 must be the slab modulus");
+      }
+      run.concreteModulus.push_back(modulus);
+    }
+  }
+  const std::string modulusPath = run.BaseFile("_modulus.tmp");
+  run.modulusLog.open(platform::NativePath(modulusPath), std::ios::binary | std::ios::trunc);
+  if (!run.modulusLog) {
+    throw platform::RunError(platform::ErrorKind::Io, modulusPath, 0, "cannot be created");
+  }
+  run.modulusLog << a.nSublayers << std::endl;
+  for (int k = 1; k <= a.nSublayers; ++k) {
+    run.modulusLog << k << "\t" << a.sublayerLayer[k - 1] << "\t" << a.sublayerType[k - 1]
+                   << std::endl;
+  }
+  auto openStrainFile = [&](bool& on, const char* suffix, const char* title) -> std::FILE* {
+    if (!on) return nullptr;
+    const std::string path = run.BaseFile(suffix);
+    std::FILE* f = std::fopen(platform::NativePath(path).c_str(), "w");
+    if (f == nullptr) {
+      std::cerr << "Velmo: " << path << ": warning: cannot be created; this output is off\n";
+      on = false;
+      return nullptr;
+    }
+    std::fputs(title, f);
+    return f;
+  };
+  run.tensileStrainFile =
+      openStrainFile(run.startup.tensileStrainOutput, "_TensStrain.txt", "Tensile Strain Response\n");
+  run.verticalStrainFile = openStrainFile(run.startup.verticalStrainOutput, "_VertStrain.txt",
+                                          "Vertical Strain Response\n");
+}
+
+}  // namespace
+
+AnalysisRun::~AnalysisRun() {
+  if (tensileStrainFile) std::fclose(tensileStrainFile);
+  if (verticalStrainFile) std::fclose(verticalStrainFile);
+}
+
+int AnalysisRun::trafficMode() const { return input->existingBlock.trafficMode; }
+
+void SetUpAnalysis(AnalysisRun& run) {
+  loadinput& in = *run.input;
+  const PavementStructure& s = in.structure;
+  const int N = s.nInputLayers;
+  const TrafficSetup& traffic = run.trafficSetup();
+
+  run.topAsphaltThickness = 0.0;
+  for (int i = 1; i < N && s.layerType[i] == Asphalt; ++i) {
+    run.topAsphaltThickness += s.inputLayerThickness[i];
+  }
+  run.firstLayerThickness = s.inputLayerThickness[1];
+  run.analysisStructure = s;
+  PrepareExistingLayers(run);
+  BuildSublayers(run);
+  CheckAnalysisLocations(run);
+
+  run.analysisLength = traffic.analysisLength;
+  if (run.analysisLength > static_cast<float>(kMaxTrafficMonths)) {
+    platform::RefuseInput(run.startup.projectPath, 0, "the analysis is longer than 600 months");
+  }
+
+  depthSet = EvaluationDepths(run.analysisStructure, traffic.trafficSummary.contactRadius,
+                              run.lastNewAsphaltSublayer);
+
+  run.acc = std::make_unique<MonthlyAccumulators>(MonthlyAccumulators{});
+
+  const PavementStructure& a = run.analysisStructure;
+  run.stabilizedPresent = false;
+  run.stabilizedSublayer = -1;
+  run.stabilizedDamageMax = 0.0;
+  // The loop damages the first stabilized sublayer only; any further one
+  // keeps the intact modulus of its layer instead of none.
+  for (int k = 0; k < a.nSublayers; ++k) {
+    if (a.sublayerType[k] == StabilizedBase) {
+      run.analysisStructure.sublayerModulus[k] = a.stabilizedModulus[a.sublayerLayer[k]];
+    }
+  }
+  for (int k = 0; k < a.nSublayers; ++k) {
+    if (a.sublayerType[k] == StabilizedBase) {
+      run.stabilizedPresent = true;
+      run.stabilizedSublayer = k;
+      const int i = a.sublayerLayer[k];
+      if (in.existingBlock.existingLayerFlag[i] == 1) run.stabilizedDamageMax = in.rehab.existingDamage[i];
+      break;
+    }
+  }
+  SetLayerAnalysisFlags(run.flags, run.analysisStructure, in.existingBlock);
+
+  // Periods the loop walks and the steps it will take.
+  run.startPeriod = StartPeriod(run.projectSettings.firstDate, run.projectSettings.thirdDate);
+  const ICM_Input& icm = *run.icm;
+  if (run.startPeriod < 0) {
+    platform::RefuseInput(run.startup.projectPath, 0,
+                          "the first analysis month lies before the first climate period");
+  }
+  CheckClimateCoversAnalysis(icm, run.projectSettings, run.analysisLength);
+  run.subPeriodIndex = 1;
+  for (int p = 1; p <= run.startPeriod; ++p) run.subPeriodIndex += icm.subPeriodCount[p];
+  const int L = static_cast<int>(run.analysisLength);
+  int steps = 0;
+  for (int p = run.startPeriod + 1; L >= 1 && p <= run.startPeriod + L; ++p) {
+    steps += icm.subPeriodCount[p];
+  }
+  run.progressTotal = 5 * steps;
+
+  // The cracking report at the end of the run reads the concrete cracking
+  // input of an existing slab of type 1 or 2: refuse a missing or short one
+  // now rather than after the whole analysis.
+  int concreteLayer = 0;
+  for (int i = 1; i <= s.nInputLayers; ++i) {
+    if (s.layerType[i] == ConcreteSlab) concreteLayer = i;
+  }
+  if (concreteLayer > 0 &&
+      (in.rehab.pccType[concreteLayer] == 1 || in.rehab.pccType[concreteLayer] == 2)) {
+    CheckConcreteCrackingInput(run.BaseFile("JPCP_Cracking.csv"), L);
+  }
+
+  OpenLoopFiles(run);
+
+  for (int k = 0; k < a.nSublayers; ++k) {
+    const int i = a.sublayerLayer[k];
+    const int type = a.layerType[i];
+    const bool rutting = type == Asphalt || type == GranularBase || type == Subgrade ||
+                         type == SubgradeBottom;
+    for (int l = 0; l < traffic.pointsPerPosition; ++l) {
+      run.acc->plasticStrain[k][l] =
+          rutting && IsExisting(in, i) ? in.rehab.existingPlasticStrain[i] : 0.0;
+    }
+  }
+}
+
+}  // namespace velmo

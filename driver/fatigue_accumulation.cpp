@@ -1,0 +1,179 @@
+// Fatigue damage of one analysis step for one axle type: per damage depth
+// and analysis location the step's horizontal responses, scaled to each load
+// bin, turned into a damage increment by the material of the depth's layer.
+#include <algorithm>
+#include <cmath>
+
+#include "driver/analysis_run.h"
+#include "driver/step_responses.h"
+#include "models/fatigue.h"
+#include "platform/run_error.h"
+#include "response/layered_solver.h"
+#include "response/point_solver.h"
+#include "response/response_readers.h"
+
+namespace velmo {
+
+namespace {
+
+// Two horizontal responses (x then y) at damage depth j, location l: at the
+// solver depth of z, or near the surface on the line through the surface
+// and the second solver depth.
+void ReadHorizontalPair(const AnalysisRun& run, int typeX, int typeY, int t, int l, int j, double z,
+                        double& x, double& y) {
+  const bool nearSurface = z < depthSet.depthTolerance && depthSet.solverDepths[j] != 0.0;
+  const int c = nearSurface || j == 0 ? 0 : SolverDepthIndex(z);
+  double* out[2] = {&x, &y};
+  const int types[2] = {typeX, typeY};
+  for (int e = 0; e < 2; ++e) {
+    ResponsePlace place;  // selector 2 / minimum over the positions before each type
+    if (nearSurface) {
+      const double r1 = ReadResponse(run, types[e], t, l, 1, place);
+      const double r0 = ReadResponse(run, types[e], t, l, 0, place);
+      *out[e] = r0 + (r1 - r0) * z / depthSet.solverDepths[1];
+    } else {
+      *out[e] = ReadResponse(run, types[e], t, l, c, place);
+    }
+  }
+}
+
+// Damage of the load bins of axle type t at (j, l) from the step's
+// horizontal responses ex, ey (asphalt) or sx, sy (stabilized).
+void AddBinDamage(AnalysisRun& run, int m, int s, int q, int S, int t, int j, int l, double rx,
+                  double ry, double modulus) {
+  const loadinput& in = *run.input;
+  const PavementStructure& a = run.analysisStructure;
+  const TrafficSetup& traffic = run.trafficSetup();
+  const TrafficSummary& summary = traffic.trafficSummary;
+  MonthlyAccumulators& acc = *run.acc;
+  const double z = depthSet.damageDepths[j];
+  const int k = depthSet.damageDepthSublayer[j];
+  const int i = a.sublayerLayer[k];
+  const int material = a.layerType[i];
+  const double* calibration = in.calibration.factors.entry.data();
+
+  if (material == Asphalt && run.startup.tensileStrainOutput) {
+    run.minHorizontalStrain[t][l][j] = std::min(rx, ry);
+  }
+  const int bins = run.trafficMode() == 0 ? summary.binCount[t] : 1;
+  for (int b = 0; b < bins; ++b) {
+    const double n = run.fatigueRepetitionFactor[j] * run.traffic->axleLoadCounts[t][m - 1][b] /
+                     (5.0 * S);
+    const double f = summary.binLoad[t][b] / (summary.tireCount[t] * summary.tireLoad);
+    if (material == StabilizedBase) {
+      const double sigma = f * std::min(rx, ry);
+      if (sigma < 0.0) {
+        acc.fatigueDamageStep[j][l] =
+            run.flags.flag[k][6] == 1
+                ? StabilizedFatigueDamage(sigma, n, a.modulusOfRupture[i], calibration + 4)
+                : 0.0;
+        acc.fatigueDamage[j][l] += acc.fatigueDamageStep[j][l];
+        run.stabilizedDamageMax = std::max(run.stabilizedDamageMax, acc.fatigueDamage[j][l]);
+      } else {
+        acc.fatigueDamageStep[j][l] = 0.0;
+      }
+    } else if (material == Asphalt) {
+      const double ex = f * rx;
+      double ey = f * ry;
+      if (in.existingBlock.tstFlag == 1 && (S == 1 || S == 2)) {
+        // Half-month means of the hourly thermal strains (negative).
+        if (z == 0.0) ey += run.icm->TstStatistics[0][s - 1][0][m - 1];
+        if (z == 0.499999) ey += run.icm->TstStatistics[0][s - 1][1][m - 1];
+      }
+      const double eps = std::min(ex, ey);
+      acc.fatigueDamageStep[j][l] =
+          eps < 0.0 ? AcFatigueDamage(eps, modulus, n, a.penetrationIndex[k], in.mix.airVoids[i],
+                                      in.mix.effectiveBinderVolume[i], run.topAsphaltThickness, z,
+                                      calibration)
+                    : 0.0;
+      acc.fatigueDamage[j][l] += acc.fatigueDamageStep[j][l];
+    }
+  }
+  if (q == 5) acc.fatigueDamageHistory[j][l][m] = acc.fatigueDamage[j][l];
+}
+
+}  // namespace
+
+void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t) {
+  const loadinput& in = *run.input;
+  PavementStructure& a = run.analysisStructure;
+  const TrafficSetup& traffic = run.trafficSetup();
+  const TrafficSummary& summary = traffic.trafficSummary;
+  const int L = traffic.pointsPerPosition;
+
+  for (int j = 0; j < depthSet.nDamageDepths; ++j) {
+    if (run.trafficMode() != 0) {
+      run.fatigueRepetitionFactor[j] = 1.0;
+      continue;
+    }
+    const double z = depthSet.damageDepths[j];
+    double zEq = 0.0;
+    if (z > 0.0) {
+      double D = 0.0;
+      for (int k = 0; k < a.nSublayers && D < z; ++k) {
+        zEq += a.sublayerThickness[k] * EquivalentFactor(a.sublayerModulus[k], run.referenceModulus);
+        D += a.sublayerThickness[k];
+      }
+    }
+    run.fatigueRepetitionFactor[j] = AxleGroupRepetitions(zEq, summary.axleCount[t],
+                                                          summary.contactRadius,
+                                                          traffic.axleSpacing[t]);
+  }
+
+  for (int j = 0; j < depthSet.nDamageDepths; ++j) {
+    const double z = depthSet.damageDepths[j];
+    const int k = depthSet.damageDepthSublayer[j];
+    const int i = a.sublayerLayer[k];
+    const int material = a.layerType[i];
+    if (material != Asphalt && material != StabilizedBase) {
+      if (q == 5) {
+        for (int l = 0; l < L; ++l) run.acc->fatigueDamageHistory[j][l][m] = run.acc->fatigueDamage[j][l];
+      }
+      continue;
+    }
+    const bool typeIsStress = material == StabilizedBase;
+    const int typeX = typeIsStress ? StressX : StrainX;
+    const int typeY = typeIsStress ? StressY : StrainY;
+
+    if (in.rehab.existingAge[i] <= 0.0) {
+      for (int l = 0; l < L; ++l) {
+        double rx = 0.0, ry = 0.0;
+        ReadHorizontalPair(run, typeX, typeY, t, l, j, z, rx, ry);
+        AddBinDamage(run, m, s, q, S, t, j, l, rx, ry, a.sublayerModulus[k]);
+      }
+      continue;
+    }
+
+    // A depth inside an existing layer: a single-depth solution with the
+    // layer's undamaged modulus. That modulus serves every location's
+    // damage; a sublayer without one keeps its current modulus.
+    const double current = a.sublayerModulus[k];
+    const double undamaged = run.undamagedModulusSet[k] ? run.undamagedModulus[k] : current;
+    a.sublayerModulus[k] = undamaged;
+    layerSystem = MergeSimilarLayers(a);
+    RESPPOINT(layerSystem.nSublayers, layerSystem.sublayerThickness, layerSystem.sublayerPoisson,
+              layerSystem.sublayerModulus, 1, z, layerSystem.sublayerInterface,
+              traffic.evalPointSet.nPoints, traffic.evalPointSet.x, traffic.evalPointSet.y,
+              traffic.wheelCount, summary.contactRadius, summary.contactArea,
+              summary.tirePressure, summary.tireLoad, traffic.wheelLayout.block[0].x,
+              traffic.wheelLayout.block[0].y, m, q);
+    const int c = SolverDepthIndex(z);
+    for (int l = 0; l < L; ++l) {
+      double rx = 0.0, ry = 0.0;
+      if (material == Asphalt && run.trafficMode() == 0) {
+        int selector = 2;
+        rx = AxleGroupPointResponse(0, t, l, selector);
+        selector = 2;
+        ry = AxleGroupPointResponse(1, t, l, selector);
+      } else {
+        ResponsePlace px, py;
+        rx = ReadResponse(run, typeX, t, l, c, px);
+        ry = ReadResponse(run, typeY, t, l, c, py);
+      }
+      AddBinDamage(run, m, s, q, S, t, j, l, rx, ry, undamaged);
+    }
+    a.sublayerModulus[k] = current;
+  }
+}
+
+}  // namespace velmo

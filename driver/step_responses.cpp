@@ -1,0 +1,34 @@
+#include "driver/step_responses.h"
+
+#include <cmath>
+#include <string>
+
+#include "driver/analysis_run.h"
+#include "platform/run_error.h"
+#include "response/response_readers.h"
+
+namespace velmo {
+
+int SolverDepthIndex(double depth) {
+  for (int c = 0; c < depthSet.nSolverDepths; ++c) {
+    if (depthSet.solverDepths[c] == depth) return c;
+  }
+  throw platform::RunError(platform::ErrorKind::NumericalLimit, "", 0,
+                           "internal error: no solver depth at " + std::to_string(depth) + " in");
+}
+
+double ReadResponse(const AnalysisRun& run, int type, int t, int location, int solverDepth,
+                    ResponsePlace& place) {
+  if (run.trafficMode() == 0) {
+    return AxleGroupResponse(type, t, location, solverDepth, place.selector);
+  }
+  return CriticalResponse(type, location, solverDepth, run.trafficSetup().evalPointSet.nPositions,
+                          place.mode, place.index);
+}
+
+double EquivalentFactor(double modulus, double referenceModulus) {
+  if (!(referenceModulus > 0.0) || !std::isfinite(referenceModulus)) return 1.0;
+  return std::pow(modulus / referenceModulus, 0.3333333333333333);
+}
+
+}  // namespace velmo
