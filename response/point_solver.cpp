@@ -174,4 +174,8 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
   }
 }
 
+void CheckSingleDepthLoad(double radius, double area, double pressure, double load) {
+  CheckLoads(radius, area, pressure, load);
+}
+
 }  // namespace velmo
