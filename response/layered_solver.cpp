@@ -185,6 +185,22 @@ int LayerHolding(const WorkingLayerSystem& sys, double t) {
   return sys.nLayers;
 }
 
+void CheckSolverInput(int n, const double* modulus, double radius) {
+  char text[160];
+  if (!(radius > 0.0) || !std::isfinite(radius)) {
+    std::snprintf(text, sizeof text, "layered elastic solver: contact radius %.6g in is not positive",
+                  radius);
+    ThrowSolverLimit(text);
+  }
+  for (int i = 0; i < n; ++i)
+    if (!(modulus[i] > 0.0) || !std::isfinite(modulus[i])) {
+      std::snprintf(text, sizeof text,
+                    "layered elastic solver: layer %d of %d has modulus %.6g psi (must be positive)",
+                    i + 1, n, modulus[i]);
+      ThrowSolverLimit(text);
+    }
+}
+
 void LoadWorkingLayers(const SolverInputCopy& in, int n, WorkingLayerSystem& sys) {
   sys.nLayers = n;
   for (int i = 1; i <= n; ++i) {
@@ -366,8 +382,7 @@ void RESPMULTI(int n, const double* thickness, const double* poisson, const doub
       nPoints > kBlockPoints || nLoads < 1 || nLoads > kSolverMaxLoads)
     ThrowSolverLimit("layered elastic solver capacity exceeded (layers 1..20, depths 0..30, "
                      "points 0..70, loads 1..20)");
-  if (!(radius > 0.0) || !std::isfinite(radius))
-    ThrowSolverLimit("layered elastic solver needs a positive contact radius");
+  CheckSolverInput(n, modulus, radius);
 
   SolverInputCopy& in = REHABSTRX.input;
   in.nPoints = nPoints;

@@ -338,20 +338,22 @@ TEST(LayeredSolver, CountsBeyondTheResultBlocksAreRefused) {
   EXPECT_THROW(RunMulti(ThreeLayers(1.0), {1.0}, tooMany, tires), platform::RunError);
 }
 
-TEST(LayeredSolver, DegenerateLayerSystemStopsWithANumericalLimit) {
-  // A layer without stiffness makes the displacement conditions meaningless.
+TEST(LayeredSolver, LayerWithoutStiffnessIsRefusedBeforeAnythingIsWritten) {
+  // A zero modulus would make the displacement conditions meaningless (the
+  // elimination meets infinities and reports a singular system).
   const Tires tires;
   const Structure s{{4.0, 10.0, 0.0}, {0.35, 0.4, 0.45}, {400000.0, 0.0, 8000.0}, {1.0, 1.0}};
   RunMulti(ThreeLayers(1.0), {1.0}, Points{{0.0}, {0.0}}, tires);
   const double before = Block(StressZ, 0, 0);
   try {
-    RunMulti(s, {6.0, 1.0}, Points{{0.0}, {0.0}}, tires);
+    RunMulti(s, {1.0, 6.0}, Points{{0.0}, {0.0}}, tires);
     FAIL() << "expected a stop";
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit) << e.what();
-    EXPECT_NE(std::string(e.what()).find("depth 6 in"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("layer 2 of 3 has modulus 0 psi"), std::string::npos)
+        << e.what();
   }
-  EXPECT_EQ(Block(StressZ, 0, 0), before) << "the stopped depth wrote nothing";
+  EXPECT_EQ(Block(StressZ, 0, 0), before);
 }
 
 }  // namespace
