@@ -6,6 +6,7 @@
 
 #include "driver/analysis_run.h"
 #include "models/aged_modulus.h"
+#include "models/cracking_report.h"
 #include "models/damage_relations.h"
 #include "models/fatigue.h"
 #include "platform/fields.h"
@@ -298,6 +299,13 @@ void SetUpAnalysis(AnalysisRun& run) {
   run.stabilizedPresent = false;
   run.stabilizedSublayer = -1;
   run.stabilizedDamageMax = 0.0;
+  // The loop damages the first stabilized sublayer only; any further one
+  // keeps the intact modulus of its layer instead of none.
+  for (int k = 0; k < a.nSublayers; ++k) {
+    if (a.sublayerType[k] == StabilizedBase) {
+      run.analysisStructure.sublayerModulus[k] = a.stabilizedModulus[a.sublayerLayer[k]];
+    }
+  }
   for (int k = 0; k < a.nSublayers; ++k) {
     if (a.sublayerType[k] == StabilizedBase) {
       run.stabilizedPresent = true;
@@ -325,6 +333,18 @@ void SetUpAnalysis(AnalysisRun& run) {
     steps += icm.subPeriodCount[p];
   }
   run.progressTotal = 5 * steps;
+
+  // The cracking report at the end of the run reads the concrete cracking
+  // input of an existing slab of type 1 or 2: refuse a missing or short one
+  // now rather than after the whole analysis.
+  int concreteLayer = 0;
+  for (int i = 1; i <= s.nInputLayers; ++i) {
+    if (s.layerType[i] == ConcreteSlab) concreteLayer = i;
+  }
+  if (concreteLayer > 0 &&
+      (in.rehab.pccType[concreteLayer] == 1 || in.rehab.pccType[concreteLayer] == 2)) {
+    CheckConcreteCrackingInput(run.BaseFile("JPCP_Cracking.csv"), L);
+  }
 
   OpenLoopFiles(run);
 

@@ -176,8 +176,15 @@ LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console) {
     ++climatePeriod;
     if (++calendarMonth > 12) calendarMonth = 1;
     if (run.setup.climate.lastConcreteNode > 0) {
-      run.analysisStructure.sublayerModulus[run.setup.climate.lastConcreteNode] =
-          run.concreteModulus[m - 1];
+      // The month's slab modulus holds for every sublayer of the slab: a
+      // sublayer left without one would have no stiffness at all.
+      PavementStructure& a = run.analysisStructure;
+      const int slab = a.sublayerLayer[run.setup.climate.lastConcreteNode];
+      for (int k = 0; k < a.nSublayers; ++k) {
+        if (a.sublayerType[k] == ConcreteSlab && a.sublayerLayer[k] == slab) {
+          a.sublayerModulus[k] = run.concreteModulus[m - 1];
+        }
+      }
     }
     const int S = icm.subPeriodCount[climatePeriod];
     for (int s = 1; s <= S; ++s) {
