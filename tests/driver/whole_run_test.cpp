@@ -23,6 +23,8 @@
 //   cmake -S . -B build-asan -DVELMO_SANITIZE=ON -DVELMO_BENCH=OFF &&
 //   cmake --build build-asan -j3 --target Velmo driver_tests &&
 //   ctest --test-dir build-asan -R 'BrokenFlexibleProject' --output-on-failure
+// A sanitizer report fails these tests: it is a second line on stderr (or,
+// for AddressSanitizer, an exit code other than 2).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -289,29 +291,6 @@ void ShortenTo(const fs::path& folder, const std::string& name, const std::strin
   EditCsvField(folder / (name + "_GeneralOutput.csv"), 1, 2, years);
 }
 
-// True once Velmo runs a project to its result files; until the monthly loop
-// and the result writers are wired in, the whole-run tests are skipped.
-bool WholeRunAvailable() {
-  static const bool available = [] {
-    const fs::path scratch = fs::temp_directory_path() / ("velmo_run_probe_" + std::to_string(::getpid()));
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
-    fs::copy(fs::path(SOURCE_ROOT) / "examples/flexible", scratch / "p", fs::copy_options::recursive);
-    ShortenTo(scratch / "p", "flexible", "0.1");
-    const RunOutcome r = RunVelmo(scratch / "p", "flexible.qrn", scratch);
-    const bool ok = r.exitCode == 0 && fs::exists(scratch / "p/flexible.fat");
-    fs::remove_all(scratch);
-    return ok;
-  }();
-  return available;
-}
-
-#define SKIP_UNTIL_WHOLE_RUN()                                                                  \
-  if (!WholeRunAvailable()) {                                                                   \
-    GTEST_SKIP() << "Velmo does not yet run a project to its result files (monthly loop and "   \
-                    "result writers not wired in); whole-run checks are off until it does";      \
-  }
-
 // Files a run writes into the project folder: every file that the sample
 // copy did not hold.
 std::set<std::string> WrittenFiles(const fs::path& folder, const std::string& sample) {
@@ -549,7 +528,6 @@ TEST_P(SampleRun, RunsToTheEndWithExactLayoutsLawfulResultsAndGoldenValues) {
   if (!fs::exists(fs::path(SOURCE_ROOT) / "examples" / sample / (sample + ".qrn"))) {
     GTEST_SKIP() << "examples/" << sample << " has no project file yet";
   }
-  SKIP_UNTIL_WHOLE_RUN();
   const fs::path folder = CopySample(sample, sample);
   const ProjectFacts f = ReadFacts(folder, sample);
   ASSERT_GT(f.months, 0);
@@ -596,6 +574,17 @@ TEST_P(SampleRun, RunsToTheEndWithExactLayoutsLawfulResultsAndGoldenValues) {
     EXPECT_EQ(written.count(sample + kPccReflective.suffix), f.has(4) ? 1u : 0u);
     EXPECT_EQ(written.count(sample + "_TensStrain.txt"), f.strainFiles ? 1u : 0u);
     ExpectNoNonFiniteText(folder, written);
+  }
+
+  if (f.strainFiles) {
+    SCOPED_TRACE("strain files: title line, rows, notes at the end");
+    for (const auto& [suffix, title] : {std::pair<std::string, std::string>{"_TensStrain.txt", "Tensile Strain Response"},
+                                        {"_VertStrain.txt", "Vertical Strain Response"}}) {
+      const auto lines = Lines(ReadText(f.base().string() + suffix));
+      ASSERT_GE(lines.size(), 3u) << suffix;
+      EXPECT_EQ(lines[0], title);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "Notes:"), lines.end()) << suffix;
+    }
   }
 
   const FatFile fat = CheckFatLayout(f);
@@ -750,7 +739,6 @@ void ExpectSameResults(const fs::path& a, const fs::path& b, const std::string& 
 }
 
 TEST_F(ShortenedFlexibleRun, DoubledTrafficDoublesEveryFatigueDamage) {
-  SKIP_UNTIL_WHOLE_RUN();
   const fs::path once = RunCopy("once");
   const fs::path twice = RunCopy("twice", [](const fs::path& folder) {
     for (const char* axle : {"Single", "Tandem", "Tridem", "Quad"}) {
@@ -792,7 +780,6 @@ TEST_F(ShortenedFlexibleRun, DoubledTrafficDoublesEveryFatigueDamage) {
 }
 
 TEST_F(ShortenedFlexibleRun, UnitSystemOnlyChangesPrintedNotesNotFatigueOrRut) {
-  SKIP_UNTIL_WHOLE_RUN();
   const fs::path inches = RunCopy("inches");
   const fs::path metric = RunCopy("metric", [](const fs::path& folder) {
     EditLine(folder / "flexible.qrn", 13, [](const std::string& line) { return "0" + line.substr(1); });
@@ -803,7 +790,6 @@ TEST_F(ShortenedFlexibleRun, UnitSystemOnlyChangesPrintedNotesNotFatigueOrRut) {
 }
 
 TEST_F(ShortenedFlexibleRun, RepeatedRunsAndARunFromAnotherFolderWriteIdenticalFiles) {
-  SKIP_UNTIL_WHOLE_RUN();
   const fs::path first = RunCopy("first");
   const fs::path second = RunCopy("second");
   ExpectSameResults(first, second, "flexible");
@@ -879,7 +865,6 @@ class BrokenFlexibleProject : public ::testing::TestWithParam<BrokenCase>, prote
 };
 
 TEST_P(BrokenFlexibleProject, IsRefusedWithExitCode2AndOneLineNamingTheFileAndNoResults) {
-  SKIP_UNTIL_WHOLE_RUN();
   const BrokenCase& c = GetParam();
   const fs::path folder = CopySample("flexible", "project");
   ShortenTo(folder, "flexible", "1");
