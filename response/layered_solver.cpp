@@ -35,6 +35,12 @@ constexpr double kPointOnAxis = 0.001;      // rho at or below: limit forms of t
 constexpr double kFarFromEveryLoad = 20.0;  // rho beyond which the surface takes the t = 0.1 values
 constexpr double kInterpolateBelow = 0.001; // depth (in) above which a thin top is interpolated
 
+bool AllFinite(const double* solution, int N) {
+  for (int r = 1; r <= N; ++r)
+    if (!std::isfinite(solution[r])) return false;
+  return true;
+}
+
 std::string DepthText(double depthInches) {
   char text[48];
   std::snprintf(text, sizeof text, "%.6g in", depthInches);
@@ -185,6 +191,22 @@ int LayerHolding(const WorkingLayerSystem& sys, double t) {
   return sys.nLayers;
 }
 
+void CheckSolverInput(int n, const double* modulus, double radius) {
+  char text[160];
+  if (!(radius > 0.0) || !std::isfinite(radius)) {
+    std::snprintf(text, sizeof text, "layered elastic solver: contact radius %.6g in is not positive",
+                  radius);
+    ThrowSolverLimit(text);
+  }
+  for (int i = 0; i < n; ++i)
+    if (!(modulus[i] > 0.0) || !std::isfinite(modulus[i])) {
+      std::snprintf(text, sizeof text,
+                    "layered elastic solver: layer %d of %d has modulus %.6g psi (must be positive)",
+                    i + 1, n, modulus[i]);
+      ThrowSolverLimit(text);
+    }
+}
+
 void LoadWorkingLayers(const SolverInputCopy& in, int n, WorkingLayerSystem& sys) {
   sys.nLayers = n;
   for (int i = 1; i <= n; ++i) {
@@ -206,14 +228,27 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, double x, double t, int L, boo
   sys.sysGrowth[1] = std::exp(2.0 * m * D[1]);
   for (int i = 2; i <= n - 1; ++i) sys.sysGrowth[i] = std::exp(2.0 * m * (D[i] - D[i - 1]));
   int status = 0;
+  bool scaled = false;
   LAYERSYS(sys, m, ws.band.solution, N, ws.band.matrix, ws.band.rowExtent, ws.band.colExtent,
            status);
+  if (status != 0 || !AllFinite(ws.band.solution, N)) {
+    // A stiff layer over a much softer one can push an interface row past
+    // the double range at the largest admitted m; solve the same equations
+    // for the growth-scaled unknowns e_i B_i, e_i D_i instead.
+    sys.scaledUnknowns = true;
+    LAYERSYS(sys, m, ws.band.solution, N, ws.band.matrix, ws.band.rowExtent, ws.band.colExtent,
+             status);
+    sys.scaledUnknowns = false;
+    if (status == 0 && !AllFinite(ws.band.solution, N)) status = 1;
+    scaled = true;
+  }
   if (status != 0)
     ThrowSolverLimit("singular layer system at depth " + DepthText(depthInches) +
                      " (layered elastic solution)");
   const double* sol = ws.band.solution;
   const double growth = unitGrowth ? 1.0 : std::exp(2.0 * x);
-  const double toLayer = std::exp(2.0 * m * D[L]);
+  // B_L exp(2 m D_L); from e_L B_L that is e_L B_L exp(2 m D_(L-1)).
+  const double toLayer = scaled ? std::exp(2.0 * m * (L == 1 ? 0.0 : D[L - 1])) : std::exp(2.0 * m * D[L]);
   NodeTerms node;
   node.m = m;
   node.p1 = sol[4 * L - 3] * growth;
@@ -366,8 +401,7 @@ void RESPMULTI(int n, const double* thickness, const double* poisson, const doub
       nPoints > kBlockPoints || nLoads < 1 || nLoads > kSolverMaxLoads)
     ThrowSolverLimit("layered elastic solver capacity exceeded (layers 1..20, depths 0..30, "
                      "points 0..70, loads 1..20)");
-  if (!(radius > 0.0) || !std::isfinite(radius))
-    ThrowSolverLimit("layered elastic solver needs a positive contact radius");
+  CheckSolverInput(n, modulus, radius);
 
   SolverInputCopy& in = REHABSTRX.input;
   in.nPoints = nPoints;
