@@ -12,6 +12,7 @@
 #include "platform/fields.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "response/point_solver.h"
 
 namespace velmo {
 
@@ -292,6 +293,21 @@ void SetUpAnalysis(AnalysisRun& run) {
 
   depthSet = EvaluationDepths(run.analysisStructure, traffic.trafficSummary.contactRadius,
                               run.lastNewAsphaltSublayer);
+
+  // A damage depth inside an existing layer takes a single-depth solution at
+  // every step; refuse now a tire that fails that solver's load check rather
+  // than at the first step.
+  for (int j = 0; j < depthSet.nDamageDepths; ++j) {
+    const int i = run.analysisStructure.sublayerLayer[depthSet.damageDepthSublayer[j]];
+    if (!IsExisting(in, i)) continue;
+    const TrafficSummary& t = traffic.trafficSummary;
+    try {
+      CheckSingleDepthLoad(t.contactRadius, t.contactArea, t.tirePressure, t.tireLoad);
+    } catch (const platform::RunError& e) {
+      platform::RefuseInput(run.startup.projectPath, 0, e.what());
+    }
+    break;
+  }
 
   run.acc = std::make_unique<MonthlyAccumulators>(MonthlyAccumulators{});
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace velmo {
 
@@ -13,6 +14,77 @@ constexpr double kTinyPivot = 1e-300;
 
 inline double& At(double* matrix, int N, int r, int c) { return matrix[(c - 1) * N + (r - 1)]; }
 
+// Interface condition `kind` of interface i into top[1..8] (layer i in 1..4,
+// layer i + 1 in 5..8), with growth factor e of the layer below.
+void InterfaceRow(const WorkingLayerSystem& sys, int kind, int i, double e, double* top) {
+  const double m = sys.transformVar;
+  const double mD = m * sys.sysDepth[i];
+  const double nu1 = sys.sysPoisson[i], e1 = sys.sysModulus[i];
+  const double nu2 = sys.sysPoisson[i + 1], e2 = sys.sysModulus[i + 1];
+  switch (kind) {
+    case 1:  // vertical stress continuous
+      top[1] = 1.0;
+      top[2] = 1.0;
+      top[3] = -(1.0 - 2.0 * nu1 - mD);
+      top[4] = 1.0 - 2.0 * nu1 + mD;
+      top[5] = -1.0;
+      top[6] = -e;
+      top[7] = 1.0 - 2.0 * nu2 - mD;
+      top[8] = -e * (1.0 - 2.0 * nu2 + mD);
+      break;
+    case 2:  // shear stress continuous
+      top[1] = 1.0;
+      top[2] = -1.0;
+      top[3] = 2.0 * nu1 + mD;
+      top[4] = 2.0 * nu1 - mD;
+      top[5] = -1.0;
+      top[6] = e;
+      top[7] = -(2.0 * nu2 + mD);
+      top[8] = -e * (2.0 * nu2 - mD);
+      break;
+    case 3: {  // vertical displacement continuous
+      const double r = ((1.0 + nu2) / (2.0 * e2)) / ((1.0 + nu1) / (2.0 * e1));
+      top[1] = 1.0;
+      top[2] = -1.0;
+      top[3] = -(2.0 - 4.0 * nu1 - mD);
+      top[4] = -(2.0 - 4.0 * nu1 + mD);
+      top[5] = -r;
+      top[6] = e * r;
+      top[7] = r * (2.0 - 4.0 * nu2 - mD);
+      top[8] = e * r * (2.0 - 4.0 * nu2 + mD);
+      break;
+    }
+    case 4: {
+      const double bond = sys.sysBond[i];
+      if (bond > kBondedAbove) {  // radial displacement continuous
+        const double f1 = 2.0 * (1.0 + nu1) / (2.0 * e1);
+        const double f2 = 2.0 * (1.0 + nu2) / (2.0 * e2);
+        top[1] = f1;
+        top[2] = f1;
+        top[3] = f1 * (1.0 + mD);
+        top[4] = -f1 * (1.0 - mD);
+        top[5] = -f2;
+        top[6] = -e * f2;
+        top[7] = -f2 * (1.0 + mD);
+        top[8] = e * f2 * (1.0 - mD);
+      } else {  // partial bond: bond x radial slip + (1 - bond) x shear of layer i
+        const double g1 = 2.0 * bond * (1.0 + nu1) / (2.0 * e1);
+        const double g2 = 2.0 * bond * (1.0 + nu2) / (2.0 * e2);
+        const double k = (1.0 - bond) * m / sys.radius;
+        top[1] = g1 + k;
+        top[2] = g1 - k;
+        top[3] = g1 * (1.0 + mD) + k * (2.0 * nu1 + mD);
+        top[4] = k * (2.0 * nu1 - mD) - g1 * (1.0 - mD);
+        top[5] = -g2;
+        top[6] = -e * g2;
+        top[7] = -g2 * (1.0 + mD);
+        top[8] = e * g2 * (1.0 - mD);
+      }
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 void ROWCOEF(const WorkingLayerSystem& sys, int kind, int i, double* rowBuffer, int firstColumn,
@@ -22,76 +94,19 @@ void ROWCOEF(const WorkingLayerSystem& sys, int kind, int i, double* rowBuffer, 
   double* top = rowBuffer + (4 * i - 4);  // top[1..4] layer i, top[5..8] layer i + 1
 
   if (kind >= 1 && kind <= 4) {
-    const double mD = m * sys.sysDepth[i];
-    const double e = sys.sysGrowth[i + 1];
-    const double nu1 = sys.sysPoisson[i], e1 = sys.sysModulus[i];
-    const double nu2 = sys.sysPoisson[i + 1], e2 = sys.sysModulus[i + 1];
-    switch (kind) {
-      case 1:  // vertical stress continuous
-        top[1] = 1.0;
-        top[2] = 1.0;
-        top[3] = -(1.0 - 2.0 * nu1 - mD);
-        top[4] = 1.0 - 2.0 * nu1 + mD;
-        top[5] = -1.0;
-        top[6] = -e;
-        top[7] = 1.0 - 2.0 * nu2 - mD;
-        top[8] = -e * (1.0 - 2.0 * nu2 + mD);
-        break;
-      case 2:  // shear stress continuous
-        top[1] = 1.0;
-        top[2] = -1.0;
-        top[3] = 2.0 * nu1 + mD;
-        top[4] = 2.0 * nu1 - mD;
-        top[5] = -1.0;
-        top[6] = e;
-        top[7] = -(2.0 * nu2 + mD);
-        top[8] = -e * (2.0 * nu2 - mD);
-        break;
-      case 3: {  // vertical displacement continuous
-        const double r = ((1.0 + nu2) / (2.0 * e2)) / ((1.0 + nu1) / (2.0 * e1));
-        top[1] = 1.0;
-        top[2] = -1.0;
-        top[3] = -(2.0 - 4.0 * nu1 - mD);
-        top[4] = -(2.0 - 4.0 * nu1 + mD);
-        top[5] = -r;
-        top[6] = e * r;
-        top[7] = r * (2.0 - 4.0 * nu2 - mD);
-        top[8] = e * r * (2.0 - 4.0 * nu2 + mD);
-        break;
-      }
-      case 4: {
-        const double bond = sys.sysBond[i];
-        if (bond > kBondedAbove) {  // radial displacement continuous
-          const double f1 = 2.0 * (1.0 + nu1) / (2.0 * e1);
-          const double f2 = 2.0 * (1.0 + nu2) / (2.0 * e2);
-          top[1] = f1;
-          top[2] = f1;
-          top[3] = f1 * (1.0 + mD);
-          top[4] = -f1 * (1.0 - mD);
-          top[5] = -f2;
-          top[6] = -e * f2;
-          top[7] = -f2 * (1.0 + mD);
-          top[8] = e * f2 * (1.0 - mD);
-        } else {  // partial bond: bond x radial slip + (1 - bond) x shear of layer i
-          const double g1 = 2.0 * bond * (1.0 + nu1) / (2.0 * e1);
-          const double g2 = 2.0 * bond * (1.0 + nu2) / (2.0 * e2);
-          const double k = (1.0 - bond) * m / sys.radius;
-          top[1] = g1 + k;
-          top[2] = g1 - k;
-          top[3] = g1 * (1.0 + mD) + k * (2.0 * nu1 + mD);
-          top[4] = k * (2.0 * nu1 - mD) - g1 * (1.0 - mD);
-          top[5] = -g2;
-          top[6] = -e * g2;
-          top[7] = -g2 * (1.0 + mD);
-          top[8] = e * g2 * (1.0 - mD);
-        }
-        break;
-      }
+    if (!sys.scaledUnknowns) {
+      InterfaceRow(sys, kind, i, sys.sysGrowth[i + 1], top);
+    } else {
+      // Unknowns e_i B_i, e_i D_i: the growth factor leaves the layer below
+      // and divides the B and D terms of the layer above.
+      InterfaceRow(sys, kind, i, 1.0, top);
+      top[2] /= sys.sysGrowth[i];
+      top[4] /= sys.sysGrowth[i];
     }
     return;
   }
 
-  const double e1 = sys.sysGrowth[1];
+  const double e1 = sys.scaledUnknowns ? 1.0 : sys.sysGrowth[1];
   const double nu1 = sys.sysPoisson[1];
   switch (kind) {
     case 5:  // unit normal stress at the surface

@@ -32,6 +32,10 @@ struct WorkingLayerSystem {
   double transformVar = 0.0;                     // m
   double depthRatio = 0.0;                       // t = depth / a
   double radius = 0.0;                           // a in inches (partial-bond term)
+  // Solve for e_i B_i and e_i D_i instead of B_i and D_i (e_i = sysGrowth(i)):
+  // the same equations without the products e x R x mD that can pass the
+  // double range for a stiff layer over a much softer one.
+  bool scaledUnknowns = false;
 };
 
 // Storage for one elimination: matrix, right-hand side (then solution), band.
@@ -72,7 +76,8 @@ void CLEARBAND(int N, double* matrix, const int* rowExtent, const int* colExtent
 
 // Builds the system for m (stored as sys.transformVar; sys.sysGrowth must
 // already hold the growth factors for this m) and solves it: solution[1..N]
-// = A_1, B_1, C_1, D_1, A_2, ... . status as BANDSOLVE. bandOnly: clear and
+// = A_1, B_1, C_1, D_1, A_2, ... (with sys.scaledUnknowns: A_1, e_1 B_1,
+// C_1, e_1 D_1, ...). status as BANDSOLVE. bandOnly: clear and
 // back-substitute the band only (the same bits); otherwise the whole matrix.
 void LAYERSYS(WorkingLayerSystem& sys, double m, double* solution, int N, double* matrix,
               const int* rowExtent, const int* colExtent, int& status, bool bandOnly = true);

@@ -39,6 +39,12 @@ constexpr double kPointOnAxis = 0.001;      // rho at or below: limit forms of t
 constexpr double kFarFromEveryLoad = 20.0;  // rho beyond which the surface takes the t = 0.1 values
 constexpr double kInterpolateBelow = 0.001; // depth (in) above which a thin top is interpolated
 
+bool AllFinite(const double* solution, int N) {
+  for (int r = 1; r <= N; ++r)
+    if (!std::isfinite(solution[r])) return false;
+  return true;
+}
+
 std::string DepthText(double depthInches) {
   char text[48];
   std::snprintf(text, sizeof text, "%.6g in", depthInches);
@@ -215,6 +221,22 @@ int LayerHolding(const WorkingLayerSystem& sys, double t) {
   return sys.nLayers;
 }
 
+void CheckSolverInput(int n, const double* modulus, double radius) {
+  char text[160];
+  if (!(radius > 0.0) || !std::isfinite(radius)) {
+    std::snprintf(text, sizeof text, "layered elastic solver: contact radius %.6g in is not positive",
+                  radius);
+    ThrowSolverLimit(text);
+  }
+  for (int i = 0; i < n; ++i)
+    if (!(modulus[i] > 0.0) || !std::isfinite(modulus[i])) {
+      std::snprintf(text, sizeof text,
+                    "layered elastic solver: layer %d of %d has modulus %.6g psi (must be positive)",
+                    i + 1, n, modulus[i]);
+      ThrowSolverLimit(text);
+    }
+}
+
 void LoadWorkingLayers(const SolverInputCopy& in, int n, WorkingLayerSystem& sys) {
   sys.nLayers = n;
   for (int i = 1; i <= n; ++i) {
@@ -245,8 +267,20 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int
     toLayer = std::exp(2.0 * m * D[L]);
   }
   int status = 0;
+  bool scaled = false;
   LAYERSYS(sys, m, ws.band.solution, N, ws.band.matrix, ws.band.rowExtent, ws.band.colExtent,
            status, walk.bandOnly);
+  if (status != 0 || !AllFinite(ws.band.solution, N)) {
+    // A stiff layer over a much softer one can push an interface row past
+    // the double range at the largest admitted m; solve the same equations
+    // for the growth-scaled unknowns e_i B_i, e_i D_i instead.
+    sys.scaledUnknowns = true;
+    LAYERSYS(sys, m, ws.band.solution, N, ws.band.matrix, ws.band.rowExtent, ws.band.colExtent,
+             status, walk.bandOnly);
+    sys.scaledUnknowns = false;
+    if (status == 0 && !AllFinite(ws.band.solution, N)) status = 1;
+    scaled = true;
+  }
   if (status != 0)
     ThrowSolverLimit("singular layer system at depth " + DepthText(depthInches) +
                      " (layered elastic solution)");
@@ -254,6 +288,8 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int
   const double growth = unitGrowth ? 1.0
                         : walk.cache ? walk.cache->NodeGrowth(j, x)
                                      : std::exp(2.0 * x);
+  // B_L exp(2 m D_L); from e_L B_L that is e_L B_L exp(2 m D_(L-1)).
+  if (scaled) toLayer = std::exp(2.0 * m * (L == 1 ? 0.0 : D[L - 1]));
   NodeTerms node;
   node.m = m;
   node.p1 = sol[4 * L - 3] * growth;
@@ -642,8 +678,7 @@ void RESPMULTI(int n, const double* thickness, const double* poisson, const doub
       nPoints > kBlockPoints || nLoads < 1 || nLoads > kSolverMaxLoads)
     ThrowSolverLimit("layered elastic solver capacity exceeded (layers 1..20, depths 0..30, "
                      "points 0..70, loads 1..20)");
-  if (!(radius > 0.0) || !std::isfinite(radius))
-    ThrowSolverLimit("layered elastic solver needs a positive contact radius");
+  CheckSolverInput(n, modulus, radius);
 
   SolverInputCopy& in = REHABSTRX.input;
   in.nPoints = nPoints;

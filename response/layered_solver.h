@@ -34,8 +34,10 @@
 //   layer is thinner than 0.3375 a,
 // - a response comes out non-finite, or a vertical stress below the surface
 //   exceeds 10 x pressure x number of loads in magnitude.
-// Counts beyond the capacities and a contact radius that is not positive are
-// refused the same way before anything is written.
+// Counts beyond the capacities, a contact radius that is not positive and a
+// layer modulus that is not positive and finite (the displacement conditions
+// of the layer system would be meaningless) are refused the same way before
+// anything is written.
 #pragma once
 
 #include <string>
@@ -174,5 +176,8 @@ void CheckPlausible(double depthInches, int point, double sz, double sx, double 
 // the near-surface levels of `solver` would leave the first layer.
 void RefuseThinTopBelow(double z, const WorkingLayerSystem& sys, double a, double thinTop,
                         const char* solver, const char* thinTopText);
+
+// Refuses the call unless radius and the n layer moduli are positive and finite.
+void CheckSolverInput(int n, const double* modulus, double radius);
 
 }  // namespace velmo

@@ -123,8 +123,7 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
       nPoints > kBlockPoints || nLoads < 1 || nLoads > kSolverMaxLoads)
     ThrowSolverLimit("single-depth solver capacity exceeded (layers 1..20, evaluations 0..30, "
                      "points 0..70, loads 1..20)");
-  if (!(radius > 0.0) || !std::isfinite(radius))
-    ThrowSolverLimit("single-depth solver needs a positive contact radius");
+  CheckSolverInput(n, modulus, radius);
   // Every load gets the same four values, so only the first needs checking.
   CheckLoads(radius, area, pressure, load);
   const SolverOptions& options = CurrentSolverOptions();
@@ -238,6 +237,10 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
     }
   }
   if (options.runCaches && nDepth > 0) Recent().Remember(std::move(key), nPoints);
+}
+
+void CheckSingleDepthLoad(double radius, double area, double pressure, double load) {
+  CheckLoads(radius, area, pressure, load);
 }
 
 }  // namespace velmo

@@ -37,4 +37,9 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
                double pressure, double load, const double* loadX, const double* loadY, int month,
                int quintile);
 
+// The load check of the single-depth solver on its own: the contact area
+// within 1 percent of pi a^2 and the load within 1 percent of area x
+// pressure. Throws RunError (NumericalLimit) with the solver's message.
+void CheckSingleDepthLoad(double radius, double area, double pressure, double load);
+
 }  // namespace velmo

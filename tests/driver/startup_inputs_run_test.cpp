@@ -86,7 +86,7 @@ TEST(ClimateAndTrafficRun, BrokenInputsEndWithExitTwoNamingFileAndLine) {
        [](const fs::path& d) { Replace(d / "flexible_space.dat", "252,Number", "200,Number"); },
        "flexible_space.dat", "the analysis needs 244", true},
       {"malformed .tst record",
-       [](const fs::path& d) { Replace(d / "flexible.tst", "2025090412 64.5", "2025090412 x64.5"); },
+       [](const fs::path& d) { Replace(d / "flexible.tst", "2025090412 6.45", "2025090412 x6.45"); },
        "flexible.tst", "is not a number", true},
       {"design life over 50 years",
        [](const fs::path& d) { Replace(d / "flexible_GeneralOutput.csv", "1,20,", "1,51,"); },

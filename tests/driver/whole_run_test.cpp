@@ -887,4 +887,91 @@ TEST_P(BrokenFlexibleProject, IsRefusedWithExitCode2AndOneLineNamingTheFileAndNo
 INSTANTIATE_TEST_SUITE_P(Table, BrokenFlexibleProject, ::testing::ValuesIn(kBrokenCases),
                          [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
+// ====================================================== master samples
+
+namespace master_samples {
+
+// The thermal cracking program is built beside Velmo.
+const fs::path kMasterExe = fs::path(VELMO_EXE).parent_path() / "master";
+
+const char* const kMasterSamples[] = {"master", "master_level2"};
+// Results of master compared with the golden copies.
+const char* const kMasterResults[] = {"COMPLY.IN", "MODULUS.OUT", "CRACK.OUT"};
+
+class MasterSampleRun : public ::testing::TestWithParam<const char*>, protected ScratchTest {
+ protected:
+  void SetUp() override { MakeScratch(); }
+  void TearDown() override { RemoveScratch(); }
+
+  // Runs master in a copy of the sample (its data path is "./").
+  int RunMaster(const fs::path& folder) const {
+    const std::string command = "cd '" + folder.string() + "' && timeout 300 '" + kMasterExe.string() +
+                                "' >stdout.txt 2>stderr.txt </dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_P(MasterSampleRun, RunsCleanlyWithGrowingCracksAndGoldenResults) {
+  if (!fs::exists(kMasterExe)) GTEST_SKIP() << kMasterExe << " is not built";
+  const std::string sample = GetParam();
+  const fs::path first = CopySample(sample, "first");
+  ASSERT_EQ(RunMaster(first), 0) << ReadText(first / "stderr.txt");
+  EXPECT_EQ(ReadText(first / "stderr.txt"), "");
+  EXPECT_EQ(ReadText(first / "MASTER~WARNING.LOG"), "") << "no model check fires on the sample";
+
+  for (const char* name : {"COMPLY.IN", "MODULUS.OUT", "CRACK.OUT", "STRAIN.OUT"}) {
+    ASSERT_TRUE(fs::exists(first / name)) << name;
+  }
+  ExpectNoNonFiniteText(first, {"COMPLY.IN", "MODULUS.OUT", "CRACK.OUT", "STRAIN.OUT"});
+
+  // Three temperatures with their inverse shift factors: 1 at the reference
+  // temperature, growing toward the warmer ones.
+  const auto comply = Lines(ReadText(first / "COMPLY.IN"));
+  ASSERT_GE(comply.size(), 4u);
+  EXPECT_EQ(Tokens(comply[0]).at(1), "3");
+  double previous = 0.0;
+  for (int k = 1; k <= 3; ++k) {
+    const double inverseShift = Number(Tokens(comply[k]).at(1));
+    EXPECT_GT(inverseShift, previous) << comply[k];
+    previous = inverseShift;
+  }
+  EXPECT_EQ(Number(Tokens(comply[1]).at(1)), 1.0);
+
+  // Crack depth and amount never fall from one record to the next.
+  const auto crack = Lines(ReadText(first / "CRACK.OUT"));
+  ASSERT_GE(crack.size(), 2u);
+  EXPECT_EQ(Numbers(crack[0]), (std::vector<double>{0.0, 0.0, 0.0}));
+  std::vector<double> depth, amount;
+  for (const auto& line : crack) {
+    const auto v = Numbers(line);
+    ASSERT_EQ(v.size(), 3u) << line;
+    depth.push_back(v[1]);
+    amount.push_back(v[2]);
+  }
+  ExpectNonDecreasing(depth, "crack depth");
+  ExpectNonDecreasing(amount, "amount of cracking");
+
+  // A second run in a fresh copy writes the same results.
+  const fs::path second = CopySample(sample, "second");
+  ASSERT_EQ(RunMaster(second), 0);
+  for (const char* name : kMasterResults) {
+    EXPECT_TRUE(ReadText(first / name) == ReadText(second / name)) << name << " differs between two runs";
+  }
+
+  const fs::path goldenFolder = fs::path(SOURCE_ROOT) / "tests/golden" / sample;
+  if (std::getenv("VELMO_UPDATE_GOLDEN") != nullptr) {
+    fs::create_directories(goldenFolder);
+    for (const char* name : kMasterResults) {
+      fs::copy_file(first / name, goldenFolder / name, fs::copy_options::overwrite_existing);
+    }
+  }
+  for (const char* name : kMasterResults) ExpectMatchesGolden(first / name, goldenFolder / name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, MasterSampleRun, ::testing::ValuesIn(kMasterSamples),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace master_samples
+
 }  // namespace

@@ -69,6 +69,91 @@ TEST(BandSolver, LayerSystemSolutionSatisfiesEveryCondition) {
   }
 }
 
+// Growth factors of the layers of sys for m.
+void SetGrowth(WorkingLayerSystem& sys, double m) {
+  const int n = sys.nLayers;
+  sys.sysGrowth[1] = std::exp(2.0 * m * sys.sysDepth[1]);
+  for (int i = 2; i <= n - 1; ++i)
+    sys.sysGrowth[i] = std::exp(2.0 * m * (sys.sysDepth[i] - sys.sysDepth[i - 1]));
+  sys.sysGrowth[n] = 1.0;
+}
+
+int Solve(WorkingLayerSystem& sys, double m, bool scaled, double* solution) {
+  BandSystem band;
+  BANDWIDTH(sys, band.rowExtent, band.colExtent);
+  sys.scaledUnknowns = scaled;
+  int status = -1;
+  LAYERSYS(sys, m, band.solution, 4 * sys.nLayers, band.matrix, band.rowExtent, band.colExtent,
+           status);
+  sys.scaledUnknowns = false;
+  for (int r = 1; r <= 4 * sys.nLayers; ++r) solution[r] = band.solution[r];
+  return status;
+}
+
+TEST(BandSolver, GrowthScaledUnknownsSolveTheSameEquations) {
+  for (double bond : {1.0, 0.0}) {
+    for (double m : {0.3, 2.0, 9.0}) {
+      WorkingLayerSystem sys = ThreeLayers(bond);
+      SetGrowth(sys, m);
+      double plain[kMaxUnknowns + 1], scaled[kMaxUnknowns + 1];
+      ASSERT_EQ(Solve(sys, m, false, plain), 0);
+      ASSERT_EQ(Solve(sys, m, true, scaled), 0);
+      // Equal up to the round-off of the largest coefficient (the tiny ones of
+      // deep layers carry that round-off in either form).
+      double largest = 0.0;
+      for (int r = 1; r <= 4 * sys.nLayers; ++r) largest = std::max(largest, std::fabs(plain[r]));
+      for (int i = 1; i <= sys.nLayers; ++i) {
+        const double e = sys.sysGrowth[i];
+        const int c = 4 * i - 3;
+        const double tol = 1e-9 * largest;
+        EXPECT_NEAR(scaled[c], plain[c], tol) << "A of layer " << i;
+        EXPECT_NEAR(scaled[c + 1] / e, plain[c + 1], tol) << "B of layer " << i;
+        EXPECT_NEAR(scaled[c + 2], plain[c + 2], tol) << "C of layer " << i;
+        EXPECT_NEAR(scaled[c + 3] / e, plain[c + 3], tol) << "D of layer " << i;
+      }
+    }
+  }
+}
+
+TEST(BandSolver, StiffLayerOverSoftOneNeedsTheScaledUnknownsAtLargeM) {
+  // A cement-treated base (1.47e6 psi) over a subgrade of 8928 psi, depths in
+  // contact radii, at the largest m the exponent guard admits: the literal
+  // rows of the interface under the base hold e x R x mD beyond 1.8e308.
+  WorkingLayerSystem sys;
+  sys.nLayers = 6;
+  const double depth[] = {0, 0.434, 1.158, 3.473, 6.078, 8.683, 8.683};
+  const double modulus[] = {0, 3652068, 3321820, 1474819, 8928, 8928, 11040};
+  const double poisson[] = {0, 0.15, 0.35, 0.2, 0.4, 0.4, 0.4};
+  for (int i = 1; i <= 6; ++i) {
+    sys.sysDepth[i] = depth[i];
+    sys.sysModulus[i] = modulus[i];
+    sys.sysPoisson[i] = poisson[i];
+    sys.sysBond[i] = 1.0;
+  }
+  sys.radius = 3.4549;
+  const double m = 134.3;  // 2 m h of the 2.605 sublayers: 699.7
+  SetGrowth(sys, m);
+  double plain[kMaxUnknowns + 1], scaled[kMaxUnknowns + 1];
+  const int plainStatus = Solve(sys, m, false, plain);
+  bool plainFinite = plainStatus == 0;
+  for (int r = 1; r <= 24 && plainFinite; ++r) plainFinite = std::isfinite(plain[r]);
+  EXPECT_FALSE(plainFinite) << "the literal system overflows";
+  ASSERT_EQ(Solve(sys, m, true, scaled), 0);
+  // The scaled solution satisfies the scaled equations.
+  sys.scaledUnknowns = true;
+  sys.transformVar = m;
+  std::vector<double> full = FullMatrix(sys, 24);
+  for (int r = 1; r <= 24; ++r) {
+    double sum = 0.0, scale = 0.0;
+    for (int c = 1; c <= 24; ++c) {
+      ASSERT_TRUE(std::isfinite(At(full.data(), 24, r, c)));
+      sum += At(full.data(), 24, r, c) * scaled[c];
+      scale += std::fabs(At(full.data(), 24, r, c) * scaled[c]);
+    }
+    EXPECT_NEAR(sum, r == 1 ? 1.0 : 0.0, 1e-12 * std::max(1.0, scale)) << "row " << r;
+  }
+}
+
 TEST(BandSolver, FrictionlessInterfaceRowIsShearFreeAndBondedFormsCoincideAtOne) {
   WorkingLayerSystem sys = ThreeLayers(0.0);
   sys.transformVar = 1.3;

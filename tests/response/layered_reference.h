@@ -117,11 +117,12 @@ class LayeredHalfSpace {
   }
 
   // Stresses of one unit-pressure load of unit radius at horizontal distance
-  // rho and depth lambda (> 0).
-  Stresses At(double rho, double lambda, bool upperFace = false) const {
+  // rho and depth lambda (> 0). Panels of 0.25 in m resolve the oscillation
+  // of the Bessel factors for rho up to about 10; on the axis wider ones do.
+  Stresses At(double rho, double lambda, bool upperFace = false, double panelWidth = 0.25) const {
     const int L = LayerAt(lambda, upperFace);
     const Real mMax = std::max<Real>(60.0L, 44.0L / lambda);
-    const int panels = static_cast<int>(std::ceil(mMax / 0.25L));
+    const int panels = static_cast<int>(std::ceil(mMax / panelWidth));
     const Real width = mMax / panels;
     static const Real gx[8] = {-0.960289856497536231684L, -0.796666477413626739592L,
                                -0.525532409916328985818L, -0.183434642495649804939L,

@@ -280,6 +280,29 @@ TEST(LayeredSolver, RefusesANearSurfaceDepthTheThinTopLayerCannotServe) {
   }
 }
 
+TEST(LayeredSolver, StiffBaseOverSoftSubgradeNearTheSurfaceStaysInRange) {
+  // A cement-treated base over a soft subgrade: at the largest transform
+  // values the exponent guard admits, the interface rows of the literal
+  // system pass the double range; the solver must still give the surface.
+  Tires tires;
+  tires.radius = 3.4549414947132413;
+  tires.pressure = 120.0;
+  const double a = tires.radius, p = tires.pressure;
+  const Structure s{{1.5, 2.5, 8.0, 18.0, 0.0},
+                    {0.15, 0.35, 0.2, 0.4, 0.4},
+                    {3652068.0, 3321820.0, 1474819.0, 8928.0, 11040.0},
+                    {1.0, 1.0, 1.0, 1.0}};
+  RunMulti(s, {0.0, 0.5}, Points{{0.0}, {0.0}}, tires);
+  EXPECT_EQ(Block(StressZ, 0, 0), p);
+  // The extrapolated surface value against the exact solution just below the
+  // surface (0.02 in), where the horizontal stress still rises by about
+  // 70 psi per inch towards the surface.
+  const reference::Stresses nearSurface = Reference(s, a).At(0.0, 0.02 / a, false, 1.0);
+  EXPECT_NEAR(Block(StressX, 0, 0), p * nearSurface.sr + 1.4, 0.01 * p);
+  const reference::Stresses ordinary = Reference(s, a).At(0.0, 0.5 / a);
+  EXPECT_NEAR(Block(StressX, 0, 1), p * ordinary.sr, kStressTolerance * p);
+}
+
 TEST(LayeredSolver, DivergentDeepPointIsRefusedNotPassedOn) {
   // A thin stiff top over a thick middle layer over bedrock: deep in such a
   // structure the node rule magnifies round-off beyond any physical value.
@@ -338,20 +361,22 @@ TEST(LayeredSolver, CountsBeyondTheResultBlocksAreRefused) {
   EXPECT_THROW(RunMulti(ThreeLayers(1.0), {1.0}, tooMany, tires), platform::RunError);
 }
 
-TEST(LayeredSolver, DegenerateLayerSystemStopsWithANumericalLimit) {
-  // A layer without stiffness makes the displacement conditions meaningless.
+TEST(LayeredSolver, LayerWithoutStiffnessIsRefusedBeforeAnythingIsWritten) {
+  // A zero modulus would make the displacement conditions meaningless (the
+  // elimination meets infinities and reports a singular system).
   const Tires tires;
   const Structure s{{4.0, 10.0, 0.0}, {0.35, 0.4, 0.45}, {400000.0, 0.0, 8000.0}, {1.0, 1.0}};
   RunMulti(ThreeLayers(1.0), {1.0}, Points{{0.0}, {0.0}}, tires);
   const double before = Block(StressZ, 0, 0);
   try {
-    RunMulti(s, {6.0, 1.0}, Points{{0.0}, {0.0}}, tires);
+    RunMulti(s, {1.0, 6.0}, Points{{0.0}, {0.0}}, tires);
     FAIL() << "expected a stop";
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit) << e.what();
-    EXPECT_NE(std::string(e.what()).find("depth 6 in"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("layer 2 of 3 has modulus 0 psi"), std::string::npos)
+        << e.what();
   }
-  EXPECT_EQ(Block(StressZ, 0, 0), before) << "the stopped depth wrote nothing";
+  EXPECT_EQ(Block(StressZ, 0, 0), before);
 }
 
 }  // namespace

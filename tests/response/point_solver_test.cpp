@@ -118,6 +118,10 @@ TEST(PointSolver, LoadCheckAcceptsTheAnalysisTireDataAndRefusesInconsistentOnes)
               points.x.data(), points.y.data(), 1, a, ar, p, l, x, y, 1, 1);
   };
   EXPECT_NO_THROW(run(radius, area, pressure, load));
+  // Moduli are checked like those of the multi-depth solver.
+  Structure soft = s;
+  soft.modulus[1] = 0.0;
+  EXPECT_THROW(RunPoint(soft, 2.0, points, DualTires()), platform::RunError);
   struct Case {
     const char* what;
     double areaFactor, loadFactor;

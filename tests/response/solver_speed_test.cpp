@@ -100,6 +100,12 @@ std::vector<Case> Cases() {
                              {400000, 60000, 20000, 8000},
                              {1.0, 0.5, 0.0}},
                    {0.0, 2.999999, 3.0, 7.0, 8.0, 12.0, 30.0}, LanePoints(), DualTires()});
+  cases.push_back({"cement-treated base over a soft subgrade (growth-scaled system)",
+                   Structure{{1.5, 2.5, 8.0, 18.0, 0.0},
+                             {0.15, 0.35, 0.2, 0.4, 0.4},
+                             {3652068.0, 3321820.0, 1474819.0, 8928.0, 11040.0},
+                             {1.0, 1.0, 1.0, 1.0}},
+                   {0.0, 0.5, 1.5, 4.0, 12.0, 30.0}, LanePoints(), DualTires()});
   cases.push_back({"thin top refuses a shallow depth after deeper ones",
                    Structure{{0.5, 6.0, 0.0}, {0.35, 0.35, 0.45}, {500000, 40000, 9000}, {1, 1}},
                    {3.0, 0.0, 1.0, 0.02, 5.0}, LanePoints(), DualTires()});
@@ -162,9 +168,10 @@ TEST_F(SolverSpeed, EveryFastFormReproducesTheStraightforwardBlocksBitForBit) {
   std::vector<Outcome> reference;
   for (const Case& c : cases) reference.push_back(RunMultiWith(kStraightforwardSolver, c));
   // The table holds failures of each kind, so the comparison covers them.
-  EXPECT_NE(reference[6].error.find("too close to the surface"), std::string::npos);
-  EXPECT_NE(reference[7].printed.find("NUMBER OF LAYER IS INCREASED TO"), std::string::npos);
-  EXPECT_NE(reference[8].error.find("depth 100 in"), std::string::npos);
+  EXPECT_EQ(reference[6].error, "");
+  EXPECT_NE(reference[7].error.find("too close to the surface"), std::string::npos);
+  EXPECT_NE(reference[8].printed.find("NUMBER OF LAYER IS INCREASED TO"), std::string::npos);
+  EXPECT_NE(reference[9].error.find("depth 100 in"), std::string::npos);
 
   for (const Variant& v : kFastVariants) {
     ClearRunCaches();
