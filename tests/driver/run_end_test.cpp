@@ -25,7 +25,6 @@ velmo::EvalPointSet ModeZeroLocations() {
   return p;
 }
 
-
 }  // namespace
 
 TEST(MonthEndAveraging, WithoutWanderTheEntryIsTheDamageAtTheLocationPlusExistingDamage) {

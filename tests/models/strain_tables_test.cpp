@@ -7,12 +7,6 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-// Runs a writer into a memory stream and returns what it wrote.
-
-}  // namespace
-
 TEST(StrainTables, TensileRowsCarryTheSmallestStrainAndItsLocation) {
   velmo::EvalPointSet points;
   points.nPoints = 3;
