@@ -176,7 +176,8 @@ bool TextReader::Read(int& value) {
   return true;
 }
 
-bool TextReader::Read(float& value) {
+template <class T>
+bool TextReader::ReadFloating(T& value) {
   if (!open_ || failed_) return false;
   SkipWhitespace();
   const std::string_view word = PeekWord();
@@ -190,19 +191,8 @@ bool TextReader::Read(float& value) {
   return true;
 }
 
-bool TextReader::Read(double& value) {
-  if (!open_ || failed_) return false;
-  SkipWhitespace();
-  const std::string_view word = PeekWord();
-  const std::size_t n = FloatPrefix(word);
-  if (n == 0 || !ConvertFloat(word.substr(0, n), value)) {
-    Fail(word.empty() ? "unexpected end of file, a number was expected"
-                      : "\"" + std::string(word) + "\" is not a number");
-    return false;
-  }
-  pos_ += n;
-  return true;
-}
+bool TextReader::Read(float& value) { return ReadFloating(value); }
+bool TextReader::Read(double& value) { return ReadFloating(value); }
 
 bool TextReader::ReadWord(std::string& word) {
   if (!open_ || failed_) return false;

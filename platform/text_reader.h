@@ -67,6 +67,8 @@ class TextReader {
   void Fail(const std::string& reason);
 
  private:
+  template <class T>
+  bool ReadFloating(T& value);
   void SkipWhitespace();
   std::string_view PeekWord() const;
 

@@ -1,5 +1,6 @@
 #include "response/band_solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -153,7 +154,7 @@ void BANDWIDTH(const WorkingLayerSystem& sys, int* rowExtent, int* colExtent) {
 }
 
 void BANDSOLVE(int N, double* rhs, double* matrix, int& status, const int* rowExtent,
-               const int* colExtent) {
+               const int* colExtent, bool bandOnly) {
   for (int k = 1; k <= N - 1; ++k) {
     int q = k;
     double largest = std::fabs(At(matrix, N, k, k));
@@ -181,11 +182,20 @@ void BANDSOLVE(int N, double* rhs, double* matrix, int& status, const int* rowEx
     const double pivot = At(matrix, N, k, k);
     for (int c = k + 1; c <= rowExtent[k]; ++c) At(matrix, N, k, c) /= pivot;
     rhs[k] /= pivot;
-    for (int r = k + 1; r <= colExtent[k]; ++r) {
-      const double f = At(matrix, N, r, k);
-      for (int c = k + 1; c <= rowExtent[r]; ++c) At(matrix, N, r, c) -= f * At(matrix, N, k, c);
-      rhs[r] -= f * rhs[k];
+    // Row r = k+1..colExtent(k) loses f_r = (r, k) times row k in its
+    // columns k+1..rowExtent(r). Each entry gets that one update, so the
+    // order of the entries is free: column by column, as the matrix is stored.
+    const int lastRow = colExtent[k];
+    const double* f = &At(matrix, N, 1, k) - 1;  // f[r] = (r, k)
+    int lastColumn = k;
+    for (int r = k + 1; r <= lastRow; ++r) lastColumn = std::max(lastColumn, rowExtent[r]);
+    for (int c = k + 1; c <= lastColumn; ++c) {
+      const double fromPivotRow = At(matrix, N, k, c);
+      double* column = &At(matrix, N, 1, c) - 1;  // column[r] = (r, c)
+      for (int r = k + 1; r <= lastRow; ++r)
+        if (c <= rowExtent[r]) column[r] -= f[r] * fromPivotRow;
     }
+    for (int r = k + 1; r <= lastRow; ++r) rhs[r] -= f[r] * rhs[k];
   }
   if (!(std::fabs(At(matrix, N, N, N)) >= kTinyPivot)) {
     status = 1;
@@ -194,17 +204,32 @@ void BANDSOLVE(int N, double* rhs, double* matrix, int& status, const int* rowEx
   rhs[N] /= At(matrix, N, N, N);
   // Entries of row k beyond its band are zero and would add nothing.
   for (int k = N - 1; k >= 1; --k) {
-    const int end = rowExtent[k] < N ? rowExtent[k] : N;
+    const int end = bandOnly && rowExtent[k] < N ? rowExtent[k] : N;
     for (int c = k + 1; c <= end; ++c) rhs[k] -= At(matrix, N, k, c) * rhs[c];
   }
   status = 0;
 }
 
+void CLEARBAND(int N, double* matrix, const int* rowExtent, const int* colExtent) {
+  // Column c is read and written in rows first..colExtent(c): a row r takes
+  // part from the first pivot column k with colExtent(k) >= r, and reaches
+  // as far as rowExtent(colExtent(r)) through a row exchange. Both extents
+  // grow with the row, so the first row of a column only moves down.
+  int first = 1;
+  for (int c = 1; c <= N; ++c) {
+    while (first < N && rowExtent[colExtent[first]] < c) ++first;
+    for (int r = first; r <= colExtent[c] && r <= N; ++r) At(matrix, N, r, c) = 0.0;
+  }
+}
+
 void LAYERSYS(WorkingLayerSystem& sys, double m, double* solution, int N, double* matrix,
-              const int* rowExtent, const int* colExtent, int& status) {
+              const int* rowExtent, const int* colExtent, int& status, bool bandOnly) {
   sys.transformVar = m;
   const int n = sys.nLayers;
-  for (int e = 0; e < N * N; ++e) matrix[e] = 0.0;
+  if (bandOnly)
+    CLEARBAND(N, matrix, rowExtent, colExtent);
+  else
+    for (int e = 0; e < N * N; ++e) matrix[e] = 0.0;
   for (int r = 1; r <= N; ++r) solution[r] = 0.0;
   solution[1] = 1.0;
   SETROW(sys, 5, 1, matrix, N, 1);
@@ -213,7 +238,7 @@ void LAYERSYS(WorkingLayerSystem& sys, double m, double* solution, int N, double
   SETROW(sys, 8, n, matrix, N, N);
   for (int i = 1; i <= n - 1; ++i)
     for (int k = 1; k <= 4; ++k) SETROW(sys, k, i, matrix, N, 4 * i - 2 + k);
-  BANDSOLVE(N, solution, matrix, status, rowExtent, colExtent);
+  BANDSOLVE(N, solution, matrix, status, rowExtent, colExtent, bandOnly);
 }
 
 }  // namespace velmo

@@ -62,14 +62,24 @@ void BANDWIDTH(const WorkingLayerSystem& sys, int* rowExtent, int* colExtent);
 // Gaussian elimination with partial pivoting inside the band, each pivot row
 // normalised to a unit pivot. rhsAndSolution[1..N] holds the right-hand side
 // and receives the solution. status 0 solved, 1 a pivot below 1e-300.
+// bandOnly: the back substitution sums row k over its band only; otherwise
+// over every column to N. The entries left out are exact zeros, so both give
+// the same bits; the full sum is kept as the reference form.
 void BANDSOLVE(int N, double* rhsAndSolution, double* matrix, int& status, const int* rowExtent,
-               const int* colExtent);
+               const int* colExtent, bool bandOnly = true);
+
+// Zeroes every matrix entry that the elimination can read or write for
+// these band extents: row r from the first pivot column whose rows reach r
+// to the band end of the lowest row that can be swapped into r. Entries
+// outside are never read, so they may hold anything.
+void CLEARBAND(int N, double* matrix, const int* rowExtent, const int* colExtent);
 
 // Builds the system for m (stored as sys.transformVar; sys.sysGrowth must
 // already hold the growth factors for this m) and solves it: solution[1..N]
 // = A_1, B_1, C_1, D_1, A_2, ... (with sys.scaledUnknowns: A_1, e_1 B_1,
-// C_1, e_1 D_1, ...). status as BANDSOLVE.
+// C_1, e_1 D_1, ...). status as BANDSOLVE. bandOnly: clear and
+// back-substitute the band only (the same bits); otherwise the whole matrix.
 void LAYERSYS(WorkingLayerSystem& sys, double m, double* solution, int N, double* matrix,
-              const int* rowExtent, const int* colExtent, int& status);
+              const int* rowExtent, const int* colExtent, int& status, bool bandOnly = true);
 
 }  // namespace velmo

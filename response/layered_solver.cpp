@@ -4,11 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/run_error.h"
 #include "response/bessel.h"
 #include "response/subdivision.h"
+#include "response/worker_pool.h"
 
 velmo::RehabStrX REHABSTRX;
 velmo::RehabStrY REHABSTRY;
@@ -60,16 +64,46 @@ double InterpolateNearSurface(double t, double v0, double v1, double v2, double 
   return w0 * v0 + w1 * v1 + w2 * v2 + w3 * v3;
 }
 
+// The parts of node j's integrands that every point and load shares, as
+// the integrands group them: T = W F0 (bracket) and so on.
+void ShareNodeParts(NodeTerms& node, double x, double w, double p, double t, double nu, double Kd,
+                    bool displacementTerms) {
+  const double P1 = node.p1, P2 = node.p2, P3 = node.p3, P4 = node.p4;
+  node.W = w * p / t;
+  node.Q = P1 + P2 + (1.0 + x) * P3 - (1.0 - x) * P4;
+  node.zBracket = P1 + P2 - (1.0 - x - 2.0 * nu) * P3 + (1.0 + x - 2.0 * nu) * P4;
+  node.rBracket = P1 + P2 + (1.0 + x + 2.0 * nu) * P3 - (1.0 - x + 2.0 * nu) * P4;
+  node.p3MinusP4 = P3 - P4;
+  if (displacementTerms) {
+    node.Wm = node.W * node.m;
+    node.vBracket = (P1 - P2) + (2.0 * nu + x) * P3 + (2.0 * nu - x) * P4;
+    node.wKd = w * Kd;
+    node.wBracket = (P1 - P2) - (2.0 - 4.0 * nu + x) * P4 - (2.0 - 4.0 * nu - x) * P3;
+  }
+}
+
 }  // namespace
 
 void ThrowSolverLimit(const std::string& what) {
   throw platform::RunError(platform::ErrorKind::NumericalLimit, "", 0, what);
 }
 
+void RefuseThinTopBelow(double z, const WorkingLayerSystem& sys, double a, double thinTop,
+                        const char* solver, const char* thinTopText) {
+  if (sys.sysDepth[1] < thinTop && z > kThinTopMaxDepth) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "depth %.6g in is too close to the surface for the %s: the top layer (%.6g in) "
+                  "is thinner than %s contact radius",
+                  z, solver, sys.sysDepth[1] * a, thinTopText);
+    ThrowSolverLimit(text);
+  }
+}
+
 void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* x,
                         const double* w, int nNodes, double t, int L, bool nearSurface,
                         bool unitGrowth, double depthInches, const NodeWalkRule& rule,
-                        PointStresses& out) {
+                        const WalkOptions& walk, PointStresses& out) {
   WorkingLayerSystem& sys = ws.system;
   const int n = sys.nLayers;
   const double* D = sys.sysDepth;
@@ -96,6 +130,8 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
   const int smallLimit = nearSurface ? rule.smallTermsNearSurface : rule.smallTermsOrdinary;
   // Displacement scale of the single-depth solver's extra terms.
   const double Kd = (1.0 + nu) * a * (p / t) / sys.sysModulus[L];
+  GeometryExponentials* exponentials = walk.cache ? &walk.cache->Exponentials(sys, L) : nullptr;
+  const double twoNu = 2.0 * nu;
 
   for (int i = 0; i < in.nPoints; ++i) {
     double sz = 0.0, sx = 0.0, sy = 0.0;
@@ -115,47 +151,36 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
       double Sz = 0.0, Sr = 0.0, St = 0.0, Sv = 0.0, Su = 0.0, Sw = 0.0;
       int small = 0;
       auto count = [&small](double term, double limit) { small = std::fabs(term) < limit ? small + 1 : 0; };
+      BesselColumn* column = walk.cache && rho > kPointOnAxis ? &walk.cache->Column(rho) : nullptr;
       for (int j = nNodes; j >= j0; --j) {
         if (!ws.nodeCached[j]) {
-          ws.node[j] = SolveTransformNode(ws, x[j - 1], t, L, unitGrowth, depthInches);
+          ws.node[j] =
+              SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth, depthInches, walk, exponentials);
+          ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, rule.displacementTerms);
           ws.nodeCached[j] = true;
         }
         const NodeTerms& node = ws.node[j];
-        const double m = node.m;
-        const double xj = x[j - 1];
-        const double W = w[j - 1] * p / t;
-        double F0, F1, G0, F2;
-        if (rho <= kPointOnAxis) {
-          F0 = m * node.besselJ1m;
-          F1 = 0.5 * m * node.besselJ1m;
-          G0 = node.besselJ1m;
-          F2 = 0.0;
-        } else {
-          const double j0rho = BesselJ0(rho * m);
-          const double j1rho = BesselJ1(rho * m);
-          F0 = m * node.besselJ1m * j0rho;
-          F1 = node.besselJ1m * j1rho / rho;
-          G0 = node.besselJ1m * j0rho;
-          F2 = node.besselJ1m * j1rho;
-        }
-        const double P1 = node.p1, P2 = node.p2, P3 = node.p3, P4 = node.p4;
-        const double Q = P1 + P2 + (1.0 + xj) * P3 - (1.0 - xj) * P4;
-        const double Tz =
-            W * F0 * (P1 + P2 - (1.0 - xj - 2.0 * nu) * P3 + (1.0 + xj - 2.0 * nu) * P4);
+        BesselFactors f;
+        if (rho <= kPointOnAxis)
+          f = {node.m * node.besselJ1m, 0.5 * node.m * node.besselJ1m, node.besselJ1m, 0.0};
+        else if (column)
+          f = column->At(nNodes - j, rho, node.m, node.besselJ1m);
+        else
+          f = OffAxisBesselFactors(rho, node.m, node.besselJ1m);
+        const double W = node.W;
+        const double Tz = W * f.F0 * node.zBracket;
         Sz = Sz + Tz;
-        const double Tr =
-            W * (F0 * (P1 + P2 + (1.0 + xj + 2.0 * nu) * P3 - (1.0 - xj + 2.0 * nu) * P4) - F1 * Q);
+        const double Tr = W * (f.F0 * node.rBracket - f.F1 * node.Q);
         Sr = Sr - Tr;
-        const double Tt = W * (2.0 * nu * F0 * (P3 - P4) + F1 * Q);
+        const double Tt = W * (twoNu * f.F0 * node.p3MinusP4 + f.F1 * node.Q);
         St = St - Tt;
         double Tv = 0.0, Tu = 0.0, Tw = 0.0;
         if (rule.displacementTerms) {
-          Tv = W * m * F2 * ((P1 - P2) + (2.0 * nu + xj) * P3 + (2.0 * nu - xj) * P4);
+          Tv = node.Wm * f.F2 * node.vBracket;
           Sv = Sv - Tv;
-          Tu = w[j - 1] * Kd * F2 * Q;
+          Tu = node.wKd * f.F2 * node.Q;
           Su = Su + Tu;
-          Tw = w[j - 1] * Kd * G0 *
-               ((P1 - P2) - (2.0 - 4.0 * nu + xj) * P4 - (2.0 - 4.0 * nu - xj) * P3);
+          Tw = node.wKd * f.G0 * node.wBracket;
           Sw = Sw - Tw;
         }
         if (j <= lastTested) {
@@ -183,6 +208,11 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
     out.sx[i] = sx;
     out.sy[i] = sy;
   }
+}
+
+WalkOptions WalkAt(const SolverOptions& options, const double* abscissae, int nNodes, double t) {
+  return WalkOptions{options.runCaches ? &RunDepthCache(abscissae, nNodes, t) : nullptr,
+                     options.bandOnly};
 }
 
 int LayerHolding(const WorkingLayerSystem& sys, double t) {
@@ -218,26 +248,35 @@ void LoadWorkingLayers(const SolverInputCopy& in, int n, WorkingLayerSystem& sys
   sys.radius = in.radius;
 }
 
-NodeTerms SolveTransformNode(SolverWorkspace& ws, double x, double t, int L, bool unitGrowth,
-                             double depthInches) {
+NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int L,
+                             bool unitGrowth, double depthInches, const WalkOptions& walk,
+                             GeometryExponentials* exponentials) {
   WorkingLayerSystem& sys = ws.system;
   const int n = sys.nLayers;
   const int N = 4 * n;
   const double* D = sys.sysDepth;
   const double m = x / t;
-  sys.sysGrowth[1] = std::exp(2.0 * m * D[1]);
-  for (int i = 2; i <= n - 1; ++i) sys.sysGrowth[i] = std::exp(2.0 * m * (D[i] - D[i - 1]));
+  double toLayer;
+  if (exponentials) {
+    const double* e = exponentials->ForNode(j, m);
+    for (int i = 1; i <= n - 1; ++i) sys.sysGrowth[i] = e[i];
+    toLayer = e[n];
+  } else {
+    sys.sysGrowth[1] = std::exp(2.0 * m * D[1]);
+    for (int i = 2; i <= n - 1; ++i) sys.sysGrowth[i] = std::exp(2.0 * m * (D[i] - D[i - 1]));
+    toLayer = std::exp(2.0 * m * D[L]);
+  }
   int status = 0;
   bool scaled = false;
   LAYERSYS(sys, m, ws.band.solution, N, ws.band.matrix, ws.band.rowExtent, ws.band.colExtent,
-           status);
+           status, walk.bandOnly);
   if (status != 0 || !AllFinite(ws.band.solution, N)) {
     // A stiff layer over a much softer one can push an interface row past
     // the double range at the largest admitted m; solve the same equations
     // for the growth-scaled unknowns e_i B_i, e_i D_i instead.
     sys.scaledUnknowns = true;
     LAYERSYS(sys, m, ws.band.solution, N, ws.band.matrix, ws.band.rowExtent, ws.band.colExtent,
-             status);
+             status, walk.bandOnly);
     sys.scaledUnknowns = false;
     if (status == 0 && !AllFinite(ws.band.solution, N)) status = 1;
     scaled = true;
@@ -246,9 +285,11 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, double x, double t, int L, boo
     ThrowSolverLimit("singular layer system at depth " + DepthText(depthInches) +
                      " (layered elastic solution)");
   const double* sol = ws.band.solution;
-  const double growth = unitGrowth ? 1.0 : std::exp(2.0 * x);
+  const double growth = unitGrowth ? 1.0
+                        : walk.cache ? walk.cache->NodeGrowth(j, x)
+                                     : std::exp(2.0 * x);
   // B_L exp(2 m D_L); from e_L B_L that is e_L B_L exp(2 m D_(L-1)).
-  const double toLayer = scaled ? std::exp(2.0 * m * (L == 1 ? 0.0 : D[L - 1])) : std::exp(2.0 * m * D[L]);
+  if (scaled) toLayer = std::exp(2.0 * m * (L == 1 ? 0.0 : D[L - 1]));
   NodeTerms node;
   node.m = m;
   node.p1 = sol[4 * L - 3] * growth;
@@ -259,10 +300,12 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, double x, double t, int L, boo
     node.p1 = 0.0;
     node.p3 = 0.0;
   }
-  double j1 = 0.0;
-  int unusedStatus = 0;
-  BESSELJ(m, 1, j1, 1e-10, unusedStatus);
-  node.besselJ1m = j1;
+  if (walk.cache) {
+    node.besselJ1m = walk.cache->BesselJ1OfNode(j, m);
+  } else {
+    int unusedStatus = 0;
+    BESSELJ(m, 1, node.besselJ1m, 1e-10, unusedStatus);
+  }
   return node;
 }
 
@@ -295,9 +338,81 @@ void CheckPlausible(double depthInches, int point, double sz, double sx, double 
   }
 }
 
+namespace {
+
+void CheckNearSurfaceDepth(double z, const WorkingLayerSystem& sys, double a) {
+  RefuseThinTopBelow(z, sys, a, kThinTopLayer, "layered elastic solution", "0.3375");
+}
+
+// Level 1 (the surface) from levels 2..5 (t = 0.1, 0.15, 0.225, 0.3375).
+void BuildSurfaceLevel(const SolverInputCopy& in, double p, PointStresses* level) {
+  PointStresses& surface = level[1];
+  const PointStresses* v = level;
+  for (int i = 0; i < in.nPoints; ++i) {
+    surface.sz[i] = SurfaceVerticalStress(in, in.pointX[i], in.pointY[i], p);
+    bool farFromAll = true;
+    for (int k = 0; k < in.nLoads; ++k) {
+      const double dx = in.pointX[i] - in.loadX[k];
+      const double dy = in.pointY[i] - in.loadY[k];
+      if (!(std::sqrt(dx * dx + dy * dy) / in.radius > kFarFromEveryLoad)) farFromAll = false;
+    }
+    if (farFromAll) {
+      surface.sx[i] = v[2].sx[i];
+      surface.sy[i] = v[2].sy[i];
+    } else {
+      surface.sx[i] = 7.67368421 * v[2].sx[i] - 10.8 * v[3].sx[i] + 4.8 * v[4].sx[i] -
+                      0.67368421 * v[5].sx[i];
+      surface.sy[i] = 7.67368421 * v[2].sy[i] - 10.8 * v[3].sy[i] + 4.8 * v[4].sy[i] -
+                      0.67368421 * v[5].sy[i];
+    }
+  }
+}
+
+// Stresses of a near-surface depth z (ratio t): the surface level, or below
+// a thin first layer the interpolation between it and the first three levels
+// (written to `interpolated`).
+const PointStresses& NearSurfaceStresses(const SolverInputCopy& in, double z, double t,
+                                         bool thinTop, const PointStresses* v,
+                                         PointStresses& interpolated) {
+  if (!(z > kInterpolateBelow && thinTop)) return v[1];
+  for (int i = 0; i < in.nPoints; ++i) {
+    interpolated.sz[i] = InterpolateNearSurface(t, v[1].sz[i], v[2].sz[i], v[3].sz[i], v[4].sz[i]);
+    interpolated.sx[i] = InterpolateNearSurface(t, v[1].sx[i], v[2].sx[i], v[3].sx[i], v[4].sx[i]);
+    interpolated.sy[i] = InterpolateNearSurface(t, v[1].sy[i], v[2].sy[i], v[3].sy[i], v[4].sy[i]);
+  }
+  return interpolated;
+}
+
+// Checks the stresses of depth d (1-based) and stores them with the strains
+// of a layer with modulus E and Poisson ratio nu.
+void StoreDepth(const SolverInputCopy& in, double p, int d, double E, double nu,
+                const PointStresses& result, RehabStrX& out) {
+  const double z = in.depthZ[d - 1];
+  for (int i = 0; i < in.nPoints; ++i) {
+    const double sz = result.sz[i], sx = result.sx[i], sy = result.sy[i];
+    CheckPlausible(z, i + 1, sz, sx, sy, (sx - nu * (sy + sz)) / E, (sz - nu * (sx + sy)) / E, p,
+                   in.nLoads);
+  }
+  for (int i = 0; i < in.nPoints; ++i) {
+    const double sz = result.sz[i], sx = result.sx[i], sy = result.sy[i];
+    out.block[StressZ].at(i, d - 1) = sz;
+    out.block[StressY].at(i, d - 1) = sy;
+    out.block[StressX].at(i, d - 1) = sx;
+    out.block[StrainZ].at(i, d - 1) = (sz - nu * (sx + sy)) / E;
+    out.block[StrainX].at(i, d - 1) = (sx - nu * (sy + sz)) / E;
+    out.block[StrainY].at(i, d - 1) = (sy - nu * (sx + sz)) / E;
+  }
+}
+
+const QuadratureTable& TableFor(double t) {
+  return t <= kShallowTableRatio ? kLaguerre750 : t < kDeepTableRatio ? kLaguerre500 : kLaguerre250;
+}
+
+}  // namespace
+
 void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* abscissae,
                 const double* weights, int d, int nNodes, int& nearSurfaceDone, int n,
-                RehabStrX& out) {
+                RehabStrX& out, const SolverOptions& options) {
   std::memcpy(ws.responseMode, "    ", 5);
   WorkingLayerSystem& sys = ws.system;
   LoadWorkingLayers(in, n, sys);
@@ -306,14 +421,7 @@ void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const 
   const bool nearSurface = t < kNearSurfaceRatio;
   const bool thinTop = sys.sysDepth[1] < kThinTopLayer;
   if (nearSurface) {
-    if (thinTop && z > kThinTopMaxDepth) {
-      char text[200];
-      std::snprintf(text, sizeof text,
-                    "depth %.6g in is too close to the surface for the layered elastic solution: "
-                    "the top layer (%.6g in) is thinner than 0.3375 contact radius",
-                    z, sys.sysDepth[1] * in.radius);
-      ThrowSolverLimit(text);
-    }
+    CheckNearSurfaceDepth(z, sys, in.radius);
     std::memcpy(ws.responseMode, "EXTR", 5);
   }
 
@@ -324,7 +432,7 @@ void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const 
     BANDWIDTH(sys, ws.band.rowExtent, ws.band.colExtent);
     ws.layerOfDepth = LayerHolding(sys, t);
     IntegrateResponses(in, ws, p, abscissae, weights, nNodes, t, ws.layerOfDepth, false, false,
-                       z, kMultiDepthRule, ws.result);
+                       z, kMultiDepthRule, WalkAt(options, abscissae, nNodes, t), ws.result);
   } else {
     if (nearSurfaceDone == 0) {
       for (int level = 0; level < 4; ++level) {
@@ -334,63 +442,232 @@ void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const 
         SUBLAYER(sys);
         BANDWIDTH(sys, ws.band.rowExtent, ws.band.colExtent);
         IntegrateResponses(in, ws, p, abscissae, weights, nNodes, tl, 1, true, thinTop, z,
-                           kMultiDepthRule, ws.level[level + 2]);
+                           kMultiDepthRule, WalkAt(options, abscissae, nNodes, tl),
+                           ws.level[level + 2]);
       }
-      PointStresses& surface = ws.level[1];
-      for (int i = 0; i < in.nPoints; ++i) {
-        surface.sz[i] = SurfaceVerticalStress(in, in.pointX[i], in.pointY[i], p);
-        bool farFromAll = true;
-        for (int k = 0; k < in.nLoads; ++k) {
-          const double dx = in.pointX[i] - in.loadX[k];
-          const double dy = in.pointY[i] - in.loadY[k];
-          if (!(std::sqrt(dx * dx + dy * dy) / in.radius > kFarFromEveryLoad)) farFromAll = false;
-        }
-        const PointStresses* v = ws.level;
-        if (farFromAll) {
-          surface.sx[i] = v[2].sx[i];
-          surface.sy[i] = v[2].sy[i];
-        } else {
-          surface.sx[i] = 7.67368421 * v[2].sx[i] - 10.8 * v[3].sx[i] + 4.8 * v[4].sx[i] -
-                          0.67368421 * v[5].sx[i];
-          surface.sy[i] = 7.67368421 * v[2].sy[i] - 10.8 * v[3].sy[i] + 4.8 * v[4].sy[i] -
-                          0.67368421 * v[5].sy[i];
-        }
-      }
+      BuildSurfaceLevel(in, p, ws.level);
     }
     // The layer of a near-surface depth is the first one, also when the
     // levels are reused from an earlier depth of the call.
     LoadWorkingLayers(in, n, sys);
     ws.layerOfDepth = 1;
-    const PointStresses* v = ws.level;
-    if (z > kInterpolateBelow && thinTop) {
-      for (int i = 0; i < in.nPoints; ++i) {
-        ws.result.sz[i] = InterpolateNearSurface(t, v[1].sz[i], v[2].sz[i], v[3].sz[i], v[4].sz[i]);
-        ws.result.sx[i] = InterpolateNearSurface(t, v[1].sx[i], v[2].sx[i], v[3].sx[i], v[4].sx[i]);
-        ws.result.sy[i] = InterpolateNearSurface(t, v[1].sy[i], v[2].sy[i], v[3].sy[i], v[4].sy[i]);
-      }
-    } else {
-      result = &ws.level[1];
-    }
+    result = &NearSurfaceStresses(in, z, t, thinTop, ws.level, ws.result);
   }
 
-  const double E = sys.sysModulus[ws.layerOfDepth];
-  const double nu = sys.sysPoisson[ws.layerOfDepth];
-  for (int i = 0; i < in.nPoints; ++i) {
-    const double sz = result->sz[i], sx = result->sx[i], sy = result->sy[i];
-    CheckPlausible(z, i + 1, sz, sx, sy, (sx - nu * (sy + sz)) / E, (sz - nu * (sx + sy)) / E, p,
-                   in.nLoads);
-  }
-  for (int i = 0; i < in.nPoints; ++i) {
-    const double sz = result->sz[i], sx = result->sx[i], sy = result->sy[i];
-    out.block[StressZ].at(i, d - 1) = sz;
-    out.block[StressY].at(i, d - 1) = sy;
-    out.block[StressX].at(i, d - 1) = sx;
-    out.block[StrainZ].at(i, d - 1) = (sz - nu * (sx + sy)) / E;
-    out.block[StrainX].at(i, d - 1) = (sx - nu * (sy + sz)) / E;
-    out.block[StrainY].at(i, d - 1) = (sy - nu * (sx + sz)) / E;
-  }
+  StoreDepth(in, p, d, sys.sysModulus[ws.layerOfDepth], sys.sysPoisson[ws.layerOfDepth], *result,
+             out);
   if (nearSurface && nearSurfaceDone == 0) nearSurfaceDone = 1;
 }
+
+namespace {
+
+// ---- The depths of one call on several threads.
+//
+// The depths are first planned on the calling thread, in depth order: the
+// layers of every ordinary depth and near-surface level are subdivided, and
+// a depth that would stop the solver ends the plan there. The integrations
+// then run as independent jobs (the near-surface levels first), each with
+// its own workspace and node cache. Last, again in depth order on the
+// calling thread, every depth is finished and stored, and the first failure
+// in depth order is raised: the blocks and the error are those of the
+// depth-by-depth computation.
+
+// True when SUBLAYER stays within its layer limit for sys. The count is that
+// of SUBLAYER's own cuts; its message and stop must wait for their turn in
+// depth order.
+bool SubdivisionFits(const WorkingLayerSystem& sys) {
+  const double limit = 30.0 * sys.depthRatio;
+  double interfaces = sys.nLayers - 1;
+  for (int i = 1; i <= sys.nLayers - 1; ++i) {
+    const double top = i == 1 ? 0.0 : sys.sysDepth[i - 1];
+    const double h = sys.sysDepth[i] - top;
+    if (h > limit)
+      interfaces += static_cast<double>(static_cast<long long>(std::min(h / limit, 1e15)));
+    if (interfaces > kMaxSystemLayers - 1) return false;
+  }
+  return true;
+}
+
+// One integration: an ordinary depth or one near-surface level.
+struct DepthJob {
+  WorkingLayerSystem system;  // subdivided for t
+  const QuadratureTable* table = nullptr;
+  double t = 0.0;
+  int layer = 1;
+  bool nearSurface = false;
+  bool unitGrowth = false;
+  double depthInches = 0.0;
+  PointStresses* out = nullptr;
+  DepthCache* cache = nullptr;
+  std::exception_ptr error;
+};
+
+// What finishing depth d takes.
+struct DepthPlan {
+  int copyOf = -1;        // an earlier depth of the same value
+  int job = -1;           // the integration of an ordinary depth
+  int firstLevelJob = -1; // the first near-surface depth: its level jobs ...
+  int levelJobs = 0;      // ... (fewer than 4 when a level cannot be subdivided)
+  std::exception_ptr refusal;          // a near-surface depth below a thin top
+  std::unique_ptr<WorkingLayerSystem> tooManyLayers;  // the subdivision that stops
+};
+
+struct MultiDepthCall {
+  std::vector<DepthJob> jobs;
+  std::vector<DepthPlan> plans;  // depths 1..planned at 0..planned-1
+  std::vector<PointStresses> results;
+  PointStresses level[kNearSurfaceLevels + 1];
+  PointStresses interpolated;
+};
+
+SolverWorkspace& ParticipantWorkspace(int participant) {
+  static std::vector<std::unique_ptr<SolverWorkspace>> workspaces(HardwareThreads());
+  auto& ws = workspaces[participant];
+  if (!ws) ws = std::make_unique<SolverWorkspace>();
+  return *ws;
+}
+
+DepthJob& AddJob(MultiDepthCall& call, const WorkingLayerSystem& sys, const QuadratureTable& table,
+                 double t, int L, bool nearSurface, bool unitGrowth, double z, bool runCaches) {
+  DepthJob& job = call.jobs.emplace_back();
+  job.system = sys;
+  job.table = &table;
+  job.t = t;
+  job.layer = L;
+  job.nearSurface = nearSurface;
+  job.unitGrowth = unitGrowth;
+  job.depthInches = z;
+  job.cache = runCaches ? &RunDepthCache(table.abscissa, table.nNodes, t) : nullptr;
+  return job;
+}
+
+void PlanDepths(const SolverInputCopy& in, int n, const SolverOptions& options,
+                MultiDepthCall& call) {
+  WorkingLayerSystem sys;
+  bool levelsPlanned = false;
+  for (int d = 1; d <= in.nDepths; ++d) {
+    DepthPlan& plan = call.plans.emplace_back();
+    const double z = in.depthZ[d - 1];
+    if (options.copyDuplicateDepths)
+      for (int e = 1; e < d && plan.copyOf < 0; ++e)
+        if (std::memcmp(&in.depthZ[e - 1], &z, sizeof z) == 0) plan.copyOf = e;
+    if (plan.copyOf > 0) continue;
+
+    LoadWorkingLayers(in, n, sys);
+    const double t = z / in.radius;
+    const QuadratureTable& table = TableFor(t);
+    if (t >= kNearSurfaceRatio) {
+      sys.depthRatio = t;
+      if (!SubdivisionFits(sys)) {
+        plan.tooManyLayers = std::make_unique<WorkingLayerSystem>(sys);
+        return;
+      }
+      SUBLAYER(sys);
+      plan.job = static_cast<int>(call.jobs.size());
+      AddJob(call, sys, table, t, LayerHolding(sys, t), false, false, z, options.runCaches);
+      continue;
+    }
+    try {
+      CheckNearSurfaceDepth(z, sys, in.radius);
+    } catch (...) {
+      plan.refusal = std::current_exception();
+      return;
+    }
+    if (levelsPlanned) continue;
+    levelsPlanned = true;
+    const bool thinTop = sys.sysDepth[1] < kThinTopLayer;
+    plan.firstLevelJob = static_cast<int>(call.jobs.size());
+    for (int level = 0; level < 4; ++level) {
+      LoadWorkingLayers(in, n, sys);
+      const double tl = kNearSurfaceLevelRatio[level];
+      sys.depthRatio = tl;
+      if (!SubdivisionFits(sys)) {
+        plan.tooManyLayers = std::make_unique<WorkingLayerSystem>(sys);
+        return;
+      }
+      SUBLAYER(sys);
+      DepthJob& job = AddJob(call, sys, table, tl, 1, true, thinTop, z, options.runCaches);
+      job.out = &call.level[level + 2];
+      ++plan.levelJobs;
+    }
+  }
+}
+
+void RunDepthJobs(const SolverInputCopy& in, double p, const SolverOptions& options,
+                  MultiDepthCall& call) {
+  std::vector<int> order;  // the near-surface levels first: they are the longest
+  for (int j = 0; j < static_cast<int>(call.jobs.size()); ++j)
+    if (call.jobs[j].nearSurface) order.push_back(j);
+  for (int j = 0; j < static_cast<int>(call.jobs.size()); ++j)
+    if (!call.jobs[j].nearSurface) order.push_back(j);
+  const int participants =
+      std::min(options.threads > 0 ? options.threads : HardwareThreads(), HardwareThreads());
+  for (int w = 0; w < participants; ++w) ParticipantWorkspace(w);
+  RunJobs(static_cast<int>(order.size()), participants, [&](int index, int participant) {
+    DepthJob& job = call.jobs[order[index]];
+    SolverWorkspace& ws = ParticipantWorkspace(participant);
+    try {
+      std::unique_lock<std::mutex> ownCache;
+      if (job.cache) ownCache = std::unique_lock<std::mutex>(job.cache->busy);
+      ws.system = job.system;
+      BANDWIDTH(ws.system, ws.band.rowExtent, ws.band.colExtent);
+      IntegrateResponses(in, ws, p, job.table->abscissa, job.table->weight, job.table->nNodes,
+                         job.t, job.layer, job.nearSurface, job.unitGrowth, job.depthInches,
+                         kMultiDepthRule, WalkOptions{job.cache, options.bandOnly}, *job.out);
+    } catch (...) {
+      job.error = std::current_exception();
+    }
+  });
+}
+
+void FinishDepths(const SolverInputCopy& in, double p, MultiDepthCall& call, RehabStrX& out) {
+  for (int d = 1; d <= static_cast<int>(call.plans.size()); ++d) {
+    const DepthPlan& plan = call.plans[d - 1];
+    if (plan.copyOf > 0) {
+      for (int type = 0; type < kResponseTypes; ++type)
+        for (int i = 0; i < in.nPoints; ++i)
+          out.block[type].at(i, d - 1) = out.block[type].at(i, plan.copyOf - 1);
+      continue;
+    }
+    if (plan.refusal) std::rethrow_exception(plan.refusal);
+    if (plan.job >= 0) {
+      const DepthJob& job = call.jobs[plan.job];
+      if (job.error) std::rethrow_exception(job.error);
+      StoreDepth(in, p, d, job.system.sysModulus[job.layer], job.system.sysPoisson[job.layer],
+                 *job.out, out);
+      continue;
+    }
+    for (int level = 0; level < plan.levelJobs; ++level)
+      if (call.jobs[plan.firstLevelJob + level].error)
+        std::rethrow_exception(call.jobs[plan.firstLevelJob + level].error);
+    if (plan.tooManyLayers) {
+      SUBLAYER(*plan.tooManyLayers);  // prints the layer count, pauses and stops
+      ThrowSolverLimit("layer subdivision limit");
+    }
+    if (plan.firstLevelJob >= 0) BuildSurfaceLevel(in, p, call.level);
+    // A near-surface depth: the first layer, unsubdivided.
+    const double z = in.depthZ[d - 1];
+    const bool thinTop = in.layerDepth[0] < kThinTopLayer;
+    StoreDepth(in, p, d, in.layerModulus[0], in.layerPoisson[0],
+               NearSurfaceStresses(in, z, z / in.radius, thinTop, call.level, call.interpolated),
+               out);
+  }
+}
+
+// RESPMULTI's depths as planned jobs (see above).
+void SolveDepthsAsJobs(const SolverInputCopy& in, int n, double p, const SolverOptions& options,
+                       RehabStrX& out) {
+  auto call = std::make_unique<MultiDepthCall>();
+  call->jobs.reserve(in.nDepths + 4);  // jobs keep their addresses
+  PlanDepths(in, n, options, *call);
+  call->results.resize(call->jobs.size());
+  for (std::size_t j = 0; j < call->jobs.size(); ++j)
+    if (!call->jobs[j].out) call->jobs[j].out = &call->results[j];
+  RunDepthJobs(in, p, options, *call);
+  FinishDepths(in, p, *call, out);
+}
+
+}  // namespace
 
 void RESPMULTI(int n, const double* thickness, const double* poisson, const double* modulus,
                int nDepth, const double* depths, const double* interfaceBond, int nPoints,
@@ -445,15 +722,20 @@ void RESPMULTI(int n, const double* thickness, const double* poisson, const doub
   in.layerDepth[n - 1] = in.layerDepth[n - 2];
   in.nLayers = n;
 
+  const SolverOptions& options = CurrentSolverOptions();
+  if (options.runCaches) TrimRunCaches();
+  if (options.threads != 1 || options.copyDuplicateDepths) {
+    SolveDepthsAsJobs(in, n, p, options, REHABSTRX);
+    return;
+  }
+  // One depth after another, as the kernel is stated.
   int nearSurfaceDone = 0;
   auto ws = std::make_unique<SolverWorkspace>();
   for (int d = 1; d <= nDepth; ++d) {
     const double t = in.depthZ[d - 1] / a;
-    const QuadratureTable& table = t <= kShallowTableRatio ? kLaguerre750
-                                   : t < kDeepTableRatio   ? kLaguerre500
-                                                           : kLaguerre250;
+    const QuadratureTable& table = TableFor(t);
     RESPKERNEL(in, *ws, p, table.abscissa, table.weight, d, table.nNodes, nearSurfaceDone, n,
-               REHABSTRX);
+               REHABSTRX, options);
   }
 }
 

@@ -45,6 +45,7 @@
 #include "response/band_solver.h"
 #include "response/laguerre_tables.h"
 #include "response/response_blocks.h"
+#include "response/solver_cache.h"
 
 namespace velmo {
 
@@ -60,11 +61,22 @@ inline constexpr int kNodeCacheCapacity = 1200;
 inline constexpr int kNearSurfaceLevels = 5;  // level 1 the surface, 2..5 the four depths below
 
 // What one transform node contributes at one depth: the layer coefficients
-// already scaled to the depth, and J1(m).
+// already scaled to the depth, and J1(m); then the parts of the integrands
+// that every point and load shares (the weight and the brackets of the
+// layer coefficients).
 struct NodeTerms {
   double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0;
   double besselJ1m = 0.0;
   double m = 0.0;
+  double W = 0.0;         // w_j p / t
+  double Q = 0.0;         // P1 + P2 + (1 + x) P3 - (1 - x) P4
+  double zBracket = 0.0;  // P1 + P2 - (1 - x - 2 nu) P3 + (1 + x - 2 nu) P4
+  double rBracket = 0.0;  // P1 + P2 + (1 + x + 2 nu) P3 - (1 - x + 2 nu) P4
+  double p3MinusP4 = 0.0;
+  double Wm = 0.0;        // W m                  (displacement terms only)
+  double vBracket = 0.0;  // (P1 - P2) + (2 nu + x) P3 + (2 nu - x) P4
+  double wKd = 0.0;       // w_j Kd
+  double wBracket = 0.0;  // (P1 - P2) - (2 - 4 nu + x) P4 - (2 - 4 nu - x) P3
 };
 
 // Stresses at every point of one depth (or near-surface level).
@@ -87,14 +99,27 @@ struct SolverWorkspace {
   int layerOfDepth = 1;     // L: the layer whose coefficients and E, nu are used
 };
 
+// Where a node walk takes the values that no step of a run changes: from the
+// run cache of its table and depth ratio, or (cache null) computed where
+// they are used; and whether the elimination touches only the band. Either
+// way the results are the same to the last bit.
+struct WalkOptions {
+  DepthCache* cache = nullptr;
+  bool bandOnly = false;
+};
+
 // Responses at depth d (1-based) of the call whose input copy is `in`, with
 // the quadrature table (abscissae decreasing, nNodes of them) and layer count
 // n of the call; writes elements (i, d) of the six blocks of `out`.
 // nearSurfaceDone: 0 until the first near-surface depth of the call has
 // computed the near-surface levels, then 1 (the later ones reuse them).
+// options: whether the walks use the run caches and the band-only elimination.
 void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* abscissae,
                 const double* weights, int d, int nNodes, int& nearSurfaceDone, int n,
-                RehabStrX& out);
+                RehabStrX& out, const SolverOptions& options = kStraightforwardSolver);
+
+// The walk options for one depth ratio t of a table under the solver options.
+WalkOptions WalkAt(const SolverOptions& options, const double* abscissae, int nNodes, double t);
 
 // ---- Pieces shared with the single-depth solver.
 
@@ -121,7 +146,7 @@ inline constexpr NodeWalkRule kSingleDepthRule{600.0, true, 18, 12};
 void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p,
                         const double* abscissae, const double* weights, int nNodes, double t, int L,
                         bool nearSurface, bool unitGrowth, double depthInches,
-                        const NodeWalkRule& rule, PointStresses& out);
+                        const NodeWalkRule& rule, const WalkOptions& walk, PointStresses& out);
 
 // Layer holding depth ratio t: the smallest i with D_i > t, else the bottom
 // layer (a depth on an interface belongs to the layer below).
@@ -130,9 +155,11 @@ int LayerHolding(const WorkingLayerSystem& sys, double t);
 // Solves the system for node j (abscissa x) at depth ratio t and returns its
 // terms for layer L; unitGrowth replaces exp(2 x) by 1 (a first layer too
 // thin for the near-surface levels). Throws on a singular system, naming
-// depthInches.
-NodeTerms SolveTransformNode(SolverWorkspace& ws, double x, double t, int L, bool unitGrowth,
-                             double depthInches);
+// depthInches. exponentials: the cached layer exponentials of this geometry
+// (null: computed here).
+NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int L,
+                             bool unitGrowth, double depthInches, const WalkOptions& walk,
+                             GeometryExponentials* exponentials);
 
 // Vertical stress at the surface for point (px, py): p inside the first load
 // (in load order) whose circle holds the point, p/2 on its rim, 0 outside all.
@@ -143,6 +170,12 @@ void CheckPlausible(double depthInches, int point, double sz, double sx, double 
                     double strain2, double p, int nLoads);
 
 [[noreturn]] void ThrowSolverLimit(const std::string& what);
+
+// Refuses a near-surface depth z (in) deeper than 0.01 in while the first
+// layer is thinner than thinTop contact radii (written as thinTopText):
+// the near-surface levels of `solver` would leave the first layer.
+void RefuseThinTopBelow(double z, const WorkingLayerSystem& sys, double a, double thinTop,
+                        const char* solver, const char* thinTopText);
 
 // Refuses the call unless radius and the n layer moduli are positive and finite.
 void CheckSolverInput(int n, const double* modulus, double radius);

@@ -1,6 +1,10 @@
 #include "response/point_solver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <deque>
+#include <vector>
 #include <cstdio>
 #include <memory>
 
@@ -14,7 +18,6 @@ namespace {
 constexpr double kNearSurfaceRatio = 0.199;
 constexpr double kLevelRatio[4] = {0.2, 0.3, 0.45, 0.675};
 constexpr double kThinTopLayer = 0.675;
-constexpr double kThinTopMaxDepth = static_cast<double>(0.01f);
 constexpr double kInterpolateBelow = 0.001;
 constexpr double kSinglePi = static_cast<double>(3.14159265358979f);  // 3.1415927410125732
 constexpr double kLoadTolerance = 0.01;
@@ -50,6 +53,65 @@ void CheckLoads(double radius, double area, double pressure, double load) {
   }
 }
 
+// The single-depth runs of one analysis step differ by depth only; the
+// fatigue evaluation asks again for every axle type with the same arguments.
+// A call whose arguments equal, bit for bit, those of one of the last few
+// calls takes that call's strains instead of solving again.
+class RecentSolutions {
+ public:
+  static std::vector<double> Key(int n, const double* thickness, const double* poisson,
+                                 const double* modulus, int nDepth, double depth,
+                                 const double* interfaceBond, int nPoints, const double* pointX,
+                                 const double* pointY, int nLoads, double radius, double area,
+                                 double pressure, double load, const double* loadX,
+                                 const double* loadY) {
+    std::vector<double> key{double(n), double(nDepth), depth, double(nPoints), double(nLoads),
+                            radius, area, pressure, load};
+    key.insert(key.end(), thickness, thickness + n - 1);  // the last thickness is not read
+    key.insert(key.end(), poisson, poisson + n);
+    key.insert(key.end(), modulus, modulus + n);
+    key.insert(key.end(), interfaceBond, interfaceBond + n - 1);
+    key.insert(key.end(), pointX, pointX + nPoints);
+    key.insert(key.end(), pointY, pointY + nPoints);
+    key.insert(key.end(), loadX, loadX + nLoads);
+    key.insert(key.end(), loadY, loadY + nLoads);
+    return key;
+  }
+
+  // Copies the strains of an earlier call with this key to the heads of the
+  // result blocks; false when there is none.
+  bool Recall(const std::vector<double>& key) const {
+    for (const Solution& s : solutions_) {
+      if (s.key.size() != key.size() ||
+          std::memcmp(s.key.data(), key.data(), key.size() * sizeof(double)) != 0)
+        continue;
+      std::copy(s.strainX.begin(), s.strainX.end(), REHABSTRX.pointStrainX);
+      std::copy(s.strainY.begin(), s.strainY.end(), REHABSTRY.pointStrainY);
+      return true;
+    }
+    return false;
+  }
+
+  void Remember(std::vector<double> key, int nPoints) {
+    if (solutions_.size() == kKept) solutions_.pop_front();
+    solutions_.push_back({std::move(key),
+                          std::vector<double>(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + nPoints),
+                          std::vector<double>(REHABSTRY.pointStrainY, REHABSTRY.pointStrainY + nPoints)});
+  }
+
+ private:
+  static constexpr std::size_t kKept = 16;  // more than the damage depths of a step
+  struct Solution {
+    std::vector<double> key, strainX, strainY;
+  };
+  std::deque<Solution> solutions_;
+};
+
+RecentSolutions& Recent() {
+  static RecentSolutions recent;
+  return recent;
+}
+
 }  // namespace
 
 void RESPPOINT(int n, const double* thickness, const double* poisson, const double* modulus,
@@ -64,6 +126,14 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
   CheckSolverInput(n, modulus, radius);
   // Every load gets the same four values, so only the first needs checking.
   CheckLoads(radius, area, pressure, load);
+  const SolverOptions& options = CurrentSolverOptions();
+  std::vector<double> key;
+  if (options.runCaches) {
+    key = RecentSolutions::Key(n, thickness, poisson, modulus, nDepth, depth, interfaceBond,
+                               nPoints, pointX, pointY, nLoads, radius, area, pressure, load, loadX,
+                               loadY);
+    if (Recent().Recall(key)) return;
+  }
 
   auto in = std::make_unique<SolverInputCopy>();
   in->nPoints = nPoints;
@@ -102,11 +172,13 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
   in->layerDepth[n - 1] = in->layerDepth[n - 2];
   in->nLayers = n;
 
+  if (options.runCaches) TrimRunCaches();
+  const QuadratureTable& table = kLaguerre500;
+  auto walkAt = [&](double ratio) { return WalkAt(options, table.abscissa, table.nNodes, ratio); };
   auto ws = std::make_unique<SolverWorkspace>();
   WorkingLayerSystem& sys = ws->system;
   PointStresses& stresses = ws->result;
   PointStresses* levels = ws->level + 2;  // t = 0.2, 0.3, 0.45, 0.675
-  const QuadratureTable& table = kLaguerre500;
   const double z = depth;
   for (int evaluation = 0; evaluation < nDepth; ++evaluation) {
     LoadWorkingLayers(*in, n, sys);
@@ -120,16 +192,9 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
       BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
       L = LayerHolding(sys, t);
       IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes, t, L, false,
-                         false, z, kSingleDepthRule, stresses);
+                         false, z, kSingleDepthRule, walkAt(t), stresses);
     } else {
-      if (thinTop && z > kThinTopMaxDepth) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "depth %.6g in is too close to the surface for the single-depth solver: "
-                      "the top layer (%.6g in) is thinner than 0.675 contact radius",
-                      z, sys.sysDepth[1] * a);
-        ThrowSolverLimit(text);
-      }
+      RefuseThinTopBelow(z, sys, a, kThinTopLayer, "single-depth solver", "0.675");
       for (int level = 0; level < 4; ++level) {
         LoadWorkingLayers(*in, n, sys);
         sys.depthRatio = kLevelRatio[level];
@@ -137,7 +202,7 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
         BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
         IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes,
                            kLevelRatio[level], 1, true, thinTop, z, kSingleDepthRule,
-                           levels[level]);
+                           walkAt(kLevelRatio[level]), levels[level]);
       }
       LoadWorkingLayers(*in, n, sys);
       const PointStresses* v = levels;
@@ -171,6 +236,7 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
       REHABSTRY.pointStrainY[i] = (sy - nu * (sz + sx)) / E;
     }
   }
+  if (options.runCaches && nDepth > 0) Recent().Remember(std::move(key), nPoints);
 }
 
 void CheckSingleDepthLoad(double radius, double area, double pressure, double load) {

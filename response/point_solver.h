@@ -16,6 +16,10 @@
 // the radius and pressure; month and quintile are not used. Units and sign
 // convention as RESPMULTI.
 //
+// A call with the same arguments, bit for bit, as one of the last few calls
+// (the same depth of the same step, asked again for another axle type)
+// returns that call's strains without solving again.
+//
 // Throws platform::RunError (NumericalLimit) when the contact area is more
 // than 1 percent from pi a^2 (pi in single precision) or the load more than
 // 1 percent from area x pressure, when a depth deeper than 0.01 in lies

@@ -1,6 +1,8 @@
 #include "driver/run_end.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/memory_stream.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,18 +23,6 @@ velmo::EvalPointSet ModeZeroLocations() {
   for (int i = 0; i < 10; ++i) p.x[i] = xs[i];
   p.nPoints = 10;
   return p;
-}
-
-template <class Write>
-std::string Capture(Write write) {
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* f = open_memstream(&buffer, &size);
-  write(f);
-  std::fclose(f);
-  std::string text(buffer, size);
-  std::free(buffer);
-  return text;
 }
 
 }  // namespace
@@ -66,18 +56,18 @@ TEST(MonthEndAveraging, UniformDamageAveragesToItselfInsideAndLessAtTheOuterEdge
 
 TEST(StrainNotes, MetricLoadGroupNotesListCentimetresWithoutDefinitions) {
   const std::string text =
-      Capture([](std::FILE* f) { velmo::WriteTensileStrainNotes(f, 0, 1); });
+      test_support::CaptureStream([](std::FILE* f) { velmo::WriteTensileStrainNotes(f, 0, 1); });
   EXPECT_EQ(text.rfind("Notes:\n1.\nLoad loc = lateral deviation of tire's loads (cm)\n", 0), 0u);
   EXPECT_NE(text.find("Analysis location 1 = -122 cm\n"), std::string::npos);
   EXPECT_NE(text.find("Analysis location 13 = 122 cm\n"), std::string::npos);
   EXPECT_EQ(text.find("Tsp"), std::string::npos);
   const std::string inches =
-      Capture([](std::FILE* f) { velmo::WriteTensileStrainNotes(f, 1, 0); });
+      test_support::CaptureStream([](std::FILE* f) { velmo::WriteTensileStrainNotes(f, 1, 0); });
   EXPECT_NE(inches.find("Analysis location 10 = (Tsp/2)+Trad + 32 in\nTsp = tire spacing (in)\n"
                         "Trad = tire contact radius (in)\n"),
             std::string::npos);
   const std::string vertical =
-      Capture([](std::FILE* f) { velmo::WriteVerticalStrainNotes(f, 1); });
+      test_support::CaptureStream([](std::FILE* f) { velmo::WriteVerticalStrainNotes(f, 1); });
   EXPECT_EQ(vertical,
             "Notes:\nLoad loc = lateral deviation of tire's loads (inches)\nLoad location 1 = 0 in\n"
             "Load location 2*i = STD*Normsinv((2*i-1)/42) in\n"

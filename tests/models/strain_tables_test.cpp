@@ -2,25 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/memory_stream.h"
+
 #include <cstdio>
 #include <string>
-
-namespace {
-
-// Runs a writer into a memory stream and returns what it wrote.
-template <class Write>
-std::string Capture(Write write) {
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* f = open_memstream(&buffer, &size);
-  write(f);
-  std::fclose(f);
-  std::string text(buffer, size);
-  std::free(buffer);
-  return text;
-}
-
-}  // namespace
 
 TEST(StrainTables, TensileRowsCarryTheSmallestStrainAndItsLocation) {
   velmo::EvalPointSet points;
@@ -33,7 +18,7 @@ TEST(StrainTables, TensileRowsCarryTheSmallestStrainAndItsLocation) {
   strains[0][1][0] = -1.234e-4;  // smallest: location 1 (x = 3 in)
   strains[0][2][0] = -1.234e-4;  // a tie: the first location wins
   const double factors[1] = {0.0};
-  const std::string text = Capture([&](std::FILE* f) {
+  const std::string text = test_support::CaptureStream([&](std::FILE* f) {
     velmo::WriteStrainTable(f, 10.0, factors, points, 0, 1, 1, 1, 3, strains, 0, 350000.0, 1);
   });
   const std::string header =
@@ -51,13 +36,13 @@ TEST(StrainTables, UnitSystemsConvertOrDropTheLocationColumns) {
   strains[0][0] = -12.0;  // below -10 prints as 0.0
   strains[0][1] = -1.5;   // printed unchanged
   const double factors[2] = {0.0, 1.0};
-  const std::string metric = Capture([&](std::FILE* f) {
+  const std::string metric = test_support::CaptureStream([&](std::FILE* f) {
     velmo::WriteStrainTableByLoad(f, 2.0, factors, 0, 2, 1, 1, 10, strains, 1, 1000.0, 0);
   });
   EXPECT_EQ(metric,
             "       2\t       1\t       1\t       1\t 6.890e+00\t   0.0      \t 0.000e+00\t\n"
             "       2\t       1\t       1\t       1\t 6.890e+00\t   5.1      \t-1.500e+00\t\n");
-  const std::string other = Capture([&](std::FILE* f) {
+  const std::string other = test_support::CaptureStream([&](std::FILE* f) {
     velmo::WriteStrainTableByLoad(f, 2.0, factors, 0, 2, 1, 1, 10, strains, 0, 1000.0, 2);
   });
   EXPECT_EQ(other, "       2\t       1\t       1\t       1\t 1.000e+03\t 0.000e+00\t\n");
@@ -68,7 +53,7 @@ TEST(StrainTables, TensileStrainBelowMinusOnePrintsAsZeroAndEveryAxleGetsRows) {
   static velmo::TensileStrainTable strains = {};
   strains[0][0][0] = -1.5;
   const double factors[21] = {};
-  const std::string text = Capture([&](std::FILE* f) {
+  const std::string text = test_support::CaptureStream([&](std::FILE* f) {
     velmo::WriteStrainTable(f, 0.0, factors, points, 3, 2, 1, 1, 1, strains, 20, 1.0, 1);
   });
   int rows = 0;

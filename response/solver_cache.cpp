@@ -1,0 +1,133 @@
+#include "response/solver_cache.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "response/bessel.h"
+
+namespace velmo {
+
+namespace {
+
+SolverOptions g_options;
+
+// About 100 MB of stored values; a run of one project needs a fraction.
+constexpr std::size_t kMaxStoredValues = std::size_t{12} << 20;
+// Layer geometries kept per entry: the merged layers of a run rarely change.
+constexpr std::size_t kGeometriesPerEntry = 4;
+
+std::uint64_t Bits(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+struct EntryKey {
+  const double* abscissae;
+  std::uint64_t ratioBits;
+  bool operator<(const EntryKey& o) const {
+    return abscissae != o.abscissae ? std::less<const double*>()(abscissae, o.abscissae)
+                                    : ratioBits < o.ratioBits;
+  }
+};
+
+std::map<EntryKey, std::unique_ptr<DepthCache>>& Entries() {
+  static std::map<EntryKey, std::unique_ptr<DepthCache>> entries;
+  return entries;
+}
+
+}  // namespace
+
+void SetSolverOptions(const SolverOptions& options) { g_options = options; }
+const SolverOptions& CurrentSolverOptions() { return g_options; }
+
+BesselFactors OffAxisBesselFactors(double rho, double m, double besselJ1m) {
+  const double j0 = BesselJ0(rho * m);
+  const double j1 = BesselJ1(rho * m);
+  return {m * besselJ1m * j0, besselJ1m * j1 / rho, besselJ1m * j0, besselJ1m * j1};
+}
+
+GeometryExponentials::GeometryExponentials(const WorkingLayerSystem& sys, int L, int nNodes)
+    : depth_(sys.sysDepth + 1, sys.sysDepth + sys.nLayers + 1),
+      layer_(L),
+      nLayers_(sys.nLayers),
+      values_(static_cast<std::size_t>(nNodes) * (sys.nLayers + 1)),
+      filled_(nNodes, 0) {}
+
+bool GeometryExponentials::Matches(const WorkingLayerSystem& sys, int L) const {
+  return L == layer_ && sys.nLayers == nLayers_ &&
+         std::memcmp(depth_.data(), sys.sysDepth + 1, depth_.size() * sizeof(double)) == 0;
+}
+
+const double* GeometryExponentials::ForNode(int j, double m) {
+  const int n = nLayers_;
+  double* e = values_.data() + static_cast<std::size_t>(j - 1) * (n + 1);
+  if (!filled_[j - 1]) {
+    // The same expressions as the direct computation of one node.
+    const double* D = depth_.data() - 1;  // D[1..n]
+    e[1] = std::exp(2.0 * m * D[1]);
+    for (int i = 2; i <= n - 1; ++i) e[i] = std::exp(2.0 * m * (D[i] - D[i - 1]));
+    e[n] = std::exp(2.0 * m * D[layer_]);
+    filled_[j - 1] = 1;
+  }
+  return e;
+}
+
+DepthCache::DepthCache(int nNodes)
+    : nNodes_(nNodes),
+      j1_(nNodes),
+      growth_(nNodes),
+      j1Filled_(nNodes, 0),
+      growthFilled_(nNodes, 0) {}
+
+double DepthCache::BesselJ1OfNode(int j, double m) {
+  if (!j1Filled_[j - 1]) {
+    double j1 = 0.0;
+    int unusedStatus = 0;
+    BESSELJ(m, 1, j1, 1e-10, unusedStatus);
+    j1_[j - 1] = j1;
+    j1Filled_[j - 1] = 1;
+  }
+  return j1_[j - 1];
+}
+
+double DepthCache::NodeGrowth(int j, double x) {
+  if (!growthFilled_[j - 1]) {
+    growth_[j - 1] = std::exp(2.0 * x);
+    growthFilled_[j - 1] = 1;
+  }
+  return growth_[j - 1];
+}
+
+BesselColumn& DepthCache::Column(double rho) { return columns_[Bits(rho)]; }
+
+GeometryExponentials& DepthCache::Exponentials(const WorkingLayerSystem& sys, int L) {
+  for (auto& g : geometries_)
+    if (g->Matches(sys, L)) return *g;
+  if (geometries_.size() == kGeometriesPerEntry) geometries_.erase(geometries_.begin());
+  geometries_.push_back(std::make_unique<GeometryExponentials>(sys, L, nNodes_));
+  return *geometries_.back();
+}
+
+std::size_t DepthCache::StoredValues() const {
+  std::size_t count = 2 * j1_.size();
+  for (const auto& [rho, column] : columns_) count += 4 * column.size();
+  for (const auto& g : geometries_) count += g->StoredValues();
+  return count;
+}
+
+DepthCache& RunDepthCache(const double* abscissae, int nNodes, double t) {
+  auto& slot = Entries()[EntryKey{abscissae, Bits(t)}];
+  if (!slot) slot = std::make_unique<DepthCache>(nNodes);
+  return *slot;
+}
+
+void TrimRunCaches() {
+  std::size_t stored = 0;
+  for (const auto& [key, entry] : Entries()) stored += entry->StoredValues();
+  if (stored > kMaxStoredValues) Entries().clear();
+}
+
+void ClearRunCaches() { Entries().clear(); }
+
+}  // namespace velmo

@@ -1,0 +1,125 @@
+// What the layered elastic solvers keep from one call to the next.
+//
+// Within a run the evaluation depths, points, loads and contact radius stay
+// the same from step to step; only the layer moduli change. So the values
+// that depend on a quadrature node and a depth ratio t alone are computed
+// once per run and reused: J1(m_j) and exp(2 x_j) per node, J0 and J1 of
+// rho m_j per distinct horizontal distance rho (in contact radii; kept as the
+// Bessel factors of the integrals that are made of them), and the
+// layer exponentials exp(2 m (D_i - D_(i-1))) and exp(2 m D_L) per layer
+// geometry. Every stored value is the one the direct computation gives, bit
+// for bit; entries are filled lazily, when a walk over the nodes first
+// reaches them, never ahead of it.
+//
+// One DepthCache serves one (quadrature table, t) pair. A walk that uses it
+// holds its `busy` lock, so two depths of one call that share a ratio never
+// fill it at once. The map of entries is touched by the calling thread only.
+//
+// SolverOptions switch the optimisations off for tests and benchmarks; the
+// program itself always runs with the defaults.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "response/band_solver.h"
+
+namespace velmo {
+
+struct SolverOptions {
+  bool runCaches = true;            // node values kept from call to call (this file)
+  bool bandOnly = true;             // clear and back-substitute only the band
+  bool copyDuplicateDepths = true;  // a depth listed twice is computed once
+  int threads = 0;                  // depths of a call in parallel; 0: every core, 1: one thread
+};
+
+// The solver as the layered elastic formulation states it: every value
+// computed where it is used, the whole matrix cleared, one depth after another.
+inline constexpr SolverOptions kStraightforwardSolver{false, false, false, 1};
+
+// Test and benchmark switch; the program never calls it.
+void SetSolverOptions(const SolverOptions& options);
+const SolverOptions& CurrentSolverOptions();
+
+// The Bessel factors of the integrals at horizontal distance rho (in
+// contact radii, off the load axis) for one node m with J1(m):
+// F0 = m J1(m) J0(rho m), F1 = J1(m) J1(rho m) / rho, and for the
+// displacement terms G0 = J1(m) J0(rho m), F2 = J1(m) J1(rho m).
+struct BesselFactors {
+  double F0, F1, G0, F2;
+};
+BesselFactors OffAxisBesselFactors(double rho, double m, double besselJ1m);
+
+// The Bessel factors of one rho in walk order: entry k is node nNodes - k
+// (the smallest abscissa first).
+class BesselColumn {
+ public:
+  // The factors for walk position k, computed on first use. The walk
+  // reaches k only after k - 1, so the column grows by one at a time.
+  const BesselFactors& At(std::size_t k, double rho, double m, double besselJ1m) {
+    if (k == values_.size()) values_.push_back(OffAxisBesselFactors(rho, m, besselJ1m));
+    return values_[k];
+  }
+  std::size_t size() const { return values_.size(); }
+
+ private:
+  std::vector<BesselFactors> values_;
+};
+
+// Layer exponentials of one subdivided layer geometry, per node: the growth
+// factors exp(2 m (D_i - D_(i-1))) of layers 1..n-1 and exp(2 m D_L).
+class GeometryExponentials {
+ public:
+  GeometryExponentials(const WorkingLayerSystem& sys, int L, int nNodes);
+  bool Matches(const WorkingLayerSystem& sys, int L) const;
+  // Entries 1..n-1 the growth factors, entry n exp(2 m D_L), for node j.
+  const double* ForNode(int j, double m);
+  std::size_t StoredValues() const { return values_.size(); }
+
+ private:
+  std::vector<double> depth_;  // D_1..D_n of the geometry
+  int layer_;
+  int nLayers_;
+  std::vector<double> values_;  // (n + 1) per node, node j at (j - 1) (n + 1)
+  std::vector<char> filled_;
+};
+
+class DepthCache {
+ public:
+  explicit DepthCache(int nNodes);
+
+  std::mutex busy;  // held by the walk that uses this entry
+
+  // J1(m_j) and exp(2 x_j) of node j (1-based).
+  double BesselJ1OfNode(int j, double m);
+  double NodeGrowth(int j, double x);
+  BesselColumn& Column(double rho);
+  GeometryExponentials& Exponentials(const WorkingLayerSystem& sys, int L);
+  std::size_t StoredValues() const;
+
+ private:
+  int nNodes_;
+  std::vector<double> j1_, growth_;
+  std::vector<char> j1Filled_, growthFilled_;
+  std::unordered_map<std::uint64_t, BesselColumn> columns_;  // by the bits of rho
+  std::vector<std::unique_ptr<GeometryExponentials>> geometries_;
+};
+
+// The entry for a quadrature table (its abscissae, nNodes of them) and depth
+// ratio, created when first asked for. Calling thread only, while no walk runs.
+DepthCache& RunDepthCache(const double* abscissae, int nNodes, double t);
+
+// Drops every entry once the stored values pass a bound, so a long series of
+// different structures cannot grow the caches without end. Called at the
+// start of a solver call, before any entry is taken.
+void TrimRunCaches();
+
+// Drops every entry (tests that want to start from empty caches).
+void ClearRunCaches();
+
+}  // namespace velmo

@@ -1,0 +1,253 @@
+// The fast forms of the layered elastic solvers give the straightforward
+// form's results to the last bit: the run caches (warm and cold), the
+// band-only elimination, duplicate depths copied, and the depths of a call
+// on several threads, each alone and all together. Failures too: the same
+// message, the same console output and the same block elements written
+// before the failing depth.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/run_error.h"
+#include "response/layered_solver.h"
+#include "response/point_solver.h"
+#include "response/solver_cache.h"
+#include "solver_fixture.h"
+
+namespace velmo {
+namespace {
+
+using testing_support::Points;
+using testing_support::RunMulti;
+using testing_support::RunPoint;
+using testing_support::Structure;
+using testing_support::Tires;
+
+struct Case {
+  std::string name;
+  Structure structure;
+  std::vector<double> depths;
+  Points points;
+  Tires tires;
+};
+
+// Evaluation points as the analysis places them: offsets across the lane in
+// rows along it (some far from both wheels).
+Points LanePoints() {
+  Points p;
+  const double offsets[10] = {0, 1.2725, 2.5451, 6, 9.4549, 13.4549, 17.4549, 25.4549, 33.4549,
+                              141.4549};
+  const double rows[7] = {0, 51.6, 25.8, 49.2, 24.6, 73.8, 98.4};
+  for (double y : rows)
+    for (double x : offsets) {
+      p.x.push_back(x);
+      p.y.push_back(y);
+    }
+  return p;
+}
+
+Tires DualTires() {
+  Tires t;
+  t.radius = 3.4549;
+  t.pressure = 120.0;
+  t.x = {0.0, 12.0};
+  t.y = {0.0, 0.0};
+  return t;
+}
+
+Structure Pavement(double asphaltModulus) {
+  return Structure{{1.5, 2.0, 2.0, 4.0, 4.0, 6.0, 12.0, 0.0},
+                   {0.35, 0.35, 0.35, 0.35, 0.35, 0.4, 0.4, 0.4},
+                   {asphaltModulus, 0.75 * asphaltModulus, 0.6 * asphaltModulus, 26000, 25000,
+                    11000, 11600, 12000},
+                   {1, 1, 1, 1, 1, 1, 1}};
+}
+
+// Consecutive cases share depths, points and loads, as the steps of a run do,
+// so the later ones meet caches that earlier ones filled.
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  const std::vector<double> analysisDepths = {
+      0.0, 0.1,  0.999999, 2.499999, 4.499999, 7.499999, 0.5, 1.75, 3.5, 6.0,  11.5, 21.5, 37.5,
+      0.5, 50.0, 0.0,      80.0,     0.75,     1.25,     2.0, 2.75, 9.0, 14.0, 25.0, 45.0, 0.1};
+  cases.push_back({"pavement, cold step", Pavement(650000), analysisDepths, LanePoints(),
+                   DualTires()});
+  cases.push_back({"pavement, warm step", Pavement(310000), analysisDepths, LanePoints(),
+                   DualTires()});
+  Structure merged = Pavement(900000);  // two base layers merged: a new layer geometry
+  merged.thickness = {1.5, 2.0, 2.0, 8.0, 6.0, 12.0, 0.0};
+  merged.poisson = {0.35, 0.35, 0.35, 0.35, 0.4, 0.4, 0.4};
+  merged.modulus = {900000, 675000, 540000, 26000, 11000, 11600, 12000};
+  merged.bond = {1, 1, 1, 1, 1, 1};
+  cases.push_back({"pavement, merged layers", merged, analysisDepths, LanePoints(), DualTires()});
+
+  Tires single;
+  single.radius = 4.0;
+  const double a = single.radius;
+  cases.push_back({"half-space: axis, rim, rho 0.001, far, very deep",
+                   Structure{{0.0}, {0.3}, {30000.0}, {}},
+                   {0.0, 1.0, 4.0, 12.0, 4.0, 40.0, 220.0},
+                   Points{{0.0, a, 0.001 * a, 0.0011 * a, 25.0 * a, 3.0}, {0, 0, 0, 0, 0, 2.0}},
+                   single});
+  cases.push_back({"thin top: interpolated shallow depths",
+                   Structure{{0.5, 6.0, 0.0}, {0.35, 0.35, 0.45}, {500000, 40000, 9000}, {1, 1}},
+                   {0.0, 0.005, 0.008, 0.5, 3.0, 0.005}, LanePoints(), DualTires()});
+  cases.push_back({"partial and frictionless interfaces",
+                   Structure{{3.0, 5.0, 10.0, 0.0},
+                             {0.35, 0.3, 0.4, 0.45},
+                             {400000, 60000, 20000, 8000},
+                             {1.0, 0.5, 0.0}},
+                   {0.0, 2.999999, 3.0, 7.0, 8.0, 12.0, 30.0}, LanePoints(), DualTires()});
+  cases.push_back({"cement-treated base over a soft subgrade (growth-scaled system)",
+                   Structure{{1.5, 2.5, 8.0, 18.0, 0.0},
+                             {0.15, 0.35, 0.2, 0.4, 0.4},
+                             {3652068.0, 3321820.0, 1474819.0, 8928.0, 11040.0},
+                             {1.0, 1.0, 1.0, 1.0}},
+                   {0.0, 0.5, 1.5, 4.0, 12.0, 30.0}, LanePoints(), DualTires()});
+  cases.push_back({"thin top refuses a shallow depth after deeper ones",
+                   Structure{{0.5, 6.0, 0.0}, {0.35, 0.35, 0.45}, {500000, 40000, 9000}, {1, 1}},
+                   {3.0, 0.0, 1.0, 0.02, 5.0}, LanePoints(), DualTires()});
+  cases.push_back({"too many sublayers for the near-surface levels",
+                   Structure{{420.0, 0.0}, {0.35, 0.45}, {50000, 9000}, {1}},
+                   {5.0, 8.0, 0.0, 9.0}, Points{{0.0, 6.0}, {0.0, 0.0}}, single});
+  cases.push_back({"divergent deep point",
+                   Structure{{2.0, 150.0, 0.0}, {0.35, 0.4, 0.15}, {2000000.0, 15000.0, 5000000.0},
+                             {1.0, 1.0}},
+                   {50.0, 1.0, 100.0, 120.0}, Points{{0.0, 6.0}, {0.0, 0.0}}, DualTires()});
+  return cases;
+}
+
+struct Outcome {
+  std::vector<unsigned char> blocks;  // the raw bytes of all seven blocks
+  std::string error;
+  std::string printed;
+};
+
+Outcome RunMultiWith(const SolverOptions& options, const Case& c) {
+  SetSolverOptions(options);
+  // A recognisable pattern in every element a call must not write.
+  for (auto& block : REHABSTRX.block)
+    for (int e = 0; e < kBlockPoints * kBlockDepths; ++e) block.value[e] = -1000.0 - e;
+  Outcome outcome;
+  testing::internal::CaptureStdout();
+  try {
+    RunMulti(c.structure, c.depths, c.points, c.tires);
+  } catch (const platform::RunError& e) {
+    outcome.error = e.what();
+  }
+  outcome.printed = testing::internal::GetCapturedStdout();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(REHABSTRX.block);
+  outcome.blocks.assign(bytes, bytes + sizeof REHABSTRX.block);
+  return outcome;
+}
+
+struct Variant {
+  const char* name;
+  SolverOptions options;
+};
+
+const Variant kFastVariants[] = {
+    {"run caches", {true, false, false, 1}},
+    {"band only", {false, true, false, 1}},
+    {"duplicate depths copied", {false, false, true, 1}},
+    {"depths on every core", {false, false, false, 0}},
+    {"all on one thread", {true, true, true, 1}},
+    {"all on every core", {true, true, true, 0}},
+    {"all on three threads", {true, true, true, 3}},
+};
+
+class SolverSpeed : public testing::Test {
+ protected:
+  void TearDown() override { SetSolverOptions(SolverOptions{}); }
+};
+
+TEST_F(SolverSpeed, EveryFastFormReproducesTheStraightforwardBlocksBitForBit) {
+  const std::vector<Case> cases = Cases();
+  std::vector<Outcome> reference;
+  for (const Case& c : cases) reference.push_back(RunMultiWith(kStraightforwardSolver, c));
+  // The table holds failures of each kind, so the comparison covers them.
+  EXPECT_EQ(reference[6].error, "");
+  EXPECT_NE(reference[7].error.find("too close to the surface"), std::string::npos);
+  EXPECT_NE(reference[8].printed.find("NUMBER OF LAYER IS INCREASED TO"), std::string::npos);
+  EXPECT_NE(reference[9].error.find("depth 100 in"), std::string::npos);
+
+  for (const Variant& v : kFastVariants) {
+    ClearRunCaches();
+    for (int pass = 0; pass < 2; ++pass) {  // cold caches, then warm ones
+      for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Outcome fast = RunMultiWith(v.options, cases[k]);
+        SCOPED_TRACE(std::string(v.name) + ", pass " + std::to_string(pass) + ": " + cases[k].name);
+        EXPECT_EQ(fast.error, reference[k].error);
+        EXPECT_EQ(fast.printed, reference[k].printed);
+        EXPECT_TRUE(fast.blocks == reference[k].blocks) << "response blocks differ";
+      }
+    }
+  }
+}
+
+TEST_F(SolverSpeed, SingleDepthSolverWithRunCachesAndBandReproducesItsStrains) {
+  const std::vector<Case> cases = Cases();
+  const std::vector<double> depths = {0.0, 0.005, 0.999999, 4.499999, 21.5};  // t < 0.199 and above
+  auto strains = [](const SolverOptions& options, const Case& c, double z) {
+    SetSolverOptions(options);
+    RunPoint(c.structure, z, c.points, c.tires);
+    std::vector<double> out(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + kBlockPoints);
+    out.insert(out.end(), REHABSTRY.pointStrainY, REHABSTRY.pointStrainY + kBlockPoints);
+    return out;
+  };
+  ClearRunCaches();
+  for (int pass = 0; pass < 2; ++pass)
+    for (int k = 0; k < 3; ++k)
+      for (double z : depths) {
+        SCOPED_TRACE(cases[k].name + " at " + std::to_string(z) + " in, pass " +
+                     std::to_string(pass));
+        const std::vector<double> reference = strains(kStraightforwardSolver, cases[k], z);
+        const std::vector<double> fast = strains(SolverOptions{}, cases[k], z);
+        EXPECT_EQ(std::memcmp(fast.data(), reference.data(), fast.size() * sizeof(double)), 0);
+      }
+}
+
+TEST_F(SolverSpeed, RunCachesShareValuesBetweenTheTwoSolvers) {
+  // The single-depth solver at a depth the multi-depth call already walked
+  // with the same table meets filled caches and still gives its own bits.
+  const Case c = Cases()[0];
+  ClearRunCaches();
+  SetSolverOptions(SolverOptions{});
+  RunMulti(c.structure, c.depths, c.points, c.tires);
+  RunPoint(c.structure, 4.499999, c.points, c.tires);
+  const std::vector<double> shared(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + kBlockPoints);
+  SetSolverOptions(kStraightforwardSolver);
+  RunPoint(c.structure, 4.499999, c.points, c.tires);
+  EXPECT_EQ(std::memcmp(shared.data(), REHABSTRX.pointStrainX, sizeof(double) * kBlockPoints), 0);
+}
+
+TEST_F(SolverSpeed, RepeatedSingleDepthCallRestoresItsOwnStrains) {
+  // The fatigue evaluation asks for the same depth of a step once per axle
+  // type, with other depths in between: each repeat must leave its own
+  // strains at the heads of the result blocks.
+  const Case c = Cases()[0];
+  SetSolverOptions(SolverOptions{});
+  auto heads = [] {
+    std::vector<double> out(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + kBlockPoints);
+    out.insert(out.end(), REHABSTRY.pointStrainY, REHABSTRY.pointStrainY + kBlockPoints);
+    return out;
+  };
+  RunPoint(c.structure, 2.499999, c.points, c.tires);
+  const std::vector<double> first = heads();
+  RunPoint(c.structure, 4.499999, c.points, c.tires);
+  const std::vector<double> other = heads();
+  RunPoint(c.structure, 2.499999, c.points, c.tires);
+  EXPECT_TRUE(heads() == first);
+  RunPoint(c.structure, 4.499999, c.points, c.tires);
+  EXPECT_TRUE(heads() == other);
+  // A changed modulus is a new structure, not a repeat.
+  Structure softer = c.structure;
+  softer.modulus[0] *= 0.5;
+  RunPoint(softer, 2.499999, c.points, c.tires);
+  EXPECT_FALSE(heads() == first);
+}
+
+}  // namespace
+}  // namespace velmo
