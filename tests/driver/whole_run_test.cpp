@@ -156,6 +156,8 @@ struct ProjectFacts {
   int months = 0;                // analysis months
   int steps = 0;                 // analysis steps: 5 per walked sub-period
   bool strainFiles = false;      // Response.txt present
+  int axleTypes = 1;             // strain rows per load location: axle types 0 .. highest present
+  int loadLocations = 1;         // 21 wander offsets with a positive wander deviation, else 1
   double capTopDown = 0.0, capBottomUp = 0.0, capStabilized = 0.0;
   // Concrete reflective cracking inputs.
   double laneWidth = 0.0, jointSpacing = 0.0;
@@ -184,13 +186,27 @@ ProjectFacts ReadFacts(const fs::path& folder, const std::string& name) {
   const int startPeriod = 12 * (YearOfDate(third) - YearOfDate(first)) - MonthOfDate(first) + MonthOfDate(third);
 
   if (f.trafficMode == 0) {
-    const auto general = Tokens(Lines(ReadText(folder / (name + "_GeneralOutput.csv"))).at(0), ",");
+    const auto generalLines = Lines(ReadText(folder / (name + "_GeneralOutput.csv")));
+    const auto general = Tokens(generalLines.at(0), ",");
     f.months = static_cast<int>(std::trunc(Number(general.at(1)) * 12.0));
+    if (Number(Tokens(generalLines.at(1), ",").at(4)) > 0.0) f.loadLocations = 21;
+    const char* const axleFiles[] = {"_SingleAxleOutput.csv", "_TandemAxleOutput.csv", "_TridemAxleOutput.csv",
+                                     "_QuadAxleOutput.csv"};
+    for (int t = 0; t < 4; ++t) {
+      const auto rows = Lines(ReadText(folder / (name + axleFiles[t])));
+      for (int j = 0; j < f.months && j < static_cast<int>(rows.size()); ++j) {
+        const auto fields = Tokens(rows[j], ",");
+        for (std::size_t b = 2; b < fields.size(); ++b) {
+          if (Number(fields[b]) > 0.0) f.axleTypes = t + 1;
+        }
+      }
+    }
   } else {
     const auto traffic = Lines(ReadText(folder / Tokens(qrn.at(34)).at(0)));
     const std::string& d1 = traffic.at(3);
     const std::string& d2 = traffic.at(4);
     f.months = 12 * (YearOfDate(d2) - YearOfDate(d1)) + (MonthOfDate(d2) - MonthOfDate(d1)) + 1;
+    if (Number(Tokens(traffic.at(2)).at(0)) > 0.0) f.loadLocations = 21;
   }
 
   // Sub-periods per climate period from _space.dat.
@@ -577,13 +593,24 @@ TEST_P(SampleRun, RunsToTheEndWithExactLayoutsLawfulResultsAndGoldenValues) {
   }
 
   if (f.strainFiles) {
-    SCOPED_TRACE("strain files: title line, rows, notes at the end");
-    for (const auto& [suffix, title] : {std::pair<std::string, std::string>{"_TensStrain.txt", "Tensile Strain Response"},
-                                        {"_VertStrain.txt", "Vertical Strain Response"}}) {
-      const auto lines = Lines(ReadText(f.base().string() + suffix));
-      ASSERT_GE(lines.size(), 3u) << suffix;
-      EXPECT_EQ(lines[0], title);
-      EXPECT_NE(std::find(lines.begin(), lines.end(), "Notes:"), lines.end()) << suffix;
+    SCOPED_TRACE("strain files: title line, header row, one row per axle type and load location and step, notes");
+    // Notes: "Notes:", then for the tensile file "1.", six load-location
+    // lines, "2.", a heading and the analysis-location lines (ten and two
+    // definitions with processed traffic, thirteen with a load group).
+    const std::size_t tensileNotes = 1 + 1 + 6 + 2 + (f.trafficMode == 0 ? 12 : 13);
+    const std::size_t verticalNotes = 1 + 6;
+    const std::size_t rows = static_cast<std::size_t>(f.steps) * f.axleTypes * f.loadLocations;
+    struct StrainFile {
+      const char* suffix;
+      const char* title;
+      std::size_t notes;
+    };
+    for (const StrainFile& file : {StrainFile{"_TensStrain.txt", "Tensile Strain Response", tensileNotes},
+                                   StrainFile{"_VertStrain.txt", "Vertical Strain Response", verticalNotes}}) {
+      const auto lines = Lines(ReadText(f.base().string() + file.suffix));
+      ASSERT_EQ(lines.size(), 2 + rows + file.notes) << file.suffix;
+      EXPECT_EQ(lines[0], file.title);
+      EXPECT_EQ(lines[2 + rows], "Notes:") << file.suffix;
     }
   }
 
