@@ -26,7 +26,7 @@ namespace {
 using namespace velmo;
 namespace fs = std::filesystem;
 
-const SolverOptions kFastOneThread{true, true, true, 1};
+const SolverOptions kFastOneThread{true, true, true, true, 1};
 const SolverOptions kFastAllCores{};
 
 void SolveMulti(benchmark::State& state, const SolverOptions& options) {

@@ -185,15 +185,16 @@ void BANDSOLVE(int N, double* rhs, double* matrix, int& status, const int* rowEx
     // Row r = k+1..colExtent(k) loses f_r = (r, k) times row k in its
     // columns k+1..rowExtent(r). Each entry gets that one update, so the
     // order of the entries is free: column by column, as the matrix is stored.
+    // The band of a row never ends before that of the row above it, so the
+    // rows that reach column c are the last ones, from `first` on.
     const int lastRow = colExtent[k];
     const double* f = &At(matrix, N, 1, k) - 1;  // f[r] = (r, k)
-    int lastColumn = k;
-    for (int r = k + 1; r <= lastRow; ++r) lastColumn = std::max(lastColumn, rowExtent[r]);
-    for (int c = k + 1; c <= lastColumn; ++c) {
+    int first = k + 1;
+    for (int c = k + 1; c <= rowExtent[lastRow]; ++c) {
+      while (rowExtent[first] < c) ++first;
       const double fromPivotRow = At(matrix, N, k, c);
       double* column = &At(matrix, N, 1, c) - 1;  // column[r] = (r, c)
-      for (int r = k + 1; r <= lastRow; ++r)
-        if (c <= rowExtent[r]) column[r] -= f[r] * fromPivotRow;
+      for (int r = first; r <= lastRow; ++r) column[r] -= f[r] * fromPivotRow;
     }
     for (int r = k + 1; r <= lastRow; ++r) rhs[r] -= f[r] * rhs[k];
   }
@@ -205,7 +206,9 @@ void BANDSOLVE(int N, double* rhs, double* matrix, int& status, const int* rowEx
   // Entries of row k beyond its band are zero and would add nothing.
   for (int k = N - 1; k >= 1; --k) {
     const int end = bandOnly && rowExtent[k] < N ? rowExtent[k] : N;
-    for (int c = k + 1; c <= end; ++c) rhs[k] -= At(matrix, N, k, c) * rhs[c];
+    double value = rhs[k];
+    for (int c = k + 1; c <= end; ++c) value -= At(matrix, N, k, c) * rhs[c];
+    rhs[k] = value;
   }
   status = 0;
 }

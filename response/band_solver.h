@@ -60,7 +60,8 @@ void SETROW(const WorkingLayerSystem& sys, int kind, int i, double* matrix, int 
 void BANDWIDTH(const WorkingLayerSystem& sys, int* rowExtent, int* colExtent);
 
 // Gaussian elimination with partial pivoting inside the band, each pivot row
-// normalised to a unit pivot. rhsAndSolution[1..N] holds the right-hand side
+// normalised to a unit pivot. The extents are those of BANDWIDTH: neither
+// ever falls from one row (column) to the next. rhsAndSolution[1..N] holds the right-hand side
 // and receives the solution. status 0 solved, 1 a pivot below 1e-300.
 // bandOnly: the back substitution sums row k over its band only; otherwise
 // over every column to N. The entries left out are exact zeros, so both give

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -133,73 +134,124 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
   GeometryExponentials* exponentials = walk.cache ? &walk.cache->Exponentials(sys, L) : nullptr;
   const double twoNu = 2.0 * nu;
 
+  // The walk of one point and load over the nodes, from the smallest
+  // abscissa up: the vertical, radial and tangential stress sums, which
+  // depend on the distance rho only.
+  auto walkNodes = [&](double rho) {
+    // Sv, Su, Sw (shear stress, radial and vertical displacement) only
+    // steer the stopping rule of the single-depth solver.
+    double Sz = 0.0, Sr = 0.0, St = 0.0, Sv = 0.0, Su = 0.0, Sw = 0.0;
+    int small = 0;
+    auto count = [&small](double term, double limit) { small = std::fabs(term) < limit ? small + 1 : 0; };
+    BesselColumn* column = walk.cache && rho > kPointOnAxis
+                               ? &walk.cache->Column(rho, rule.displacementTerms)
+                               : nullptr;
+    for (int j = nNodes; j >= j0; --j) {
+      if (!ws.nodeCached[j]) {
+        ws.node[j] =
+            SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth, depthInches, walk, exponentials);
+        ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, rule.displacementTerms);
+        ws.nodeCached[j] = true;
+      } else if (!walk.cache) {
+        // Without the caches every value is formed where it is used, as
+        // the integrands are written: the same numbers, once per point.
+        ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, rule.displacementTerms);
+      }
+      const NodeTerms& node = ws.node[j];
+      BesselFactors f{};
+      if (rho <= kPointOnAxis) {
+        f = {node.m * node.besselJ1m, 0.5 * node.m * node.besselJ1m, node.besselJ1m, 0.0};
+      } else if (column) {
+        const double* stored = column->At(nNodes - j, rho, node.m, node.besselJ1m);
+        f.F0 = stored[0];
+        f.F1 = stored[1];
+        if (rule.displacementTerms) {
+          f.G0 = stored[2];
+          f.F2 = stored[3];
+        }
+      } else {
+        f = OffAxisBesselFactors(rho, node.m, node.besselJ1m);
+      }
+      const double W = node.W;
+      const double Tz = W * f.F0 * node.zBracket;
+      Sz = Sz + Tz;
+      const double Tr = W * (f.F0 * node.rBracket - f.F1 * node.Q);
+      Sr = Sr - Tr;
+      const double Tt = W * (twoNu * f.F0 * node.p3MinusP4 + f.F1 * node.Q);
+      St = St - Tt;
+      double Tv = 0.0, Tu = 0.0, Tw = 0.0;
+      if (rule.displacementTerms) {
+        Tv = node.Wm * f.F2 * node.vBracket;
+        Sv = Sv - Tv;
+        Tu = node.wKd * f.F2 * node.Q;
+        Su = Su + Tu;
+        Tw = node.wKd * f.G0 * node.wBracket;
+        Sw = Sw - Tw;
+      }
+      if (j <= lastTested) {
+        if (!nearSurface) count(Tz, kSmallStress);
+        count(Tr, kSmallStress);
+        count(Tt, kSmallStress);
+        if (rule.displacementTerms) {
+          if (!nearSurface) count(Tv, kSmallStress);
+          count(Tw, kSmallDisplacement);
+          count(Tu, kSmallDisplacement);
+        }
+        if (small >= smallLimit) break;
+      }
+    }
+    return StressSums{Sz, Sr, St};
+  };
+
+  // Pair p = i nLoads + k of point i and load k, its distance and direction.
+  const int nPairs = in.nPoints * in.nLoads;
+  for (int i = 0; i < in.nPoints; ++i) {
+    for (int k = 0; k < in.nLoads; ++k) {
+      PairGeometry& g = ws.pair[i * in.nLoads + k];
+      const double dx = in.pointX[i] - in.loadX[k];
+      const double dy = in.pointY[i] - in.loadY[k];
+      g.atCentre = dx == 0.0 && dy == 0.0;
+      g.c = g.s = g.rho = 0.0;
+      if (!g.atCentre) {
+        const double r = std::sqrt(dx * dx + dy * dy);
+        g.c = dx / r;
+        g.s = dy / r;
+        g.rho = r / a;
+      }
+    }
+  }
+  // Pairs at the same distance share one walk: the first of them walks.
+  for (int q = 0; q < nPairs; ++q) ws.pair[q].walkOf = q;
+  if (walk.shareEqualDistances) {
+    int* order = ws.pairOrder;
+    for (int q = 0; q < nPairs; ++q) order[q] = q;
+    auto bits = [&](int q) {
+      std::uint64_t b;
+      std::memcpy(&b, &ws.pair[q].rho, sizeof b);
+      return b;
+    };
+    std::sort(order, order + nPairs, [&](int u, int v) {
+      return bits(u) != bits(v) ? bits(u) < bits(v) : u < v;
+    });
+    for (int q = 1; q < nPairs; ++q)
+      if (bits(order[q]) == bits(order[q - 1])) ws.pair[order[q]].walkOf = ws.pair[order[q - 1]].walkOf;
+  }
+
   for (int i = 0; i < in.nPoints; ++i) {
     double sz = 0.0, sx = 0.0, sy = 0.0;
     for (int k = 0; k < in.nLoads; ++k) {
-      const double dx = in.pointX[i] - in.loadX[k];
-      const double dy = in.pointY[i] - in.loadY[k];
-      const bool atCentre = dx == 0.0 && dy == 0.0;
-      double c = 0.0, s = 0.0, rho = 0.0;
-      if (!atCentre) {
-        const double r = std::sqrt(dx * dx + dy * dy);
-        c = dx / r;
-        s = dy / r;
-        rho = r / a;
-      }
-      // Sv, Su, Sw (shear stress, radial and vertical displacement) only
-      // steer the stopping rule of the single-depth solver.
-      double Sz = 0.0, Sr = 0.0, St = 0.0, Sv = 0.0, Su = 0.0, Sw = 0.0;
-      int small = 0;
-      auto count = [&small](double term, double limit) { small = std::fabs(term) < limit ? small + 1 : 0; };
-      BesselColumn* column = walk.cache && rho > kPointOnAxis ? &walk.cache->Column(rho) : nullptr;
-      for (int j = nNodes; j >= j0; --j) {
-        if (!ws.nodeCached[j]) {
-          ws.node[j] =
-              SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth, depthInches, walk, exponentials);
-          ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, rule.displacementTerms);
-          ws.nodeCached[j] = true;
-        }
-        const NodeTerms& node = ws.node[j];
-        BesselFactors f;
-        if (rho <= kPointOnAxis)
-          f = {node.m * node.besselJ1m, 0.5 * node.m * node.besselJ1m, node.besselJ1m, 0.0};
-        else if (column)
-          f = column->At(nNodes - j, rho, node.m, node.besselJ1m);
-        else
-          f = OffAxisBesselFactors(rho, node.m, node.besselJ1m);
-        const double W = node.W;
-        const double Tz = W * f.F0 * node.zBracket;
-        Sz = Sz + Tz;
-        const double Tr = W * (f.F0 * node.rBracket - f.F1 * node.Q);
-        Sr = Sr - Tr;
-        const double Tt = W * (twoNu * f.F0 * node.p3MinusP4 + f.F1 * node.Q);
-        St = St - Tt;
-        double Tv = 0.0, Tu = 0.0, Tw = 0.0;
-        if (rule.displacementTerms) {
-          Tv = node.Wm * f.F2 * node.vBracket;
-          Sv = Sv - Tv;
-          Tu = node.wKd * f.F2 * node.Q;
-          Su = Su + Tu;
-          Tw = node.wKd * f.G0 * node.wBracket;
-          Sw = Sw - Tw;
-        }
-        if (j <= lastTested) {
-          if (!nearSurface) count(Tz, kSmallStress);
-          count(Tr, kSmallStress);
-          count(Tt, kSmallStress);
-          if (rule.displacementTerms) {
-            if (!nearSurface) count(Tv, kSmallStress);
-            count(Tw, kSmallDisplacement);
-            count(Tu, kSmallDisplacement);
-          }
-          if (small >= smallLimit) break;
-        }
-      }
+      PairGeometry& g = ws.pair[i * in.nLoads + k];
+      if (g.walkOf == i * in.nLoads + k)
+        g.sums = walkNodes(g.rho);
+      else
+        g.sums = ws.pair[g.walkOf].sums;
+      const double Sz = g.sums.Sz, Sr = g.sums.Sr, St = g.sums.St;
       sz += Sz;
-      if (atCentre) {
+      if (g.atCentre) {
         sx += St;
         sy += St;
       } else {
+        const double c = g.c, s = g.s;
         sx += Sr * c * c + St * s * s;
         sy += St * c * c + Sr * s * s;
       }
@@ -212,7 +264,7 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
 
 WalkOptions WalkAt(const SolverOptions& options, const double* abscissae, int nNodes, double t) {
   return WalkOptions{options.runCaches ? &RunDepthCache(abscissae, nNodes, t) : nullptr,
-                     options.bandOnly};
+                     options.bandOnly, options.shareEqualDistances};
 }
 
 int LayerHolding(const WorkingLayerSystem& sys, double t) {
@@ -613,7 +665,9 @@ void RunDepthJobs(const SolverInputCopy& in, double p, const SolverOptions& opti
       BANDWIDTH(ws.system, ws.band.rowExtent, ws.band.colExtent);
       IntegrateResponses(in, ws, p, job.table->abscissa, job.table->weight, job.table->nNodes,
                          job.t, job.layer, job.nearSurface, job.unitGrowth, job.depthInches,
-                         kMultiDepthRule, WalkOptions{job.cache, options.bandOnly}, *job.out);
+                         kMultiDepthRule,
+                         WalkOptions{job.cache, options.bandOnly, options.shareEqualDistances},
+                         *job.out);
     } catch (...) {
       job.error = std::current_exception();
     }

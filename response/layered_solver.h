@@ -86,11 +86,27 @@ struct PointStresses {
   double sy[kBlockPoints];
 };
 
+// The sums of the walk of one point and load: vertical, radial, tangential.
+struct StressSums {
+  double Sz = 0.0, Sr = 0.0, St = 0.0;
+};
+
+// One point and one load of a depth: direction cosines, distance rho in
+// contact radii, and which pair's walk gives its sums.
+struct PairGeometry {
+  double c = 0.0, s = 0.0, rho = 0.0;
+  bool atCentre = false;
+  int walkOf = 0;
+  StressSums sums;
+};
+
 struct SolverWorkspace {
   WorkingLayerSystem system;
   BandSystem band;
   NodeTerms node[kNodeCacheCapacity + 1];  // 1-based node number
   bool nodeCached[kNodeCacheCapacity + 1];
+  PairGeometry pair[kBlockPoints * kSolverMaxLoads];
+  int pairOrder[kBlockPoints * kSolverMaxLoads];
   // Near-surface store: level 1 the surface values, 2..5 the deeper levels.
   // The surface level is never overwritten by an interpolated result.
   PointStresses level[kNearSurfaceLevels + 1];
@@ -106,6 +122,7 @@ struct SolverWorkspace {
 struct WalkOptions {
   DepthCache* cache = nullptr;
   bool bandOnly = false;
+  bool shareEqualDistances = false;  // pairs at one distance rho: one walk
 };
 
 // Responses at depth d (1-based) of the call whose input copy is `in`, with

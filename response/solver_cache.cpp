@@ -99,7 +99,10 @@ double DepthCache::NodeGrowth(int j, double x) {
   return growth_[j - 1];
 }
 
-BesselColumn& DepthCache::Column(double rho) { return columns_[Bits(rho)]; }
+BesselColumn& DepthCache::Column(double rho, bool displacementTerms) {
+  auto& columns = displacementTerms ? fullColumns_ : stressColumns_;
+  return columns.try_emplace(Bits(rho), displacementTerms).first->second;
+}
 
 GeometryExponentials& DepthCache::Exponentials(const WorkingLayerSystem& sys, int L) {
   for (auto& g : geometries_)
@@ -111,7 +114,8 @@ GeometryExponentials& DepthCache::Exponentials(const WorkingLayerSystem& sys, in
 
 std::size_t DepthCache::StoredValues() const {
   std::size_t count = 2 * j1_.size();
-  for (const auto& [rho, column] : columns_) count += 4 * column.size();
+  for (const auto& [rho, column] : stressColumns_) count += column.StoredValues();
+  for (const auto& [rho, column] : fullColumns_) count += column.StoredValues();
   for (const auto& g : geometries_) count += g->StoredValues();
   return count;
 }

@@ -35,12 +35,13 @@ struct SolverOptions {
   bool runCaches = true;            // node values kept from call to call (this file)
   bool bandOnly = true;             // clear and back-substitute only the band
   bool copyDuplicateDepths = true;  // a depth listed twice is computed once
+  bool shareEqualDistances = true;  // point-load pairs at one distance: one walk per depth
   int threads = 0;                  // depths of a call in parallel; 0: every core, 1: one thread
 };
 
 // The solver as the layered elastic formulation states it: every value
 // computed where it is used, the whole matrix cleared, one depth after another.
-inline constexpr SolverOptions kStraightforwardSolver{false, false, false, 1};
+inline constexpr SolverOptions kStraightforwardSolver{false, false, false, false, 1};
 
 // Test and benchmark switch; the program never calls it.
 void SetSolverOptions(const SolverOptions& options);
@@ -56,19 +57,30 @@ struct BesselFactors {
 BesselFactors OffAxisBesselFactors(double rho, double m, double besselJ1m);
 
 // The Bessel factors of one rho in walk order: entry k is node nNodes - k
-// (the smallest abscissa first).
+// (the smallest abscissa first), F0 and F1, and G0 and F2 in a column for
+// the displacement terms too.
 class BesselColumn {
  public:
+  explicit BesselColumn(bool displacementTerms = false) : width_(displacementTerms ? 4 : 2) {}
   // The factors for walk position k, computed on first use. The walk
-  // reaches k only after k - 1, so the column grows by one at a time.
-  const BesselFactors& At(std::size_t k, double rho, double m, double besselJ1m) {
-    if (k == values_.size()) values_.push_back(OffAxisBesselFactors(rho, m, besselJ1m));
-    return values_[k];
+  // reaches k only after k - 1, so the column grows by one entry at a time.
+  const double* At(std::size_t k, double rho, double m, double besselJ1m) {
+    if (k * width_ == values_.size()) {
+      const BesselFactors f = OffAxisBesselFactors(rho, m, besselJ1m);
+      values_.push_back(f.F0);
+      values_.push_back(f.F1);
+      if (width_ == 4) {
+        values_.push_back(f.G0);
+        values_.push_back(f.F2);
+      }
+    }
+    return values_.data() + k * width_;
   }
-  std::size_t size() const { return values_.size(); }
+  std::size_t StoredValues() const { return values_.size(); }
 
  private:
-  std::vector<BesselFactors> values_;
+  std::size_t width_;
+  std::vector<double> values_;
 };
 
 // Layer exponentials of one subdivided layer geometry, per node: the growth
@@ -98,7 +110,8 @@ class DepthCache {
   // J1(m_j) and exp(2 x_j) of node j (1-based).
   double BesselJ1OfNode(int j, double m);
   double NodeGrowth(int j, double x);
-  BesselColumn& Column(double rho);
+  // The column of rho; with displacementTerms one that also holds G0, F2.
+  BesselColumn& Column(double rho, bool displacementTerms);
   GeometryExponentials& Exponentials(const WorkingLayerSystem& sys, int L);
   std::size_t StoredValues() const;
 
@@ -106,7 +119,8 @@ class DepthCache {
   int nNodes_;
   std::vector<double> j1_, growth_;
   std::vector<char> j1Filled_, growthFilled_;
-  std::unordered_map<std::uint64_t, BesselColumn> columns_;  // by the bits of rho
+  std::unordered_map<std::uint64_t, BesselColumn> stressColumns_;  // by the bits of rho
+  std::unordered_map<std::uint64_t, BesselColumn> fullColumns_;
   std::vector<std::unique_ptr<GeometryExponentials>> geometries_;
 };
 

@@ -149,13 +149,14 @@ struct Variant {
 };
 
 const Variant kFastVariants[] = {
-    {"run caches", {true, false, false, 1}},
-    {"band only", {false, true, false, 1}},
-    {"duplicate depths copied", {false, false, true, 1}},
-    {"depths on every core", {false, false, false, 0}},
-    {"all on one thread", {true, true, true, 1}},
-    {"all on every core", {true, true, true, 0}},
-    {"all on three threads", {true, true, true, 3}},
+    {"run caches", {true, false, false, false, 1}},
+    {"band only", {false, true, false, false, 1}},
+    {"duplicate depths copied", {false, false, true, false, 1}},
+    {"equal distances walked once", {false, false, false, true, 1}},
+    {"depths on every core", {false, false, false, false, 0}},
+    {"all on one thread", {true, true, true, true, 1}},
+    {"all on every core", {true, true, true, true, 0}},
+    {"all on three threads", {true, true, true, true, 3}},
 };
 
 class SolverSpeed : public testing::Test {
