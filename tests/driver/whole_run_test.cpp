@@ -156,6 +156,7 @@ struct ProjectFacts {
   int months = 0;                // analysis months
   int steps = 0;                 // analysis steps: 5 per walked sub-period
   bool strainFiles = false;      // Response.txt present
+  int climateNodes = 0;          // node rows of _space.dat
   int axleTypes = 1;             // strain rows per load location: axle types 0 .. highest present
   int loadLocations = 1;         // 21 wander offsets with a positive wander deviation, else 1
   double capTopDown = 0.0, capBottomUp = 0.0, capStabilized = 0.0;
@@ -212,6 +213,7 @@ ProjectFacts ReadFacts(const fs::path& folder, const std::string& name) {
   // Sub-periods per climate period from _space.dat.
   const auto space = Lines(ReadText(folder / (name + "_space.dat")));
   const int nodes = std::atoi(space.at(0).c_str()) - 1;
+  f.climateNodes = nodes;
   std::size_t at = 2 + nodes;
   const int periods = std::atoi(space.at(at++).c_str());
   std::vector<int> subPeriods(periods + 1, 0);
@@ -643,7 +645,17 @@ TEST_P(SampleRun, RunsToTheEndWithExactLayoutsLawfulResultsAndGoldenValues) {
     const auto lines = Lines(ReadText(f.base().string() + "_modulus.tmp"));
     ASSERT_FALSE(lines.empty());
     const int n = std::atoi(lines[0].c_str());
+    // The climate nodes, plus the stiff bottom layer when the last node is thin.
+    EXPECT_TRUE(n == f.climateNodes || n == f.climateNodes + 1) << n << " sublayers, " << f.climateNodes << " nodes";
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(1 + n + f.steps));
+    for (int k = 1; k <= n && k < static_cast<int>(lines.size()); ++k) {
+      EXPECT_EQ(Tokens(lines[k]).size(), 3u) << "sublayer line " << k << ": number, layer, code";
+    }
+    for (std::size_t i = 1 + n; i < lines.size(); ++i) {
+      // Month, sub-period, quintile, then modulus and Poisson ratio of every
+      // sublayer and the frequency and temperature of each asphalt one.
+      ASSERT_GE(Tokens(lines[i]).size(), static_cast<std::size_t>(3 + 2 * n)) << "step line " << i - n;
+    }
   }
 
   const RutFile rut = CheckRutLayout(f);
