@@ -179,19 +179,20 @@ void BANDSOLVE(int N, double* rhs, double* matrix, int& status, const int* rowEx
       rhs[k] = rhs[q];
       rhs[q] = swap;
     }
+    // Row k is divided by its pivot in columns k+1..rowExtent(k); then row
+    // r = k+1..colExtent(k) loses f_r = (r, k) times row k in its columns
+    // k+1..rowExtent(r). Each entry gets its one update, after the entry of
+    // row k in its column, so the entries may go column by column, as the
+    // matrix is stored. The band of a row never ends before that of the row
+    // above it, so the rows that reach column c are the last ones.
     const double pivot = At(matrix, N, k, k);
-    for (int c = k + 1; c <= rowExtent[k]; ++c) At(matrix, N, k, c) /= pivot;
     rhs[k] /= pivot;
-    // Row r = k+1..colExtent(k) loses f_r = (r, k) times row k in its
-    // columns k+1..rowExtent(r). Each entry gets that one update, so the
-    // order of the entries is free: column by column, as the matrix is stored.
-    // The band of a row never ends before that of the row above it, so the
-    // rows that reach column c are the last ones, from `first` on.
     const int lastRow = colExtent[k];
     const double* f = &At(matrix, N, 1, k) - 1;  // f[r] = (r, k)
     int first = k + 1;
     for (int c = k + 1; c <= rowExtent[lastRow]; ++c) {
       while (rowExtent[first] < c) ++first;
+      if (c <= rowExtent[k]) At(matrix, N, k, c) /= pivot;
       const double fromPivotRow = At(matrix, N, k, c);
       double* column = &At(matrix, N, 1, c) - 1;  // column[r] = (r, c)
       for (int r = first; r <= lastRow; ++r) column[r] -= f[r] * fromPivotRow;
