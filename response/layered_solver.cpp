@@ -711,14 +711,17 @@ void FinishDepths(const SolverInputCopy& in, double p, MultiDepthCall& call, Reh
 // RESPMULTI's depths as planned jobs (see above).
 void SolveDepthsAsJobs(const SolverInputCopy& in, int n, double p, const SolverOptions& options,
                        RehabStrX& out) {
-  auto call = std::make_unique<MultiDepthCall>();
-  call->jobs.reserve(in.nDepths + 4);  // jobs keep their addresses
-  PlanDepths(in, n, options, *call);
-  call->results.resize(call->jobs.size());
-  for (std::size_t j = 0; j < call->jobs.size(); ++j)
-    if (!call->jobs[j].out) call->jobs[j].out = &call->results[j];
-  RunDepthJobs(in, p, options, *call);
-  FinishDepths(in, p, *call, out);
+  // Kept from call to call (the solver is not reentrant): no allocation per step.
+  static MultiDepthCall call;
+  call.jobs.clear();
+  call.plans.clear();
+  call.jobs.reserve(kBlockDepths + 4);  // jobs keep their addresses
+  PlanDepths(in, n, options, call);
+  if (call.results.size() < call.jobs.size()) call.results.resize(call.jobs.size());
+  for (std::size_t j = 0; j < call.jobs.size(); ++j)
+    if (!call.jobs[j].out) call.jobs[j].out = &call.results[j];
+  RunDepthJobs(in, p, options, call);
+  FinishDepths(in, p, call, out);
 }
 
 }  // namespace
