@@ -19,6 +19,14 @@
 // surface level itself is never overwritten, so every such depth gets its
 // own interpolation. Near-surface depths take E and nu of layer 1.
 //
+// Speed: the depths of a call (first the near-surface levels) are solved on
+// the machine's cores, each with its own workspace, and finished and stored
+// in depth order; values that no step of a run changes are kept between
+// calls (solver_cache.h). Every sum runs in the order written here, so the
+// blocks, and a failure with its message, are those of one depth after
+// another on one thread, to the last bit. SolverOptions switch each of
+// these off for tests and benchmarks.
+//
 // Units: lengths in inches, moduli, pressures and stresses in psi, loads in
 // lbf, strains in in/in; compression positive. Interface bond: above 0.99999
 // bonded, 0 frictionless, between partially bonded. The strains of a depth
