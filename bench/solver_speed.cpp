@@ -3,11 +3,12 @@
 // depths, 70 points, a dual-tire load) as the solver is stated, with the run
 // caches and band elimination on one thread, and on every core; the
 // single-depth solver the same two ways; and the whole run of the 20-year
-// flexible sample in this process. The caches are warm after the first
+// flexible sample, each run in a fresh process. The caches are warm after the first
 // iteration, as they are after the first step of a run. Figures are printed,
 // not asserted; the counter "cores" is the machine's thread count.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,41 +78,60 @@ class SilentConsole : public platform::Console {
   void WriteLine(const std::string&) override {}
 };
 
+constexpr const char* kChildFlag = "--velmo-run-with=";
+
 // One whole run of the flexible sample (traffic mode 0, 20 years) on a fresh
-// copy of its folder.
-void WholeRunFlexible(benchmark::State& state, const SolverOptions& options) {
+// copy of its folder, in a process of its own (this program started again
+// with kChildFlag), as every run of the program starts from nothing.
+void WholeRunFlexible(benchmark::State& state, const char* solver) {
   const fs::path work = fs::temp_directory_path() / ("velmo_bench_" + std::to_string(::getpid()));
-  SetSolverOptions(options);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
   int exitCode = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(work);
     fs::copy(fs::path(SOURCE_ROOT) / "examples/flexible", work, fs::copy_options::recursive);
-    const std::string project = (work / "flexible.qrn").string();
-    std::vector<std::string> args{"Velmo", project};
-    std::vector<char*> argv{args[0].data(), args[1].data(), nullptr};
-    SilentConsole console;
+    const std::string command = "'" + self + "' " + kChildFlag + solver + " '" +
+                                (work / "flexible.qrn").string() + "' </dev/null >/dev/null";
     state.ResumeTiming();
-    exitCode = RunVelmo(2, argv.data(), console);
+    exitCode = std::system(command.c_str());
   }
   fs::remove_all(work);
-  SetSolverOptions(SolverOptions{});
   if (exitCode != 0) state.SkipWithError("Velmo did not complete the sample run");
   state.counters["cores"] = HardwareThreads();
 }
-BENCHMARK_CAPTURE(WholeRunFlexible, straightforward, kStraightforwardSolver)
+BENCHMARK_CAPTURE(WholeRunFlexible, straightforward, "straightforward")
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(WholeRunFlexible, fast_one_thread, kFastOneThread)
+BENCHMARK_CAPTURE(WholeRunFlexible, fast_one_thread, "fast_one_thread")
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(WholeRunFlexible, fast_all_cores, kFastAllCores)
+BENCHMARK_CAPTURE(WholeRunFlexible, fast_all_cores, "fast_all_cores")
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// The child of WholeRunFlexible: the program's run with the named solver.
+int RunVelmoWith(const std::string& solver, char* project) {
+  SetSolverOptions(solver == "straightforward"   ? kStraightforwardSolver
+                   : solver == "fast_one_thread" ? kFastOneThread
+                                                 : kFastAllCores);
+  std::string name = "Velmo";
+  char* argv[] = {name.data(), project, nullptr};
+  SilentConsole console;
+  return RunVelmo(2, argv, console);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]).rfind(kChildFlag, 0) == 0)
+    return RunVelmoWith(std::string(argv[1]).substr(std::string(kChildFlag).size()), argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace velmo {
 
@@ -23,9 +24,15 @@ double Harden(double oldStrain, double newStrain) {
   return std::max(oldStrain, newStrain);
 }
 
-double UnboundRutting(double specificGravity, double N, double Mr, double Wc, double epsV,
-                      double epsP, const double* k, double GWT, double gammaRatio, int form) {
-  if (epsV <= 0.0 || N <= 0.0) return epsP;
+// The material constants of an unbound layer: they depend on its moisture
+// and modulus only, which hold for every wander offset and load bin of a
+// step, so the last ones are kept (the same values, computed once).
+struct UnboundMaterial {
+  double beta, rho, R;
+};
+
+UnboundMaterial UnboundMaterialConstants(double specificGravity, double Mr, double Wc, double GWT,
+                                         double gammaRatio, int form) {
   const double Wsat = 100.0 * (specificGravity / gammaRatio - 1.0) / specificGravity;
   double water = Wc;
   if (form != 0) {
@@ -38,6 +45,32 @@ double UnboundRutting(double specificGravity, double N, double Mr, double Wc, do
   const double rho = 1e9 * std::pow(C0 / (1.0 - std::pow(1e9, beta)), 1.0 / beta);
   double R = (0.15 * std::exp(std::pow(rho, beta)) + 20.0 * std::exp(std::pow(rho / 1e9, beta))) / 2.0;
   if (R < 1.0) R = 1.0;
+  return {beta, rho, R};
+}
+
+const UnboundMaterial& LastUnboundMaterial(double specificGravity, double Mr, double Wc,
+                                           double GWT, double gammaRatio, int form) {
+  struct Last {
+    double inputs[5];
+    int form = -1;
+    UnboundMaterial material;
+  };
+  thread_local Last last;
+  const double inputs[5] = {specificGravity, Mr, Wc, GWT, gammaRatio};
+  if (form != last.form || std::memcmp(inputs, last.inputs, sizeof inputs) != 0) {
+    last.material = UnboundMaterialConstants(specificGravity, Mr, Wc, GWT, gammaRatio, form);
+    std::memcpy(last.inputs, inputs, sizeof inputs);
+    last.form = form;
+  }
+  return last.material;
+}
+
+double UnboundRutting(double specificGravity, double N, double Mr, double Wc, double epsV,
+                      double epsP, const double* k, double GWT, double gammaRatio, int form) {
+  if (epsV <= 0.0 || N <= 0.0) return epsP;
+  const UnboundMaterial& material =
+      LastUnboundMaterial(specificGravity, Mr, Wc, GWT, gammaRatio, form);
+  const double beta = material.beta, rho = material.rho, R = material.R;
   double N0 = 0.0;
   if (epsP > 0.0) {
     double w = epsP / (k[1] * R * epsV);

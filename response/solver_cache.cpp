@@ -13,6 +13,7 @@ SolverOptions g_options;
 
 // About 100 MB of stored values; a run of one project needs a fraction.
 constexpr std::size_t kMaxStoredValues = std::size_t{12} << 20;
+constexpr int kCallsBetweenTrims = 64;
 // Layer geometries kept per entry: the merged layers of a run rarely change.
 constexpr std::size_t kGeometriesPerEntry = 4;
 
@@ -127,6 +128,9 @@ DepthCache& RunDepthCache(const double* abscissae, int nNodes, double t) {
 }
 
 void TrimRunCaches() {
+  // Counting is not free; the caches grow slowly, so look now and then.
+  static int calls = 0;
+  if (++calls % kCallsBetweenTrims != 0) return;
   std::size_t stored = 0;
   for (const auto& [key, entry] : Entries()) stored += entry->StoredValues();
   if (stored > kMaxStoredValues) Entries().clear();
