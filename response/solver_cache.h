@@ -32,7 +32,10 @@
 namespace velmo {
 
 struct SolverOptions {
-  bool runCaches = true;            // node values kept from call to call (this file)
+  // Node values kept from call to call (this file), the parts of a node's
+  // integrands formed once for all points, and the single-depth solver's
+  // recent results.
+  bool runCaches = true;
   bool bandOnly = true;             // clear and back-substitute only the band
   bool copyDuplicateDepths = true;  // a depth listed twice is computed once
   bool shareEqualDistances = true;  // point-load pairs at one distance: one walk per depth
