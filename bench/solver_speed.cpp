@@ -1,11 +1,13 @@
 // The layered elastic solvers and the whole run, straightforward and fast,
 // side by side: one RESPMULTI call on the benchmark structure (8 layers, 30
-// depths, 70 points, a dual-tire load) as the solver is stated, with the run
-// caches and band elimination on one thread, and on every core; the
-// single-depth solver the same two ways; and the whole run of the 20-year
-// flexible sample, each run in a fresh process. The caches are warm after the first
-// iteration, as they are after the first step of a run. Figures are printed,
-// not asserted; the counter "cores" is the machine's thread count.
+// depths, 70 points, a dual-tire load) as the solver is stated, with every
+// optimisation on one thread, and on every core; the single-depth solver the
+// same two ways; and the whole run of the 20-year flexible sample, each run
+// in a fresh process. The caches are warm after the first iteration, as they
+// are after the first step of a run. Figures are printed, not asserted; the
+// counter "cores" is the machine's thread count.
+//
+//   bench_solver_speed --benchmark_filter=Solve      (the solver calls only)
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
