@@ -38,7 +38,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -541,6 +540,18 @@ class SampleRun : public ::testing::TestWithParam<const char*>, protected Scratc
 };
 
 // One run per sample (the longest sample runs 20 years), all checks on it.
+// "HHh MMmin SSsec": two or more hour digits, two for minutes and seconds.
+bool IsRemainingTime(const std::string& line) {
+  const auto h = line.find("h ");
+  if (h == std::string::npos || h < 2 || line.size() != h + 13) return false;
+  const std::string rest = line.substr(h);
+  auto digits = [](const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return digits(line.substr(0, h)) && digits(rest.substr(2, 2)) && rest.substr(4, 4) == "min " &&
+         digits(rest.substr(8, 2)) && rest.substr(10, 3) == "sec";
+}
+
 TEST_P(SampleRun, RunsToTheEndWithExactLayoutsLawfulResultsAndGoldenValues) {
   const std::string sample = GetParam();
   if (!fs::exists(fs::path(SOURCE_ROOT) / "examples" / sample / (sample + ".qrn"))) {
@@ -560,9 +571,8 @@ TEST_P(SampleRun, RunsToTheEndWithExactLayoutsLawfulResultsAndGoldenValues) {
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(1 + f.steps)) << "the path, then one line per analysis step";
     EXPECT_EQ(lines[0], sample + ".qrn");
-    const std::regex remaining("[0-9]{2,}h [0-9]{2}min [0-9]{2}sec");
     for (std::size_t i = 1; i < lines.size(); ++i) {
-      EXPECT_TRUE(std::regex_match(lines[i], remaining)) << "line " << i + 1 << ": " << lines[i];
+      EXPECT_TRUE(IsRemainingTime(lines[i])) << "line " << i + 1 << ": " << lines[i];
     }
     EXPECT_EQ(lines.back(), "00h 00min 00sec");
     EXPECT_EQ(ReadText(f.base().string() + "progress.tmp"), "00h 00min 00sec") << "the last estimate, no line end";
