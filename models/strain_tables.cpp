@@ -126,34 +126,43 @@ void WriteStrainTableByLoad(std::FILE* file, double wanderScale, const double* w
   }
 }
 
-void WriteStrainGrid(std::FILE* file, EvalPointSet points, int highestAxleType, int month,
-                     int subPeriod, int quintile, int pointCount, const double* values,
-                     const DepthLists& depths) {
-  if (file == nullptr) return;
-  for (int a = 0; a <= highestAxleType; ++a) {
-    WriteGridHeader(file, month, subPeriod, quintile, a + 1, points, pointCount);
-    const double* section = values + a * kGridPoints * kGridDepths;
-    std::fprintf(file, "% 6.3fin        ", depths.firstDamageDepth);
-    for (int c = 0; c < pointCount; ++c) std::fprintf(file, "% 6.3e  ", section[c * kGridDepths]);
-    std::fprintf(file, "\n");
-  }
-}
+namespace {
 
-void WriteStrainGridByDepth(std::FILE* file, EvalPointSet points, int highestAxleType, int month,
-                            int subPeriod, int quintile, int pointCount, const double* values,
-                            const DepthLists& depths) {
+// Per axle type the grid header, then one row per depth: the depth and the
+// value at each point (depth index `row(r)` of the axle's section).
+template <class DepthOfRow>
+void WriteGridRows(std::FILE* file, const EvalPointSet& points, int highestAxleType, int month,
+                   int subPeriod, int quintile, int pointCount, const double* values, int rows,
+                   DepthOfRow depthOfRow) {
   if (file == nullptr) return;
   for (int a = 0; a <= highestAxleType; ++a) {
     WriteGridHeader(file, month, subPeriod, quintile, a + 1, points, pointCount);
     const double* section = values + a * kGridPoints * kGridDepths;
-    for (int d = 0; d < depths.nMidDepths && d < kGridDepths; ++d) {
-      std::fprintf(file, "% 6.3fin        ", depths.midDepths[d]);
+    for (int d = 0; d < rows; ++d) {
+      std::fprintf(file, "% 6.3fin        ", depthOfRow(d));
       for (int c = 0; c < pointCount; ++c) {
         std::fprintf(file, "% 6.3e  ", section[c * kGridDepths + d]);
       }
       std::fprintf(file, "\n");
     }
   }
+}
+
+}  // namespace
+
+void WriteStrainGrid(std::FILE* file, EvalPointSet points, int highestAxleType, int month,
+                     int subPeriod, int quintile, int pointCount, const double* values,
+                     const DepthLists& depths) {
+  WriteGridRows(file, points, highestAxleType, month, subPeriod, quintile, pointCount, values, 1,
+                [&](int) { return depths.firstDamageDepth; });
+}
+
+void WriteStrainGridByDepth(std::FILE* file, EvalPointSet points, int highestAxleType, int month,
+                            int subPeriod, int quintile, int pointCount, const double* values,
+                            const DepthLists& depths) {
+  const int rows = depths.nMidDepths < kGridDepths ? depths.nMidDepths : kGridDepths;
+  WriteGridRows(file, points, highestAxleType, month, subPeriod, quintile, pointCount, values,
+                rows, [&](int d) { return depths.midDepths[d]; });
 }
 
 void WriteStrainTableWide(std::FILE* file, int highestAxleType, int month, int subPeriod,

@@ -61,3 +61,22 @@ TEST(StrainTables, TensileStrainBelowMinusOnePrintsAsZeroAndEveryAxleGetsRows) {
   EXPECT_EQ(rows, 84);  // 4 axle types x 21 load locations, no header after the first step
   EXPECT_EQ(text.find("-1.5"), std::string::npos);
 }
+
+TEST(StrainTables, GridByDepthWritesOneRowPerMidDepthAfterTheStepHeader) {
+  velmo::EvalPointSet points;
+  points.x[0] = 0.0;
+  points.x[1] = 6.5;
+  static double values[velmo::kAxleTypes * 13 * 30] = {};
+  values[0 * 30 + 1] = 1.5e-4;  // point 0, mid-depth 1
+  values[1 * 30 + 0] = -2.0e-5;  // point 1, mid-depth 0
+  const double mid[2] = {0.25, 3.0};
+  const velmo::DepthLists depths{0.0, 2, mid};
+  const std::string text = test_support::CaptureStream([&](std::FILE* f) {
+    velmo::WriteStrainGridByDepth(f, points, 0, 3, 1, 2, 2, values, depths);
+  });
+  EXPECT_EQ(text,
+            "\nMonth     #:  3 \nSubMonth  #:  1 \nSubSeason #:  2 \nAxle      #:  1 \n"
+            "Depth / HorDist\t  0.000in      6.500in    \n"  // "% 7.3f": width 7
+            " 0.250in         0.000e+00  -2.000e-05  \n"
+            " 3.000in         1.500e-04   0.000e+00  \n");
+}
