@@ -22,10 +22,6 @@ void ReadNumbers(platform::TextReader& reader, double* values, int count) {
   for (int i = 0; i < count; ++i) reader.Read(values[i]);
 }
 
-void Skip(platform::TextReader& reader, int lines) {
-  for (int i = 0; i < lines; ++i) reader.SkipLine();
-}
-
 // Discards the rest of the line; a last line without a line end is no error.
 void SkipRestOfLine(platform::TextReader& reader) {
   if (!reader.AtEnd()) reader.SkipLine();
@@ -69,7 +65,7 @@ void ReadCalibrationFactors(platform::TextReader& reader, CalibrationInput& cali
   CalibrationSelectors& s = calibration.selectors;
   double v[8] = {};
 
-  Skip(reader, 4);
+  reader.SkipLines(4);
 
   // Lines 5-6: asphalt fatigue. The threshold is a tensile (negative) strain.
   double threshold = 0.0;
@@ -100,7 +96,7 @@ void ReadCalibrationFactors(platform::TextReader& reader, CalibrationInput& cali
     default:
       break;
   }
-  Skip(reader, 2);
+  reader.SkipLines(2);
 
   // Lines 8-9: asphalt rutting of every asphalt layer (before the per-layer file).
   s.asphaltRuttingLine = reader.line();
@@ -126,7 +122,7 @@ void ReadCalibrationFactors(platform::TextReader& reader, CalibrationInput& cali
     default:
       break;
   }
-  Skip(reader, 2);
+  reader.SkipLines(2);
 
   // Lines 11-12: stabilized base fatigue.
   s.stabilizedFatigueLine = reader.line();
@@ -141,7 +137,7 @@ void ReadCalibrationFactors(platform::TextReader& reader, CalibrationInput& cali
     f.entry[5] = v[0] * v[2];
     f.entry[6] = v[1] * v[3];
   }
-  Skip(reader, 2);
+  reader.SkipLines(2);
 
   // Lines 14-15: entry 47.
   reader.Read(s.lineFifteenModel);
@@ -153,7 +149,7 @@ void ReadCalibrationFactors(platform::TextReader& reader, CalibrationInput& cali
     ReadNumbers(reader, v, 2);
     f.entry[47] = v[0] * v[1];
   }
-  Skip(reader, 2);
+  reader.SkipLines(2);
 
   // Lines 17-18: unbound rutting; b (and f) calibrate the granular base, d
   // (and h) the subgrade.
@@ -173,7 +169,7 @@ void ReadCalibrationFactors(platform::TextReader& reader, CalibrationInput& cali
     f.entry[50] = 1.0;
     f.entry[53] = 1.0;
   }
-  Skip(reader, 2);
+  reader.SkipLines(2);
 
   // Line 20: reflective cracking flag, with c and d when it is 1.
   reader.Read(s.reflectionFlag);
@@ -185,7 +181,7 @@ void ReadCalibrationFactors(platform::TextReader& reader, CalibrationInput& cali
     f.entry[55] = v[0];
     f.entry[56] = v[1];
   }
-  Skip(reader, 2);
+  reader.SkipLines(2);
 
   ReadNumbers(reader, calibration.calibrationExtraA, 8);
   reader.SkipLine();

@@ -15,10 +15,6 @@ constexpr double kWaterUnitWeight = 62.4;  // pcf
 constexpr double kDefaultPoissonSingle = 0.15;
 constexpr double kDefaultPoissonMonthly = 0.35;
 
-void Skip(platform::TextReader& reader, int lines) {
-  for (int i = 0; i < lines; ++i) reader.SkipLine();
-}
-
 void Drop(platform::TextReader& reader, int count) {
   double dropped = 0.0;
   for (int i = 0; i < count; ++i) reader.Read(dropped);
@@ -70,9 +66,9 @@ void loadinput::OpenInput(std::string path) {
 void loadinput::CloseInput() { projectStream_.Close(); }
 
 void loadinput::ReadHeader(platform::TextReader& reader) {
-  Skip(reader, 12);
+  reader.SkipLines(12);
   reader.Read(unitSystem);
-  Skip(reader, 4);
+  reader.SkipLines(4);
   reader.Read(designType);
   reader.Read(line18Value);
   reader.SkipLine();
@@ -102,7 +98,7 @@ void loadinput::ReadHeader(platform::TextReader& reader) {
   if (reader.Read(lifeYears)) analysisLength = AnalysisLengthMonths(lifeYears, thirdDate.month);
   reader.Read(line23Value);
   reader.Read(existingBlock.tstFlag);
-  Skip(reader, 10);
+  reader.SkipLines(10);
 
   reader.Read(existingBlock.trafficMode);
   CheckTrafficMode(reader, existingBlock.trafficMode);
@@ -114,7 +110,7 @@ void loadinput::ReadHeader(platform::TextReader& reader) {
     projectLines.trafficFileNameLine = reader.line();
     if (!reader.ReadLine(trafficFileName)) reader.Fail("the traffic file name was expected");
   }
-  Skip(reader, 4);
+  reader.SkipLines(4);
 
   projectLines.asphaltModulusModeLine = reader.line();
   reader.Read(structure.asphaltModulusMode);

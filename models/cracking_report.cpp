@@ -34,9 +34,7 @@ platform::TextReader OpenOrRefuse(const std::string& path) {
 }
 
 void Skip(platform::TextReader& r, int lines) {
-  for (int i = 0; i < lines; ++i) {
-    if (!r.SkipLine()) r.ThrowIfFailed();
-  }
+  if (!r.SkipLines(lines)) r.ThrowIfFailed();
 }
 
 CrackCoefficients ReadCoefficientLine(platform::TextReader& r) {

@@ -162,6 +162,13 @@ bool TextReader::SkipLine() {
   return false;
 }
 
+bool TextReader::SkipLines(int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!SkipLine()) return false;
+  }
+  return true;
+}
+
 bool TextReader::Read(int& value) {
   if (!open_ || failed_) return false;
   SkipWhitespace();

@@ -55,6 +55,8 @@ class TextReader {
   // Discards the rest of the current line, line end included. False at the
   // end of the input or when failed (the reader then counts as failed).
   bool SkipLine();
+  // SkipLine `count` times; false (and failed) when the input ends first.
+  bool SkipLines(int count);
 
   bool Read(int& value);
   bool Read(float& value);

@@ -117,3 +117,13 @@ TEST(Numbers, WholeWordAndLeadingConversions) {
   EXPECT_EQ(platform::LeadingDouble("x"), 0.0);
   EXPECT_EQ(platform::LeadingInt("2010 "), 2010);
 }
+
+TEST(TextReader, SkippingPastTheEndFails) {
+  auto r = TextReader::FromText("a\nb\nc\n", "s");
+  EXPECT_TRUE(r.SkipLines(2));
+  std::string line;
+  ASSERT_TRUE(r.ReadLine(line));
+  EXPECT_EQ(line, "c");
+  EXPECT_FALSE(r.SkipLines(1));
+  EXPECT_TRUE(r.failed());
+}
