@@ -141,8 +141,8 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
     // Sv, Su, Sw (shear stress, radial and vertical displacement) only
     // steer the stopping rule of the single-depth solver.
     double Sz = 0.0, Sr = 0.0, St = 0.0, Sv = 0.0, Su = 0.0, Sw = 0.0;
-    int small = 0;
-    auto count = [&small](double term, double limit) { small = std::fabs(term) < limit ? small + 1 : 0; };
+    SmallTermRun small;
+    auto count = [&small](double term, double limit) { small.Add(term, limit); };
     BesselColumn* column = walk.cache && rho > kPointOnAxis
                                ? &walk.cache->Column(rho, rule.displacementTerms)
                                : nullptr;
@@ -197,7 +197,7 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
           count(Tw, kSmallDisplacement);
           count(Tu, kSmallDisplacement);
         }
-        if (small >= smallLimit) break;
+        if (small.EndsWalk(smallLimit)) break;
       }
     }
     return StressSums{Sz, Sr, St};

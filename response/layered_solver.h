@@ -48,6 +48,7 @@
 // anything is written.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "response/band_solver.h"
@@ -160,6 +161,21 @@ struct NodeWalkRule {
 };
 inline constexpr NodeWalkRule kMultiDepthRule{700.0, false, 9, 6};
 inline constexpr NodeWalkRule kSingleDepthRule{600.0, true, 18, 12};
+
+// The stopping rule of a node walk. A counter runs over the tested terms of
+// the nodes in walk order: a term below its limit adds 1, any other term
+// resets it to 0. It is looked at after the last term of a node, and the walk
+// ends there when it has reached the rule's count: after three consecutive
+// nodes whose terms are all small. A count that reaches the limit part-way
+// through a node and is reset by a later term of that node ends nothing.
+class SmallTermRun {
+ public:
+  void Add(double term, double limit) { count_ = std::fabs(term) < limit ? count_ + 1 : 0; }
+  bool EndsWalk(int smallLimit) const { return count_ >= smallLimit; }
+
+ private:
+  int count_ = 0;
+};
 
 // Steps of one depth ratio t with the layers of ws.system already subdivided
 // and the band arrays filled: the integration limits, per point and load the

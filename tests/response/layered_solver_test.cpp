@@ -67,6 +67,58 @@ TEST(LayeredSolver, HalfSpaceMatchesClosedFormOnAxis) {
   }
 }
 
+// The node after which a walk over these terms (per node, in the order the
+// walk tests them; limit 1e-5) ends, or -1 when it runs through.
+int NodeEndingTheWalk(const std::vector<std::vector<double>>& nodes, int smallLimit) {
+  SmallTermRun run;
+  for (size_t j = 0; j < nodes.size(); ++j) {
+    for (double term : nodes[j]) run.Add(term, 1e-5);
+    if (run.EndsWalk(smallLimit)) return static_cast<int>(j);
+  }
+  return -1;
+}
+
+TEST(LayeredSolver, NodeWalkEndsAfterThreeWholeNodesOfSmallTermsNotWhenTheCountPassesMidNode) {
+  // "s" small, "B" not. In the first rows the count reaches the rule's limit
+  // part-way through a node whose last term then resets it: read as "ends
+  // after the node at which the count reaches the limit", the walk would stop
+  // at the node marked; as built it goes on to three whole small nodes.
+  const double s = 1e-6, B = 1.0;
+  struct Case {
+    const char* what;
+    int smallLimit;
+    std::vector<std::vector<double>> nodes;
+    int ends;
+  };
+  const Case cases[] = {
+      {"ordinary: Tz, Tr, Tt; the count reaches 9 at Tr of node 3",
+       kMultiDepthRule.smallTermsOrdinary,
+       {{B, B, s}, {s, s, s}, {s, s, s}, {s, s, B}, {s, s, s}, {s, s, s}, {s, s, s}},
+       6},
+      {"near-surface: Tr, Tt; the count reaches 6 at Tr of node 3",
+       kMultiDepthRule.smallTermsNearSurface,
+       {{B, s}, {s, s}, {s, s}, {s, B}, {s, s}, {s, s}, {s, s}, {s, s}},
+       6},
+      {"single depth: six terms; the count reaches 18 at Tt of node 3",
+       kSingleDepthRule.smallTermsOrdinary,
+       {{B, B, B, s, s, s},
+        {s, s, s, s, s, s},
+        {s, s, s, s, s, s},
+        {s, s, s, s, s, B},
+        {s, s, s, s, s, s},
+        {s, s, s, s, s, s},
+        {s, s, s, s, s, s}},
+       6},
+      {"three small nodes from the start", kMultiDepthRule.smallTermsOrdinary,
+       {{s, s, s}, {s, s, s}, {s, s, s}, {B, B, B}},
+       2},
+      {"a large term in every third node never ends the walk", kMultiDepthRule.smallTermsOrdinary,
+       {{s, s, s}, {s, s, s}, {s, B, s}, {s, s, s}, {s, s, s}, {B, s, s}},
+       -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NodeEndingTheWalk(c.nodes, c.smallLimit), c.ends) << c.what;
+}
+
 TEST(LayeredSolver, SurfaceVerticalStressIsPressureInsideHalfOnRimZeroOutside) {
   const double nu = 0.35;
   const Tires tires;
