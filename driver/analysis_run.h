@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/accumulators.h"
 #include "driver/climate_input.h"
-#include "driver/pavement_records.h"
 #include "driver/project_input.h"
 #include "driver/startup.h"
 #include "driver/startup_inputs.h"
@@ -20,6 +18,8 @@
 #include "models/strain_tables.h"
 #include "platform/console.h"
 #include "platform/result_file.h"
+#include "records/accumulators.h"
+#include "records/pavement_records.h"
 #include "response/depths.h"
 
 namespace velmo {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "driver/accumulators.h"
-#include "driver/traffic_records.h"
 #include "platform/result_file.h"
+#include "records/accumulators.h"
+#include "records/traffic_records.h"
 
 namespace velmo {
 

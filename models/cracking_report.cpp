@@ -12,14 +12,11 @@
 #include "platform/paths.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "records/pavement_records.h"
 
 namespace velmo {
 
 namespace {
-
-constexpr int kMaxLayers = 10;
-constexpr int kMaxFatDepths = 30;
-constexpr int kMaxFatMonths = 600;
 
 const std::array<CrackingOutput, 5> kCrackingOutputs = {{
     {"_Top_Down_Crack.out", "Longitudinal Cracking", "Length (ft/500 ft)"},
@@ -63,8 +60,8 @@ CrackCoefficients ReadCoefficientLine(platform::TextReader& r) {
 struct ProjectLayers {
   int designType = 0;
   int N = 0;
-  int code[kMaxLayers + 1] = {};
-  double thickness[kMaxLayers + 1] = {};
+  int code[kMaxInputLayers + 1] = {};
+  double thickness[kMaxInputLayers + 1] = {};
 };
 
 ProjectLayers ReadProjectLayers(const std::string& path) {
@@ -80,7 +77,9 @@ ProjectLayers ReadProjectLayers(const std::string& path) {
   r.Read(modulusMode);
   r.Read(p.N);
   r.ThrowIfFailed();
-  if (p.N < 1 || p.N > kMaxLayers) platform::RefuseInput(path, r.line(), "layer count outside 1..10");
+  if (p.N < 1 || p.N > kMaxInputLayers) {
+    platform::RefuseInput(path, r.line(), "layer count outside 1..10");
+  }
   for (int rec = 0; rec < p.N; ++rec) {
     int j = 0, code = 0;
     double unused1 = 0, unused2 = 0, thickness = 0, unused3 = 0;
@@ -91,7 +90,9 @@ ProjectLayers ReadProjectLayers(const std::string& path) {
     r.Read(thickness);
     r.Read(unused3);
     r.ThrowIfFailed();
-    if (j < 1 || j > kMaxLayers) platform::RefuseInput(path, r.line(), "layer number outside 1..10");
+    if (j < 1 || j > kMaxInputLayers) {
+      platform::RefuseInput(path, r.line(), "layer number outside 1..10");
+    }
     p.code[j] = code;
     p.thickness[j] = thickness;
   }
@@ -194,7 +195,7 @@ namespace {
 struct LayerSummary {
   int designType = 0;
   int N = 0;
-  int code[kMaxLayers + 1] = {};
+  int code[kMaxInputLayers + 1] = {};
   double hAc = 0.0;   // asphalt layers from the first existing one down, in
   double hAcR = 0.0;  // hAc + the depth offset of the existing asphalt, in
   bool hasStabilized = false;
@@ -203,7 +204,7 @@ struct LayerSummary {
   int concreteLayer = 0;  // the last concrete layer
 
   // Material code of input layer L, -1 outside the layer list.
-  int CodeOf(int L) const { return L >= 1 && L <= kMaxLayers ? code[L] : -1; }
+  int CodeOf(int L) const { return L >= 1 && L <= kMaxInputLayers ? code[L] : -1; }
 };
 
 LayerSummary SummarizeLayers(const ProjectLayers& layers, int firstExistingLayer,
@@ -213,18 +214,20 @@ LayerSummary SummarizeLayers(const ProjectLayers& layers, int firstExistingLayer
   s.N = layers.N;
   for (int j = 1; j <= layers.N; ++j) s.code[j] = layers.code[j];
   for (int j = std::max(1, firstExistingLayer); j <= layers.N; ++j) {
-    if (layers.code[j] == 0) s.hAc += layers.thickness[j];
+    if (layers.code[j] == Asphalt) s.hAc += layers.thickness[j];
   }
   s.hAcR = s.hAc + depthOffset;
   for (int j = 1; j <= layers.N; ++j) {
-    if (layers.code[j] == 2) s.hasStabilized = true;
-    if (layers.code[j] == 4) {
+    if (layers.code[j] == StabilizedBase) s.hasStabilized = true;
+    if (layers.code[j] == ConcreteSlab) {
       s.hasConcrete = true;
       s.concreteLayer = j;
     }
   }
   if (s.hasStabilized) {
-    for (int j = 1; j <= layers.N && layers.code[j] != 2; ++j) s.hStab += layers.thickness[j];
+    for (int j = 1; j <= layers.N && layers.code[j] != StabilizedBase; ++j) {
+      s.hStab += layers.thickness[j];
+    }
   }
   return s;
 }
@@ -260,7 +263,7 @@ struct FatigueHeader {
 FatigueHeader ReadFatigueHeader(platform::TextReader& fat) {
   FatigueHeader h;
   fat.Read(h.depths);
-  if (h.depths < 0 || h.depths > kMaxFatDepths) {
+  if (h.depths < 0 || h.depths > kMaxFatFileDepths) {
     platform::RefuseInput(fat.name(), fat.line(), "depth count outside 0..30");
   }
   for (int d = 0; d < h.depths; ++d) {
@@ -275,7 +278,9 @@ FatigueHeader ReadFatigueHeader(platform::TextReader& fat) {
   fat.Read(monthCount);
   fat.ThrowIfFailed();
   h.months = static_cast<int>(monthCount);
-  if (h.months > kMaxFatMonths) platform::RefuseInput(fat.name(), fat.line(), "more than 600 months");
+  if (h.months > kMaxCrackingMonths) {
+    platform::RefuseInput(fat.name(), fat.line(), "more than 600 months");
+  }
   Skip(fat, 1);
   return h;
 }
@@ -366,19 +371,19 @@ MonthCracking DepthCracking(const CrackingInputs& in, const LayerSummary& layers
     }
     const int L = in.sublayerLayer[in.damageDepthSublayer[d]];
     const int code = layers.CodeOf(L);
-    if (layers.designType == 1) {
+    if (layers.designType == Rehabilitation) {
       if (L < in.firstExistingLayer) {
         month.bottomUp = std::max(month.bottomUp, BottomUpCracking(D, d, m, k.bottomUp, layers.hAc));
       } else {
         month.stabilized = 0.0;
         month.asphalt = 0.0;
-        if (code == 0) {
+        if (code == Asphalt) {
           month.asphalt = AsphaltReflection(D, d, m, k.bottomUp, layers.hAcR);
-        } else if (code == 2) {
+        } else if (code == StabilizedBase) {
           month.stabilized = StabilizedReflection(D, d, m, k, in.overlayThickness);
         }
       }
-    } else if (code == 2) {
+    } else if (code == StabilizedBase) {
       month.stabilized = StabilizedReflection(D, d, m, k, layers.hStab);
     } else if (D(d, m) >= 0.0) {
       month.bottomUp = std::max(month.bottomUp, BottomUpCracking(D, d, m, k.bottomUp, layers.hAc));
@@ -456,8 +461,8 @@ platform::ResultFailures PredictCracking(const CrackingInputs& in, platform::Tex
 
   ReportFiles outputs(in.baseName, layers);
   const FatigueHeader header = ReadFatigueHeader(fatigueResults);
-  const bool concreteCracking =
-      layers.hasConcrete && (in.pccType[layers.concreteLayer] == 1 || in.pccType[layers.concreteLayer] == 2);
+  const int concreteType = layers.hasConcrete ? in.pccType[layers.concreteLayer] : 0;
+  const bool concreteCracking = concreteType == 1 || concreteType == 2;
   std::vector<double> J;
   if (concreteCracking) J = ReadConcreteCracking(in.baseName + "JPCP_Cracking.csv", header.months);
   const DamageMaxima D = ReadDamageMaxima(fatigueResults, header);
