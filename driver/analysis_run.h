@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "driver/accumulators.h"
 #include "driver/climate_input.h"
-#include "driver/pavement_records.h"
 #include "driver/project_input.h"
 #include "driver/startup.h"
 #include "driver/startup_inputs.h"
 #include "driver/traffic_input.h"
 #include "models/strain_tables.h"
 #include "platform/console.h"
+#include "records/accumulators.h"
+#include "records/pavement_records.h"
 #include "response/depths.h"
 
 namespace velmo {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/accumulators.h"
-#include "driver/traffic_records.h"
+#include "records/accumulators.h"
+#include "records/traffic_records.h"
 
 namespace velmo {
 

@@ -12,14 +12,11 @@
 #include "platform/paths.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "records/pavement_records.h"
 
 namespace velmo {
 
 namespace {
-
-constexpr int kMaxLayers = 10;
-constexpr int kMaxFatDepths = 30;
-constexpr int kMaxFatMonths = 600;
 
 void SetAll(CrackEstimate& e, double average, double variance, double reliable) {
   e.average = average;
@@ -50,8 +47,8 @@ CrackCoefficients ReadCoefficientLine(platform::TextReader& r) {
 struct ProjectLayers {
   int designType = 0;
   int N = 0;
-  int code[kMaxLayers + 1] = {};
-  double thickness[kMaxLayers + 1] = {};
+  int code[kMaxInputLayers + 1] = {};
+  double thickness[kMaxInputLayers + 1] = {};
 };
 
 ProjectLayers ReadProjectLayers(const std::string& path) {
@@ -67,7 +64,9 @@ ProjectLayers ReadProjectLayers(const std::string& path) {
   r.Read(modulusMode);
   r.Read(p.N);
   r.ThrowIfFailed();
-  if (p.N < 1 || p.N > kMaxLayers) platform::RefuseInput(path, r.line(), "layer count outside 1..10");
+  if (p.N < 1 || p.N > kMaxInputLayers) {
+    platform::RefuseInput(path, r.line(), "layer count outside 1..10");
+  }
   for (int rec = 0; rec < p.N; ++rec) {
     int j = 0, code = 0;
     double unused1 = 0, unused2 = 0, thickness = 0, unused3 = 0;
@@ -78,7 +77,9 @@ ProjectLayers ReadProjectLayers(const std::string& path) {
     r.Read(thickness);
     r.Read(unused3);
     r.ThrowIfFailed();
-    if (j < 1 || j > kMaxLayers) platform::RefuseInput(path, r.line(), "layer number outside 1..10");
+    if (j < 1 || j > kMaxInputLayers) {
+      platform::RefuseInput(path, r.line(), "layer number outside 1..10");
+    }
     p.code[j] = code;
     p.thickness[j] = thickness;
   }
@@ -191,21 +192,23 @@ void PredictCracking(const CrackingInputs& in) {
   const ProjectLayers layers = ReadProjectLayers(in.baseName + ".qrn");
   double hAc = 0.0;
   for (int j = std::max(1, in.firstExistingLayer); j <= layers.N; ++j) {
-    if (layers.code[j] == 0) hAc += layers.thickness[j];
+    if (layers.code[j] == Asphalt) hAc += layers.thickness[j];
   }
   const double hAcR = hAc + in.depthOffset;
   bool hasStabilized = false, hasConcrete = false;
   int concreteLayer = 0;
   double hStab = 0.0;
   for (int j = 1; j <= layers.N; ++j) {
-    if (layers.code[j] == 2) hasStabilized = true;
-    if (layers.code[j] == 4) {
+    if (layers.code[j] == StabilizedBase) hasStabilized = true;
+    if (layers.code[j] == ConcreteSlab) {
       hasConcrete = true;
       concreteLayer = j;
     }
   }
   if (hasStabilized) {
-    for (int j = 1; j <= layers.N && layers.code[j] != 2; ++j) hStab += layers.thickness[j];
+    for (int j = 1; j <= layers.N && layers.code[j] != StabilizedBase; ++j) {
+      hStab += layers.thickness[j];
+    }
   }
 
   const CrackCalibration calibration = ReadCrackCalibration(in.baseName + "CalibrationFactor.dat");
@@ -234,7 +237,9 @@ void PredictCracking(const CrackingInputs& in) {
   platform::TextReader fat = OpenOrRefuse(fatPath);
   int nD = 0;
   fat.Read(nD);
-  if (nD < 0 || nD > kMaxFatDepths) platform::RefuseInput(fatPath, fat.line(), "depth count outside 0..30");
+  if (nD < 0 || nD > kMaxFatFileDepths) {
+    platform::RefuseInput(fatPath, fat.line(), "depth count outside 0..30");
+  }
   for (int d = 0; d < nD; ++d) {
     double depth = 0.0;
     fat.Read(depth);
@@ -248,7 +253,9 @@ void PredictCracking(const CrackingInputs& in) {
   fat.Read(monthCount);
   fat.ThrowIfFailed();
   const int nMonths = static_cast<int>(monthCount);
-  if (nMonths > kMaxFatMonths) platform::RefuseInput(fatPath, fat.line(), "more than 600 months");
+  if (nMonths > kMaxCrackingMonths) {
+    platform::RefuseInput(fatPath, fat.line(), "more than 600 months");
+  }
 
   const bool concreteCracking =
       hasConcrete && (in.pccType[concreteLayer] == 1 || in.pccType[concreteLayer] == 2);
@@ -257,8 +264,9 @@ void PredictCracking(const CrackingInputs& in) {
   Skip(fat, 1);
 
   // D[d][m]: largest damage over the locations, never below 0.
-  auto D = std::make_unique<double[]>(static_cast<std::size_t>(kMaxFatDepths) * (kMaxFatMonths + 1));
-  auto damage = [&](int d, int m) -> double& { return D[d * (kMaxFatMonths + 1) + m]; };
+  auto D = std::make_unique<double[]>(static_cast<std::size_t>(kMaxFatFileDepths) *
+                                      (kMaxCrackingMonths + 1));
+  auto damage = [&](int d, int m) -> double& { return D[d * (kMaxCrackingMonths + 1) + m]; };
   double SR = 0.0, AR = 0.0;
   bool warnedSpacing = false;
   for (int m = 1; m <= nMonths; ++m) {
@@ -298,26 +306,26 @@ void PredictCracking(const CrackingInputs& in) {
         continue;
       }
       const int L = in.sublayerLayer[in.damageDepthSublayer[d]];
-      const int code = L >= 1 && L <= kMaxLayers ? layers.code[L] : -1;
-      if (layers.designType == 1) {
+      const int code = L >= 1 && L <= kMaxInputLayers ? layers.code[L] : -1;
+      if (layers.designType == Rehabilitation) {
         if (L < in.firstExistingLayer) {
           FatigueCrackTransfer(damage(d, m), e, 0.5, bottomUp, hAc);
           BU = std::max(BU, e.average);
         } else {
           SR = 0.0;
           AR = 0.0;
-          if (code == 0) {
+          if (code == Asphalt) {
             double previous = 0.0;
             for (int i = 1; i <= m; ++i) {
               FatigueCrackTransfer(damage(d, i), e, 0.5, bottomUp, hAcR);
               AR += e.average - previous;
               previous = e.average;
             }
-          } else if (code == 2) {
+          } else if (code == StabilizedBase) {
             SR = reflectedStabilized(d, in.overlayThickness);
           }
         }
-      } else if (code == 2) {
+      } else if (code == StabilizedBase) {
         SR = reflectedStabilized(d, hStab);
       } else if (damage(d, m) >= 0.0) {
         FatigueCrackTransfer(damage(d, m), e, 0.5, bottomUp, hAc);

@@ -15,6 +15,11 @@
 
 namespace velmo {
 
+// The .fat file as both reports read it back: at most 30 damage depths (more
+// room than one analysis run fills) and, for the cracking estimate, 600 months.
+inline constexpr int kMaxFatFileDepths = 30;
+inline constexpr int kMaxCrackingMonths = 600;
+
 struct CrackEstimate {
   double average = 0.0;
   double variance = 0.0;

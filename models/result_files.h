@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "driver/accumulators.h"
-#include "driver/pavement_records.h"
-#include "driver/traffic_records.h"
+#include "records/accumulators.h"
+#include "records/pavement_records.h"
+#include "records/traffic_records.h"
 #include "response/depths.h"
 
 namespace velmo {
