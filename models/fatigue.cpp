@@ -35,8 +35,8 @@ double AcFatigueLife(double Va, double Vbe, double E, double eps, const double* 
   return 0.004325 * k[1] * Cf * C * std::pow(-eps, -3.291 * k[2]) * std::pow(E, -0.854 * k[3]);
 }
 
-double AcFatigueDamage(double eps, double E, double n, double /*unused*/, double Va, double Vbe,
-                       double h, double z, const double* k) {
+double AcFatigueDamage(double eps, double E, double n, double /*penetrationIndex*/, double Va,
+                       double Vbe, double h, double z, const double* k) {
   const bool damaging = z > 0.5 ? k[0] > eps : eps < 0.0;
   if (!damaging || eps >= 0.0) return 0.0;
   return Finite(n / AcFatigueLife(Va, Vbe, E, eps, k, h, z), 0.0);
@@ -155,22 +155,23 @@ double FatigueLifeConstantStrainRaw(double PI, double Vb, double eps, double E) 
          std::pow(E, -1.4);
 }
 
-double PowerLawFive(double p1, double p2, double p3, double p4, double p5) {
-  if (p2 <= 0.0) p2 = 0.1;
-  return 100788.0 * std::pow(p1, -1.6801) * std::pow(p2, -0.1502) * std::pow(p3, 0.2179) *
-         std::pow(p4, -3.6444) * std::pow(p5, -0.9421);
+double PowerLawFive(double x1, double x2, double x3, double x4, double x5) {
+  if (x2 <= 0.0) x2 = 0.1;
+  return 100788.0 * std::pow(x1, -1.6801) * std::pow(x2, -0.1502) * std::pow(x3, 0.2179) *
+         std::pow(x4, -3.6444) * std::pow(x5, -0.9421);
 }
 
-double SumFiveTerms(double p1, double p2, double p3, double p4, double p5) {
-  return p1 + p2 + p3 + p4 + 2.0 * p5;
+double SumFiveTerms(double a, double b, double c, double d, double doubled) {
+  return a + b + c + d + 2.0 * doubled;
 }
 
-double SpanBetween(double p1, double p2, double p3, double p4, double p5) {
-  return (p3 + p4) - (std::min(p1, p2) + p5);
+double SpanBetween(double lowerA, double lowerB, double upperA, double upperB,
+                   double lowerOffset) {
+  return (upperA + upperB) - (std::min(lowerA, lowerB) + lowerOffset);
 }
 
-double MarginAboveMinimum(double p1, double p2, double p3) {
-  return std::max(0.0, p3 - std::min(p1, p2));
+double MarginAboveMinimum(double lowerA, double lowerB, double value) {
+  return std::max(0.0, value - std::min(lowerA, lowerB));
 }
 
 double ReturnZero() { return 0.0; }

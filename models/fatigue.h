@@ -25,8 +25,14 @@ class Damage {
 
 double AcFatigueLife(double Va, double Vbe, double E, double eps, const double* k, double h,
                      double z);
-double AcFatigueDamage(double eps, double E, double n, double unused, double Va, double Vbe,
-                       double h, double z, const double* k);
+// Damage n / Nf of n repetitions of the horizontal strain eps at depth z of
+// asphalt h in thick (modulus E, air voids Va and effective binder volume Vbe
+// in percent). Deeper than 0.5 in only strains more tensile than the
+// threshold k[0] count, at 0.5 in and shallower any tension; else, and where
+// the life has no finite value, 0. penetrationIndex (the sublayer's, as the
+// run passes it) is ignored.
+double AcFatigueDamage(double eps, double E, double n, double penetrationIndex, double Va,
+                       double Vbe, double h, double z, const double* k);
 double StabilizedFatigueDamage(double sigma, double n, double MR, const double* k);
 // Repetitions that one pass of an axle group counts for at depth z.
 double AxleGroupRepetitions(double z, int nAxles, double a, double s);
@@ -48,10 +54,20 @@ double FatigueLifeConstantStrain(double h, double eps, double E, double PI, doub
                                  const double* k);
 double FatigueLifeConstantStress(double PI, double Vb, double eps, double E, const double* k);
 double FatigueLifeConstantStrainRaw(double PI, double Vb, double eps, double E);
-double PowerLawFive(double p1, double p2, double p3, double p4, double p5);
-double SumFiveTerms(double p1, double p2, double p3, double p4, double p5);
-double SpanBetween(double p1, double p2, double p3, double p4, double p5);
-double MarginAboveMinimum(double p1, double p2, double p3);
+// Regressions kept without a physical reading of their inputs; the names say
+// what each input does in the formula. No input is ignored and none is
+// guarded except as stated.
+//
+// 100788 x1^-1.6801 x2^-0.1502 x3^0.2179 x4^-3.6444 x5^-0.9421; an x2 at or
+// below 0 counts as 0.1. Zero or negative x1, x3, x4, x5 give infinity or NaN.
+double PowerLawFive(double x1, double x2, double x3, double x4, double x5);
+// a + b + c + d + 2 doubled.
+double SumFiveTerms(double a, double b, double c, double d, double doubled);
+// (upperA + upperB) - (min(lowerA, lowerB) + lowerOffset).
+double SpanBetween(double lowerA, double lowerB, double upperA, double upperB,
+                   double lowerOffset);
+// How far value lies above the smaller of lowerA and lowerB; 0 when it does not.
+double MarginAboveMinimum(double lowerA, double lowerB, double value);
 double ReturnZero();
 
 }  // namespace velmo
