@@ -3,19 +3,14 @@
 // that lost a result never exits 0 and names the file and the reason, and
 // the results that could be written are those of a good run.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "whole_run_support.h"
 
 namespace {
@@ -38,39 +33,13 @@ std::vector<std::string> Temporaries(const fs::path& folder) {
 }
 
 // Starts Velmo on the sample in `folder`, stdout and stderr into files
-// beside the folder; with a file size limit when `sizeLimit` > 0 (writes
-// past it then fail as on a full disk).
+// beside the folder; with a file size limit when `sizeLimit` > 0.
 pid_t StartVelmo(const fs::path& folder, rlim_t sizeLimit = 0) {
-  const std::string out = folder.string() + ".out";
-  const std::string err = folder.string() + ".err";
-  const std::string project = std::string(kSample) + ".qrn";
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    if (sizeLimit > 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{sizeLimit, sizeLimit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    alarm(300);
-    execl(VELMO_EXE, VELMO_EXE, project.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
+  return test_support::StartProgram(VELMO_EXE, std::string(kSample) + ".qrn", folder,
+                                    folder.string() + ".out", folder.string() + ".err", sizeLimit);
 }
 
-int ExitCodeOf(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int ExitCodeOf(pid_t pid) { return test_support::WaitForExit(pid); }
 
 class ResultFilesRun : public ::testing::Test, public ScratchTest {
  protected:
@@ -181,51 +150,18 @@ TEST_F(ResultFilesRun, ARunKilledWhileItWritesItsResultsLeavesNoPartialFile) {
   // Killed the moment the k-th result file is created (a temporary, or a
   // final name that a writer would fill in place): at each stage of the end
   // of the run, the final names that exist hold complete results.
-  int killedWhileWriting = 0;
-  for (int k = 1;; ++k) {
-    SCOPED_TRACE("killed at temporary " + std::to_string(k));
-    const fs::path folder = Copy("killed" + std::to_string(k));
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
-    const pid_t pid = StartVelmo(folder);
-    int created = 0;
-    int status = 0;
-    bool ended = false;
-    while (created < k && !ended) {
-      struct pollfd p {watch, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        continue;
-      }
-      alignas(inotify_event) char buffer[4096];
-      const ssize_t n = read(watch, buffer, sizeof buffer);
-      for (ssize_t at = 0; at < n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (event->len > 0 && IsResultOrTemporary(event->name)) ++created;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    close(watch);
-    if (ended) {
-      // The run made fewer than k temporaries: every stage was tried.
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-      break;
-    }
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) {
-      EXPECT_EQ(WTERMSIG(status), SIGTERM);
-      ++killedWhileWriting;
-    } else {
-      EXPECT_EQ(WEXITSTATUS(status), 0);  // it finished before the signal came
-    }
-    EXPECT_EQ(Temporaries(folder), std::vector<std::string>{});
-    for (const char* suffix : kGoldenSuffixes) {
-      if (fs::exists(Result(folder, suffix))) ExpectGolden(folder, suffix);
-    }
-  }
-  EXPECT_GT(killedWhileWriting, 0);
+  const int killed = test_support::KillAtEachCreatedFile(
+      [this](int k) { return Copy("killed" + std::to_string(k)); }, [](const fs::path& f) { return StartVelmo(f); },
+      IsResultOrTemporary, [](const fs::path& folder, int status) {
+        SCOPED_TRACE(folder.filename().string());
+        // Ended by the signal, or finished by itself.
+        EXPECT_TRUE(WIFSIGNALED(status) ? WTERMSIG(status) == SIGTERM : WEXITSTATUS(status) == 0);
+        EXPECT_EQ(Temporaries(folder), std::vector<std::string>{});
+        for (const char* suffix : kGoldenSuffixes) {
+          if (fs::exists(Result(folder, suffix))) ExpectGolden(folder, suffix);
+        }
+      });
+  EXPECT_GT(killed, 0);
 }
 
 }  // namespace
