@@ -174,7 +174,8 @@ TEST(Svdfit, RecoversAQuadraticAndZeroesAnEmptyBasisColumn) {
   EXPECT_NEAR(a[0], 1.5f, kFloatFit);
   EXPECT_NEAR(a[1], -0.75f, kFloatFit);
   EXPECT_NEAR(a[2], 0.5f, kFloatFit);
-  EXPECT_LT(chisq, 1e-9f);
+  constexpr float kExactDataChiSquare = 1e-9f;  // twelve float residuals of about 1e-7
+  EXPECT_LT(chisq, kExactDataChiSquare);
 
   // A basis whose middle function is identically zero.
   auto basis = [](double t, double* f, int) {
@@ -258,7 +259,8 @@ TEST(Mrqmin, ExactPowerLawDataDriveChiSquareToZeroAndTheFinalSolveKeepsParameter
   MrqWork work;
   for (int call = 0; call < 200 && !(chisq < 1.0e-30f && call > 0); ++call)
     MRQMIN(x.data(), y.data(), 20, a, 3, lista, 3, covar, alpha, 3, chisq, model, alamda, work);
-  EXPECT_LT(chisq, 1.0e-10f);
+  constexpr float kConvergedChiSquare = 1.0e-10f;  // twenty float residuals near rounding
+  EXPECT_LT(chisq, kConvergedChiSquare);
   constexpr float kConvergedFit = 1e-4f;  // stopped at chi-square 1e-10 on exact float data
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], truth[k], kConvergedFit);
 
