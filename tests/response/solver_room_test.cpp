@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,7 @@
 namespace velmo {
 namespace {
 
-using testing_support::Points;
-using testing_support::RunMulti;
-using testing_support::RunPoint;
-using testing_support::Structure;
-using testing_support::Tires;
+using namespace testing_support;
 
 constexpr double kRadius = 4.0;  // the tires of solver_fixture.h
 
