@@ -2,9 +2,12 @@
 // loop: sublayers from the climate nodes, the stiff bottom layer, evaluation
 // depths, flags, accumulators and the files the loop keeps open.
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <iostream>
 
 #include "driver/analysis_run.h"
+#include "driver/validation.h"
 #include "models/aged_modulus.h"
 #include "models/cracking_report.h"
 #include "models/damage_relations.h"
@@ -12,7 +15,9 @@
 #include "platform/fields.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "response/band_solver.h"
 #include "response/point_solver.h"
+#include "response/solver_room.h"
 
 namespace velmo {
 
@@ -195,16 +200,24 @@ void BuildSublayers(AnalysisRun& run) {
   }
 }
 
-// Strictly increasing analysis locations: the wander lookup interpolates
-// between neighbours.
-void CheckAnalysisLocations(const AnalysisRun& run) {
-  const TrafficSetup& t = run.trafficSetup();
-  for (int i = 1; i < t.pointsPerPosition; ++i) {
-    if (!(t.evalPointSet.x[i] > t.evalPointSet.x[i - 1])) {
-      platform::RefuseInput(run.startup.projectPath, 0,
-                            "the lateral analysis locations must increase strictly");
-    }
-  }
+// The solvers cut the sublayers finer the nearer the surface a depth lies;
+// refuse now a column of nodes that some step could need more layers for
+// than the solvers hold, rather than stop months into the run.
+void CheckSubdivisionRoom(const AnalysisRun& run, const std::vector<double>& singleDepths) {
+  const double a = run.trafficSetup().trafficSummary.contactRadius;
+  const SubdivisionNeed need = MostSubdividedLayers(run.analysisStructure, depthSet, a, singleDepths);
+  if (need.layers <= kMaxSystemLayers) return;
+  const PavementStructure& s = run.analysisStructure;
+  double column = 0.0;
+  for (int k = 0; k + 1 < s.nSublayers; ++k) column += s.sublayerThickness[k];
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "the %d sublayers of the climate nodes (%.6g in above the bottom one) would need "
+                "%.0f layers in the layered elastic solution at depth %.6g in (contact radius "
+                "%.4g in), more than its %d; fewer or shorter nodes, or a last node thicker than "
+                "24 in (no stiff bottom layer is then added under it), fit",
+                s.nSublayers, column, need.layers, need.depth, a, kMaxSystemLayers);
+  platform::RefuseInput(run.icm->spaceFileName(), 0, text);
 }
 
 void OpenLoopFiles(AnalysisRun& run) {
@@ -230,6 +243,7 @@ void OpenLoopFiles(AnalysisRun& run) {
       if (fields.size() < 4 || !platform::ParseNumber(fields[3], modulus)) {
         platform::RefuseInput(path, reader.line() - 1, "field 4 must be the slab modulus");
       }
+      CheckBound(Bound::Modulus, modulus, path, reader.line() - 1, "field 4: the slab modulus");
       run.concreteModulus.push_back(modulus);
     }
   }
@@ -284,7 +298,6 @@ void SetUpAnalysis(AnalysisRun& run) {
   run.analysisStructure = s;
   PrepareExistingLayers(run);
   BuildSublayers(run);
-  CheckAnalysisLocations(run);
 
   run.analysisLength = traffic.analysisLength;
   if (run.analysisLength > static_cast<float>(kMaxTrafficMonths)) {
@@ -297,17 +310,20 @@ void SetUpAnalysis(AnalysisRun& run) {
   // A damage depth inside an existing layer takes a single-depth solution at
   // every step; refuse now a tire that fails that solver's load check rather
   // than at the first step.
+  std::vector<double> singleDepths;
   for (int j = 0; j < depthSet.nDamageDepths; ++j) {
     const int i = run.analysisStructure.sublayerLayer[depthSet.damageDepthSublayer[j]];
-    if (!IsExisting(in, i)) continue;
+    if (IsExisting(in, i)) singleDepths.push_back(depthSet.damageDepths[j]);
+  }
+  if (!singleDepths.empty()) {
     const TrafficSummary& t = traffic.trafficSummary;
     try {
       CheckSingleDepthLoad(t.contactRadius, t.contactArea, t.tirePressure, t.tireLoad);
     } catch (const platform::RunError& e) {
       platform::RefuseInput(run.startup.projectPath, 0, e.what());
     }
-    break;
   }
+  CheckSubdivisionRoom(run, singleDepths);
 
   run.acc = std::make_unique<MonthlyAccumulators>(MonthlyAccumulators{});
 
@@ -350,16 +366,11 @@ void SetUpAnalysis(AnalysisRun& run) {
   }
   run.progressTotal = 5 * steps;
 
-  // The cracking report at the end of the run reads the concrete cracking
-  // input of an existing slab of type 1 or 2: refuse a missing or short one
-  // now rather than after the whole analysis.
-  int concreteLayer = 0;
-  for (int i = 1; i <= s.nInputLayers; ++i) {
-    if (s.layerType[i] == ConcreteSlab) concreteLayer = i;
-  }
-  if (concreteLayer > 0 &&
-      (in.rehab.pccType[concreteLayer] == 1 || in.rehab.pccType[concreteLayer] == 2)) {
-    CheckConcreteCrackingInput(run.BaseFile("JPCP_Cracking.csv"), L);
+  // The cracking report at the end of the run takes the slab cracking of an
+  // existing slab of type 1 or 2: read it now, so that a missing or short
+  // file is refused before the analysis.
+  if (ConcreteCrackingLayer(in.layerTable, in.rehab.pccType) > 0) {
+    run.concreteCracking = ReadConcreteCracking(run.BaseFile("JPCP_Cracking.csv"), L);
   }
 
   OpenLoopFiles(run);

@@ -6,6 +6,7 @@
 // thickness with an exponential decay.
 #include <cmath>
 
+#include "driver/analysis_calendar.h"
 #include "driver/analysis_run.h"
 #include "driver/step_responses.h"
 #include "driver/wander.h"
@@ -153,7 +154,7 @@ void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S
           wc = record.nodeValue2[node];
           return true;
         case 1:
-          wc = a.inputLayerWaterContent[i][calendarMonth - 1];
+          wc = a.inputLayerWaterContent[i][MonthColumn(calendarMonth)];
           return true;
         case 2:
           wc = a.inputLayerWaterContent[i][0];

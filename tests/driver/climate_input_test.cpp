@@ -20,6 +20,9 @@ namespace {
 
 // Values written with three decimals and read back by atof-style conversion.
 constexpr double kReadTolerance = 1e-12;
+// Gravimetric moisture of 10 to 30 percent from a volumetric value read as
+// text and divided by the unit weight ratio: a few roundings of 30.
+constexpr double kMoistureTolerance = 1e-9;
 
 // The structure of the flexible sample: 1.5 in and 4 in of asphalt, 8 in of
 // granular base, subgrade (unit weights 150, 148, 127 and 110 pcf).
@@ -187,9 +190,9 @@ TEST(ClimateInput, SubPeriodCountsExtraLinesAndTheClosingLine) {
     const double f = 1.0 + 0.1 * r;
     const double w = (0.1 + 0.1 * r) * 100.0 / 2.0;
     EXPECT_NEAR(icm->records[r].nodeValue1[2], f, kReadTolerance) << r;
-    EXPECT_NEAR(icm->records[r].nodeValue2[2], w, 1e-9) << r;
+    EXPECT_NEAR(icm->records[r].nodeValue2[2], w, kMoistureTolerance) << r;
     EXPECT_NEAR(icm->records[r].nodeValue1[3], f, kReadTolerance) << r;
-    EXPECT_NEAR(icm->records[r].nodeValue2[4], w, 1e-9) << r;
+    EXPECT_NEAR(icm->records[r].nodeValue2[4], w, kMoistureTolerance) << r;
   }
 
   // Over bedrock the closing line is read and dropped.
@@ -331,7 +334,7 @@ TEST(ClimateInput, MalformedClimateFilesAreRefusedNamingFileAndLine) {
       {"node layer 0", "3\nhead\n1,0,1\n2,1,1\n", "", "outside the project", 3},
       {"layers out of order", "4\nhead\n1,1,1\n2,2,1\n3,1,1\n", "", "contiguous", 5},
       {"first node not in layer 1", "2\nhead\n1,2,1\n", "", "contiguous", 3},
-      {"node thickness 0", "2\nhead\n1,1,0\n", "", "thicker than 0", 3},
+      {"node thickness 0", "2\nhead\n1,1,0\n", "", "thickness of node 1 is 0 in", 3},
       {"node row of two fields", "3\nhead\n1,1,1\n2,,1\n", "", "3 comma-separated fields", 4},
       {"short of node rows", "4\nhead\n1,1,1\n", "", "unexpected end of file", 4},
       {"negative sub-period count", std::string(kThreeNodeHead) + "1\n-1\n", "",

@@ -108,7 +108,8 @@ TEST(ProjectFile, SampleCompanionFilesCompleteTheMixTable) {
     const double t = 70.0;
     const double logShift =
         m.csvMasterCurve[4][layer] * t * t + m.csvMasterCurve[5][layer] * t + m.csvMasterCurve[6][layer];
-    EXPECT_NEAR(logShift, 0.0, 1e-4) << layer;  // the file's values carry 4-5 digits
+    constexpr double kFileDigits = 1e-4;  // the file's values carry 4-5 digits
+    EXPECT_NEAR(logShift, 0.0, kFileDigits) << layer;
   }
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(input->rehab.existingAge[i], 0.0);
 }
@@ -210,4 +211,40 @@ TEST(ProjectFile, UnboundModulusPositionFollowsTheInputKind) {
     EXPECT_EQ(input.mix.unitWeight[1], 110.0);
     EXPECT_TRUE(reader.AtEnd());
   }
+}
+
+TEST(ProjectFile, TheReportsTakeTheLayerListAndCriteriaAsRead) {
+  const auto input = ReadSample((SampleFolder() / "flexible.qrn").string());
+  const velmo::ProjectLayerTable& t = input->layerTable;
+  EXPECT_EQ(t.designType, velmo::NewPavement);
+  ASSERT_EQ(t.nLayers, 4);
+  EXPECT_EQ(t.code[1], velmo::Asphalt);
+  EXPECT_EQ(t.code[3], velmo::GranularBase);
+  EXPECT_EQ(t.thickness[2], 4.0);
+  EXPECT_EQ(t.thickness[4], 96.0);
+  const velmo::DistressCriteria& c = input->distressCriteria;
+  EXPECT_TRUE(c.problem.empty()) << c.problem;
+  EXPECT_EQ(c.criterion[0].limit, 172.0);  // after the .tst flag on line 24
+  EXPECT_EQ(c.criterion[1].limit, 25.0);   // bottom-up cracking, line 25
+  EXPECT_EQ(c.criterion[5].limit, 0.75);   // total rutting, line 29
+  EXPECT_EQ(c.criterion[5].reliability, 0.90);
+}
+
+TEST(ProjectFile, HeaderValueOffItsLineIsRefusedWhereItStands) {
+  // Two header values on one line move every later one a line up; a
+  // criterion line without its triple only matters to the reliability report.
+  SampleCopy p("header_lines");
+  p.SetLine(".qrn", 17, "0 0");
+  try {
+    ReadSample(p.ProjectPath());
+    ADD_FAILURE() << "accepted";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.line(), 17);
+    EXPECT_NE(std::string(e.what()).find("belongs on line 18"), std::string::npos) << e.what();
+  }
+  SampleCopy q("criteria_text");
+  q.SetLine(".qrn", 27, "thermal cracking, not judged");
+  const auto input = ReadSample(q.ProjectPath());
+  EXPECT_EQ(input->distressCriteria.line, 27);
+  EXPECT_FALSE(input->distressCriteria.problem.empty());
 }

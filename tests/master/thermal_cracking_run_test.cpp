@@ -123,7 +123,8 @@ TEST_F(ModelStageRun, SampleFolderGivesEveryOutput) {
     if (i + 1 < crack.size()) {
       EXPECT_EQ(month, static_cast<double>(i));
     } else {
-      EXPECT_NEAR(month, 1095.0 / 30.4166, 1.0e-5);
+      constexpr double kPrintedMonth = 1.0e-5;  // the month is printed with about seven digits
+      EXPECT_NEAR(month, 1095.0 / 30.4166, kPrintedMonth);
     }
     EXPECT_GE(depth, lastDepth);
     EXPECT_GE(amount, lastAmount);
@@ -150,9 +151,7 @@ TEST_F(ModelStageRun, FailedConversionLeavesTheErrorLogAndNoStaleResult) {
   }
   EXPECT_NE(Read("KRESTAL~ERROR.LOG").find(" There are           2  complex relaxation times"),
             std::string::npos);
-  EXPECT_EQ(Read("MODULUS.OUT"), "");
-  EXPECT_EQ(Read("CRACK.OUT"), "");
-  EXPECT_EQ(Read("STRAIN.OUT"), "");
+  for (const char* name : {"MODULUS.OUT", "CRACK.OUT", "STRAIN.OUT"}) EXPECT_FALSE(fs::exists(dir_ / name)) << name;
 }
 
 TEST_F(ModelStageRun, BadInputIsRefusedBeforeAnyFileIsCreated) {
@@ -204,7 +203,8 @@ TEST_F(ModelStageRun, PassesGoOnUntilTheFinalRecordWhenTheHoursAreNotWholeDays) 
   std::istringstream in(crack[1]);
   double month = 0.0;
   in >> month;
-  EXPECT_NEAR(month, 5.0 / 30.4166, 1.0e-6);
+  constexpr double kPrintedMonth = 1.0e-6;  // the month is printed with about seven digits
+  EXPECT_NEAR(month, 5.0 / 30.4166, kPrintedMonth);
   EXPECT_EQ(Lines(Read("STRAIN.OUT")).size(), 2u + 5u * 36u);
 }
 
