@@ -36,7 +36,7 @@ struct SolverOptions {
   // integrands formed once for all points, and the single-depth solver's
   // recent results.
   bool runCaches = true;
-  bool bandOnly = true;             // clear and back-substitute only the band
+  bool bandOnly = true;             // the elimination shaped to the blocks of the band
   bool copyDuplicateDepths = true;  // a depth listed twice is computed once
   bool shareEqualDistances = true;  // point-load pairs at one distance: one walk per depth
   int threads = 0;                  // depths of a call in parallel; 0: every core, 1: one thread
