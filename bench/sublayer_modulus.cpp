@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "driver/traffic_records.h"
 #include "models/aged_modulus.h"
 #include "models/sublayer_modulus.h"
+#include "records/traffic_records.h"
 
 namespace {
 

@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "driver/accumulators.h"
 #include "driver/climate_input.h"
-#include "driver/pavement_records.h"
 #include "driver/project_input.h"
 #include "driver/startup.h"
 #include "driver/startup_inputs.h"
 #include "driver/traffic_input.h"
 #include "models/strain_tables.h"
 #include "platform/console.h"
+#include "platform/result_file.h"
+#include "records/accumulators.h"
+#include "records/pavement_records.h"
 #include "response/depths.h"
 
 namespace velmo {
@@ -65,7 +66,7 @@ struct AnalysisRun {
   std::unique_ptr<MonthlyAccumulators> acc;
 
   // Files kept open through the loop.
-  std::ofstream modulusLog;
+  platform::OutputFile modulusLog;
   std::vector<double> concreteModulus;  // slab modulus of each analysis month, psi
   std::FILE* tensileStrainFile = nullptr;
   std::FILE* verticalStrainFile = nullptr;
@@ -96,8 +97,16 @@ void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t);
 void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S, int r, int t,
                                     int calendarMonth);
 
-// Result files, strain-file notes, the damage-depth table and the cracking
-// report.
-void FinishRun(AnalysisRun& run);
+// Removes the results of an earlier run that the end of this run writes (and
+// the cracking outputs and strain files it does not write), once the inputs
+// are accepted and before the analysis starts: a folder never holds the
+// results of two runs.
+void RemoveEarlierResults(const AnalysisRun& run);
+
+// Result files, strain-file notes and the damage-depth table, each written
+// whole or not at all; a file that could not be written is added to
+// `failures` and the others are still written. Returns the text of the
+// fatigue results (the .fat file), which the cracking report reads.
+std::string FinishRun(AnalysisRun& run, platform::ResultFailures& failures);
 
 }  // namespace velmo

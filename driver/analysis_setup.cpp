@@ -234,9 +234,9 @@ void OpenLoopFiles(AnalysisRun& run) {
     }
   }
   const std::string modulusPath = run.BaseFile("_modulus.tmp");
-  run.modulusLog.open(platform::NativePath(modulusPath), std::ios::binary | std::ios::trunc);
-  if (!run.modulusLog) {
-    throw platform::RunError(platform::ErrorKind::Io, modulusPath, 0, "cannot be created");
+  if (!run.modulusLog.Open(modulusPath)) {
+    throw platform::RunError(platform::ErrorKind::Io, modulusPath, 0,
+                             "cannot be created: " + run.modulusLog.Close()->reason);
   }
   run.modulusLog << a.nSublayers << std::endl;
   for (int k = 1; k <= a.nSublayers; ++k) {

@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "driver/pavement_records.h"
+#include "records/pavement_records.h"
 
 namespace velmo {
 

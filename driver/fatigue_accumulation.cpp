@@ -3,6 +3,7 @@
 // bin, turned into a damage increment by the material of the depth's layer.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "driver/analysis_run.h"
 #include "driver/step_responses.h"
@@ -15,6 +16,12 @@
 namespace velmo {
 
 namespace {
+
+// Adds a damage increment; the largest damage (a load the layer cannot
+// survive once) stays the largest instead of overflowing to infinity.
+void AddDamage(double& total, double increment) {
+  total = std::min(total + increment, std::numeric_limits<double>::max());
+}
 
 // Two horizontal responses (x then y) at damage depth j, location l: at the
 // solver depth of z, or near the surface on the line through the surface
@@ -67,7 +74,7 @@ void AddBinDamage(AnalysisRun& run, int m, int s, int q, int S, int t, int j, in
             run.flags.flag[k][6] == 1
                 ? StabilizedFatigueDamage(sigma, n, a.modulusOfRupture[i], calibration + 4)
                 : 0.0;
-        acc.fatigueDamage[j][l] += acc.fatigueDamageStep[j][l];
+        AddDamage(acc.fatigueDamage[j][l], acc.fatigueDamageStep[j][l]);
         run.stabilizedDamageMax = std::max(run.stabilizedDamageMax, acc.fatigueDamage[j][l]);
       } else {
         acc.fatigueDamageStep[j][l] = 0.0;
@@ -86,7 +93,7 @@ void AddBinDamage(AnalysisRun& run, int m, int s, int q, int S, int t, int j, in
                                       in.mix.effectiveBinderVolume[i], run.topAsphaltThickness, z,
                                       calibration)
                     : 0.0;
-      acc.fatigueDamage[j][l] += acc.fatigueDamageStep[j][l];
+      AddDamage(acc.fatigueDamage[j][l], acc.fatigueDamageStep[j][l]);
     }
   }
   if (q == 5) acc.fatigueDamageHistory[j][l][m] = acc.fatigueDamage[j][l];

@@ -39,7 +39,7 @@ void UpdateReferenceModulus(AnalysisRun& run, const SubPeriodRecord& record, int
 void WriteModulusLine(AnalysisRun& run, int m, int s, int q, const SubPeriodRecord& record) {
   const PavementStructure& a = run.analysisStructure;
   const TrafficSummary& summary = run.trafficSetup().trafficSummary;
-  std::ofstream& log = run.modulusLog;
+  std::ostream& log = run.modulusLog;
   log << m << "\t" << s << "\t" << q << "\t";
   for (int k = 0; k < a.nSublayers; ++k) {
     log << a.sublayerModulus[k] << "\t" << a.sublayerPoisson[k] << "\t";

@@ -5,12 +5,12 @@
 #include "platform/fields.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "records/physical_constants.h"
 
 namespace velmo {
 
 namespace {
 
-constexpr double kWaterUnitWeight = 62.4;  // pcf
 // Poisson ratio given as 0 in an unbound record means "use the default".
 constexpr double kDefaultPoissonSingle = 0.15;
 constexpr double kDefaultPoissonMonthly = 0.35;

@@ -23,9 +23,9 @@
 
 #include "driver/calibration_input.h"
 #include "driver/material_input.h"
-#include "driver/pavement_records.h"
 #include "driver/rehab_input.h"
 #include "platform/text_reader.h"
+#include "records/pavement_records.h"
 
 namespace velmo {
 

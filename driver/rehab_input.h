@@ -16,8 +16,8 @@
 
 #include <string>
 
-#include "driver/pavement_records.h"
 #include "platform/text_reader.h"
+#include "records/pavement_records.h"
 
 namespace velmo {
 

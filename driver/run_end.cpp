@@ -1,9 +1,6 @@
 #include "driver/run_end.h"
 
-#include <fstream>
-
 #include "driver/wander.h"
-#include "platform/paths.h"
 
 namespace velmo {
 
@@ -101,14 +98,16 @@ void WriteVerticalStrainNotes(std::FILE* f, int unitSystem) {
   WriteLoadLocationNotes(f, unitSystem);
 }
 
-void WriteFatigueInfo(const std::string& path, int nDamageDepths, const int* layerOfDepth,
-                      const int* layerTypeOfLayer) {
-  std::ofstream out(platform::NativePath(path), std::ios::binary | std::ios::trunc);
-  if (!out) return;
+std::optional<platform::ResultFailure> WriteFatigueInfo(const std::string& path, int nDamageDepths,
+                                                        const int* layerOfDepth,
+                                                        const int* layerTypeOfLayer) {
+  platform::ResultFile out(path);
   out << nDamageDepths << '\n';
   for (int j = 0; j < nDamageDepths; ++j) {
     out << layerOfDepth[j] << '\t' << layerTypeOfLayer[layerOfDepth[j]] << '\n';
   }
+  out.Commit();
+  return out.failure();
 }
 
 }  // namespace velmo

@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 
-#include "driver/accumulators.h"
-#include "driver/traffic_records.h"
+#include "platform/result_file.h"
+#include "records/accumulators.h"
+#include "records/traffic_records.h"
 
 namespace velmo {
 
@@ -33,9 +35,10 @@ void WriteTensileStrainNotes(std::FILE* file, int unitSystem, int trafficMode);
 void WriteVerticalStrainNotes(std::FILE* file, int unitSystem);
 
 // <base>_IRI_Fat_Info.txt: the damage-depth count, then per depth its input
-// layer and that layer's material code. A file that cannot be created is
-// skipped.
-void WriteFatigueInfo(const std::string& path, int nDamageDepths, const int* layerOfDepth,
-                      const int* layerTypeOfLayer);
+// layer and that layer's material code. Written whole or not at all; returns
+// the failure when it could not be written.
+std::optional<platform::ResultFailure> WriteFatigueInfo(const std::string& path, int nDamageDepths,
+                                                        const int* layerOfDepth,
+                                                        const int* layerTypeOfLayer);
 
 }  // namespace velmo

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/paths.h"
+#include "platform/result_file.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
 
@@ -51,12 +52,7 @@ void CheckProjectPath(const std::string& projectPath) {
 }
 
 bool WriteVersionFile(const std::string& pathWithoutExtension) {
-  std::ofstream out(platform::NativePath(pathWithoutExtension + "VersionVelmo.txt"),
-                    std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << VersionFileText();
-  out.close();
-  return static_cast<bool>(out);
+  return !platform::WriteResultText(pathWithoutExtension + "VersionVelmo.txt", VersionFileText());
 }
 
 std::array<double, 4> ReadCrackCoefficients(const std::string& calibrationPath) {

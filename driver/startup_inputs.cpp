@@ -8,16 +8,13 @@
 #include "driver/project_input.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "records/physical_constants.h"
 #include "response/wheel_layout.h"
 
 namespace velmo {
 
 namespace {
 
-// Tire load of the processed-traffic analysis: the responses are computed
-// for one 4500 lbf tire and scaled to each load bin.
-constexpr double kReferenceTireLoad = 4500.0;
-constexpr double kPi = 3.14159265359;
 constexpr int kWanderSteps = 20;
 
 }  // namespace

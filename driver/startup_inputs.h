@@ -12,9 +12,9 @@
 #include <string>
 
 #include "driver/climate_input.h"
-#include "driver/pavement_records.h"
 #include "driver/traffic_input.h"
-#include "driver/traffic_records.h"
+#include "records/pavement_records.h"
+#include "records/traffic_records.h"
 
 namespace velmo {
 

@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "driver/traffic_records.h"
+#include "records/traffic_records.h"
 
 namespace velmo {
 

@@ -7,7 +7,9 @@
 #include "driver/analysis_run.h"
 #include "driver/startup.h"
 #include "models/cracking_report.h"
+#include "platform/result_file.h"
 #include "platform/run_error.h"
+#include "platform/text_reader.h"
 #include "response/wheel_layout.h"
 
 namespace velmo {
@@ -18,12 +20,24 @@ int ExitCodeFor(platform::ErrorKind kind) {
   switch (kind) {
     case platform::ErrorKind::NumericalLimit:
       return kExitNumericalLimit;
+    case platform::ErrorKind::Io:
+      return kExitResultNotWritten;
     default:
       return kExitInputRefused;
   }
 }
 
-void RunCrackingReport(const AnalysisRun& run) {
+// One line per result that could not be written.
+void Report(const platform::ResultFailures& failures) {
+  for (const platform::ResultFailure& failure : failures) {
+    std::cerr << "Velmo: " << failure.Describe() << '\n';
+  }
+}
+
+// The cracking report reads the fatigue results from the text the run wrote
+// (in memory), whether or not the .fat file itself could be written.
+void RunCrackingReport(const AnalysisRun& run, std::string fatigueResults,
+                       platform::ResultFailures& failures) {
   const loadinput& in = *run.input;
   CrackingInputs c;
   c.baseName = run.startup.baseName;
@@ -35,7 +49,9 @@ void RunCrackingReport(const AnalysisRun& run) {
   c.pccFirstValue = in.rehab.pccFirstValue;
   c.pccSecondValue = in.rehab.pccSecondValue;
   c.depthOffset = run.depthOffset;
-  PredictCracking(c);
+  platform::TextReader fat =
+      platform::TextReader::FromText(std::move(fatigueResults), run.BaseFile(".fat"));
+  for (auto& failure : PredictCracking(c, std::move(fat))) failures.push_back(std::move(failure));
 }
 
 }  // namespace
@@ -46,6 +62,7 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
     return kExitInputRefused;
   }
   const std::string projectPath = argv[1];
+  platform::ResultFailures failures;
   try {
     CheckProjectPath(projectPath);
     console.WriteLine(projectPath);
@@ -62,11 +79,14 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
     run->setup = ReadClimateAndTraffic(run->projectSettings, icmInput, trafficInput, std::cerr);
 
     SetUpAnalysis(*run);
+    RemoveEarlierResults(*run);
     if (RunMonthlyLoop(*run, console) == LoopEnd::Cancelled) return kExitOk;
-    FinishRun(*run);
-    RunCrackingReport(*run);
-    return kExitOk;
+    std::string fatigueResults = FinishRun(*run, failures);
+    RunCrackingReport(*run, std::move(fatigueResults), failures);
+    Report(failures);
+    return failures.empty() ? kExitOk : kExitResultNotWritten;
   } catch (const platform::RunError& error) {
+    Report(failures);
     std::cerr << "Velmo: " << error.Describe() << '\n';
     return ExitCodeFor(error.kind());
   }

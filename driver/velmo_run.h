@@ -1,6 +1,7 @@
 // The whole analysis run of one project, as the program's main drives it:
 // start-up, inputs, set-up, the monthly loop and the end of the run. Returns
-// the process exit code; errors are printed here, one line on stderr.
+// the process exit code; errors are printed here, one line on stderr each
+// (a result that could not be written: its file and the system's reason).
 #pragma once
 
 #include "platform/console.h"
@@ -10,6 +11,7 @@ namespace velmo {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitInputRefused = 2;
 inline constexpr int kExitNumericalLimit = 3;
+inline constexpr int kExitResultNotWritten = 4;
 inline constexpr int kExitVersionFile = 7;
 
 int RunVelmo(int argc, char** argv, platform::Console& console);

@@ -27,6 +27,9 @@ constexpr float kRootTolerance = 1.0e-6f;
 constexpr float kRealRootFraction = 2.0e-12f;
 // A rate whose imaginary part exceeds this fraction of its real part is complex.
 constexpr float kComplexRateFraction = 1.0e-4f;
+// A relaxation modulus within this fraction of the sum of the moduli is
+// zero within the rounding of the conversion (see MODULI).
+constexpr float kZeroModulusFraction = 1.0e-4f;
 // Roots are not polished on the full polynomial: polishing has no step-size
 // test, and in single precision the smallest rate of a widely spread series
 // then oscillates in its last bit until the iteration cap.
@@ -146,6 +149,20 @@ void MODULI(const std::vector<float>& rho, const std::vector<float>& lambda, std
     }
   }
   E.resize(static_cast<std::size_t>(n));
+  // A retardation element that is exactly zero leaves its rate as a root of
+  // P, and the residue there is made of the rounding of that root alone: a
+  // few millionths of the moduli's sum, of either sign (-59.6 psi of 6.7e6
+  // for the second of four elements). Single-precision roots are good to
+  // about 1e-5 relative, so a residue below 1e-4 of the sum is zero.
+  float scale = 0.0f;
+  for (int i = 0; i < n; ++i) {
+    const float value = E[static_cast<std::size_t>(i)];
+    if (std::isfinite(value)) scale += std::fabs(value);
+  }
+  for (int i = 0; i < n; ++i) {
+    float& value = E[static_cast<std::size_t>(i)];
+    if (std::fabs(value) <= kZeroModulusFraction * scale) value = 0.0f;
+  }
   int negative = 0;
   int nonFinite = 0;
   for (int i = 0; i < n; ++i) {
@@ -185,7 +202,12 @@ void POLY(const std::vector<float>& Q, std::vector<float>& E, const std::vector<
     F = FACT(lambda, p, k);
     for (std::size_t i = 1; i <= top; ++i) P[i] += Q[static_cast<std::size_t>(k) - 1] * F[i - 1];
   }
-  // Leading coefficient D(0) = D0: the moduli then sum to 1 / D0.
+  // The residues are scaled by 1 / P(p+2), the leading coefficient of P:
+  // P(p+2) = Q(0) + Q(1) + ... + Q(p) = D0, the compliance at t = 0, so the
+  // moduli sum to 1 / D0 as E(0) D(0) = 1 requires. The model's text equates
+  // this factor with 1 / Q(0) = 1 / (D0 + D1 + ... + Dp), which is smaller
+  // by D0 / Q(0): every modulus would come out 8.0 times (level-1 sample
+  // mix) or 10.6 times (level-2 sample) too small. 1 / P(p+2) is kept.
   const float c = 1.0f / P[top];
 
   std::vector<Complex> a(P.begin(), P.end());

@@ -81,7 +81,9 @@ std::string ModulusFileText(const RelaxationModulus& relaxation);
 
 // Interconversion polynomial and its roots. Q(0..p+1): Q(0) = D0 + sum Dk,
 // Q(k) = -Dk, Q(p+1) = 1/etaV; lambda(0..p-1) the retardation rates. Fills
-// E(0..p) and rho(0..p) (rates, decreasing); throws as described above.
+// E(0..p) and rho(0..p) (rates, decreasing); throws as described above. The
+// residues are scaled by 1 / D0 (the leading coefficient of P), so that the
+// moduli sum to the inverse of the compliance at t = 0.
 void POLY(const std::vector<float>& Q, std::vector<float>& E, const std::vector<float>& lambda,
           std::vector<float>& rho, int p, ErrorLogRecords& errorLog);
 
@@ -100,8 +102,11 @@ int LAGUER(const std::vector<std::complex<float>>& a, int m, std::complex<float>
            bool polish);
 
 // Residues E_i = c prod_k (lambda_k - rho_i) / prod_(j != i) (rho_j - rho_i),
-// i = 0..n-1 (n = p + 1). A negative or non-finite modulus writes the error
-// log records and throws ModelCheckFailed.
+// i = 0..n-1 (n = p + 1). A residue within 1e-4 of the sum of their
+// magnitudes is zero within the rounding of single-precision roots (what a
+// retardation element of exactly zero leaves) and becomes 0. A negative or
+// non-finite modulus writes the error log records and throws
+// ModelCheckFailed.
 void MODULI(const std::vector<float>& rho, const std::vector<float>& lambda, std::vector<float>& E,
             int p, int n, float c, ErrorLogRecords& errorLog);
 

@@ -5,11 +5,10 @@
 
 #include "models/aging.h"
 #include "models/damage_relations.h"
+#include "records/physical_constants.h"
 
 namespace velmo {
 namespace {
-
-constexpr double kRankineOffset = 459.7;
 
 // Viscosity in 10^6 poise of the line log log eta = a + vts log(T + 459.7)
 // (eta in centipoise), capped.

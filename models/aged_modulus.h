@@ -14,7 +14,7 @@
 // a penetration index that has no finite value (a zero divisor) is 0.
 #pragma once
 
-#include "driver/pavement_records.h"
+#include "records/pavement_records.h"
 
 namespace velmo {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "models/model_warnings.h"
+#include "records/physical_constants.h"
 
 namespace velmo {
 namespace {
 
-constexpr double kRankineOffset = 459.7;
 constexpr double kCentipoisePerUnit = 1e8;  // 10^6 poise in centipoise
 
 double LogRankine(double temperatureF) { return std::log10(temperatureF + kRankineOffset); }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "models/fatigue.h"
@@ -12,14 +12,24 @@
 #include "platform/paths.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "records/pavement_records.h"
 
 namespace velmo {
 
 namespace {
 
-constexpr int kMaxLayers = 10;
-constexpr int kMaxFatDepths = 30;
-constexpr int kMaxFatMonths = 600;
+const std::array<CrackingOutput, 5> kCrackingOutputs = {{
+    {"_Top_Down_Crack.out", "Longitudinal Cracking", "Length (ft/500 ft)"},
+    {"_Bottom_Up_Crack.out", "Fatigue Cracking", "Area (ft2/500ft)"},
+    {"_PCC_Refl_Crack_Crack.out", "PCC Reflective Cracking", "Area (%)"},
+    {"_CTB_Refl_Crack_Crack.out", "CTB Reflective Cracking", "Area (%)"},
+    {"_AC_Refl_Crack_Crack.out", "AC Reflective Cracking", "Area (%)"},
+}};
+const CrackingOutput& kTopDown = kCrackingOutputs[0];
+const CrackingOutput& kBottomUp = kCrackingOutputs[1];
+const CrackingOutput& kConcrete = kCrackingOutputs[2];
+const CrackingOutput& kStabilized = kCrackingOutputs[3];
+const CrackingOutput& kAsphalt = kCrackingOutputs[4];
 
 void SetAll(CrackEstimate& e, double average, double variance, double reliable) {
   e.average = average;
@@ -50,8 +60,8 @@ CrackCoefficients ReadCoefficientLine(platform::TextReader& r) {
 struct ProjectLayers {
   int designType = 0;
   int N = 0;
-  int code[kMaxLayers + 1] = {};
-  double thickness[kMaxLayers + 1] = {};
+  int code[kMaxInputLayers + 1] = {};
+  double thickness[kMaxInputLayers + 1] = {};
 };
 
 ProjectLayers ReadProjectLayers(const std::string& path) {
@@ -67,7 +77,9 @@ ProjectLayers ReadProjectLayers(const std::string& path) {
   r.Read(modulusMode);
   r.Read(p.N);
   r.ThrowIfFailed();
-  if (p.N < 1 || p.N > kMaxLayers) platform::RefuseInput(path, r.line(), "layer count outside 1..10");
+  if (p.N < 1 || p.N > kMaxInputLayers) {
+    platform::RefuseInput(path, r.line(), "layer count outside 1..10");
+  }
   for (int rec = 0; rec < p.N; ++rec) {
     int j = 0, code = 0;
     double unused1 = 0, unused2 = 0, thickness = 0, unused3 = 0;
@@ -78,24 +90,13 @@ ProjectLayers ReadProjectLayers(const std::string& path) {
     r.Read(thickness);
     r.Read(unused3);
     r.ThrowIfFailed();
-    if (j < 1 || j > kMaxLayers) platform::RefuseInput(path, r.line(), "layer number outside 1..10");
+    if (j < 1 || j > kMaxInputLayers) {
+      platform::RefuseInput(path, r.line(), "layer number outside 1..10");
+    }
     p.code[j] = code;
     p.thickness[j] = thickness;
   }
   return p;
-}
-
-std::ofstream CreateOutput(const std::string& path, const char* title, const char* unit) {
-  std::ofstream out(platform::NativePath(path), std::ios::binary | std::ios::trunc);
-  if (!out) throw platform::RunError(platform::ErrorKind::Io, path, 0, "cannot be created");
-  out << title << "\n" << "Month" << "\t" << unit << "\n";
-  return out;
-}
-
-void WriteMonth(std::ofstream& out, int m, double value) {
-  out.flags(std::ios::scientific | std::ios::left);
-  out.precision(3);
-  out << m << "\t" << value << "\n";
 }
 
 }  // namespace
@@ -187,163 +188,307 @@ void CheckConcreteCrackingInput(const std::string& path, int months) {
   ReadConcreteCracking(path, months);
 }
 
-void PredictCracking(const CrackingInputs& in) {
-  const ProjectLayers layers = ReadProjectLayers(in.baseName + ".qrn");
-  double hAc = 0.0;
-  for (int j = std::max(1, in.firstExistingLayer); j <= layers.N; ++j) {
-    if (layers.code[j] == 0) hAc += layers.thickness[j];
+namespace {
+
+// What the report needs of the layer list: the asphalt thicknesses that the
+// cracks grow through and the layers that cause reflective cracking.
+struct LayerSummary {
+  int designType = 0;
+  int N = 0;
+  int code[kMaxInputLayers + 1] = {};
+  double hAc = 0.0;   // asphalt layers from the first existing one down, in
+  double hAcR = 0.0;  // hAc + the depth offset of the existing asphalt, in
+  bool hasStabilized = false;
+  double hStab = 0.0;  // layers above the first stabilized one, in
+  bool hasConcrete = false;
+  int concreteLayer = 0;  // the last concrete layer
+
+  // Material code of input layer L, -1 outside the layer list.
+  int CodeOf(int L) const { return L >= 1 && L <= kMaxInputLayers ? code[L] : -1; }
+};
+
+LayerSummary SummarizeLayers(const ProjectLayers& layers, int firstExistingLayer,
+                             double depthOffset) {
+  LayerSummary s;
+  s.designType = layers.designType;
+  s.N = layers.N;
+  for (int j = 1; j <= layers.N; ++j) s.code[j] = layers.code[j];
+  for (int j = std::max(1, firstExistingLayer); j <= layers.N; ++j) {
+    if (layers.code[j] == Asphalt) s.hAc += layers.thickness[j];
   }
-  const double hAcR = hAc + in.depthOffset;
-  bool hasStabilized = false, hasConcrete = false;
-  int concreteLayer = 0;
-  double hStab = 0.0;
+  s.hAcR = s.hAc + depthOffset;
   for (int j = 1; j <= layers.N; ++j) {
-    if (layers.code[j] == 2) hasStabilized = true;
-    if (layers.code[j] == 4) {
-      hasConcrete = true;
-      concreteLayer = j;
+    if (layers.code[j] == StabilizedBase) s.hasStabilized = true;
+    if (layers.code[j] == ConcreteSlab) {
+      s.hasConcrete = true;
+      s.concreteLayer = j;
     }
   }
-  if (hasStabilized) {
-    for (int j = 1; j <= layers.N && layers.code[j] != 2; ++j) hStab += layers.thickness[j];
+  if (s.hasStabilized) {
+    for (int j = 1; j <= layers.N && layers.code[j] != StabilizedBase; ++j) {
+      s.hStab += layers.thickness[j];
+    }
   }
+  return s;
+}
 
-  const CrackCalibration calibration = ReadCrackCalibration(in.baseName + "CalibrationFactor.dat");
-  const ReflectionCoefficients& reflection = calibration.reflection;
-  const CrackCoefficients& topDown = calibration.topDown;
-  const CrackCoefficients& bottomUp = calibration.bottomUp;
-  const CrackCoefficients& stabilized = calibration.stabilized;
+// D(d, m): the largest fatigue damage over the analysis locations at damage
+// depth d in month m, never below 0, from the text of the .fat file.
+class DamageMaxima {
+ public:
+  DamageMaxima(int depths, int months)
+      : depths_(depths), months_(months),
+        values_(static_cast<std::size_t>(depths) * (std::max(months, 0) + 1), 0.0) {}
 
-  std::ofstream topOut = CreateOutput(in.baseName + "_Top_Down_Crack.out", "Longitudinal Cracking",
-                                      "Length (ft/500 ft)");
-  std::ofstream bottomOut =
-      CreateOutput(in.baseName + "_Bottom_Up_Crack.out", "Fatigue Cracking", "Area (ft2/500ft)");
-  std::ofstream pccOut, ctbOut;
-  if (hasConcrete) {
-    pccOut = CreateOutput(in.baseName + "_PCC_Refl_Crack_Crack.out", "PCC Reflective Cracking",
-                          "Area (%)");
+  int depths() const { return depths_; }
+  int months() const { return months_; }
+  double operator()(int d, int m) const { return values_[Slot(d, m)]; }
+  void Keep(int d, int m, double v) { values_[Slot(d, m)] = std::max(values_[Slot(d, m)], v); }
+
+ private:
+  std::size_t Slot(int d, int m) const { return static_cast<std::size_t>(m) * depths_ + d; }
+
+  int depths_;
+  int months_;
+  std::vector<double> values_;
+};
+
+struct FatigueHeader {
+  int depths = 0;
+  int locations = 0;
+  int months = 0;
+};
+
+// The counts of the .fat file, up to the end of the month count's line.
+FatigueHeader ReadFatigueHeader(platform::TextReader& fat) {
+  FatigueHeader h;
+  fat.Read(h.depths);
+  if (h.depths < 0 || h.depths > kMaxFatFileDepths) {
+    platform::RefuseInput(fat.name(), fat.line(), "depth count outside 0..30");
   }
-  if (hasStabilized) {
-    ctbOut = CreateOutput(in.baseName + "_CTB_Refl_Crack_Crack.out", "CTB Reflective Cracking",
-                          "Area (%)");
-  }
-  std::ofstream acOut =
-      CreateOutput(in.baseName + "_AC_Refl_Crack_Crack.out", "AC Reflective Cracking", "Area (%)");
-
-  const std::string fatPath = in.baseName + ".fat";
-  platform::TextReader fat = OpenOrRefuse(fatPath);
-  int nD = 0;
-  fat.Read(nD);
-  if (nD < 0 || nD > kMaxFatDepths) platform::RefuseInput(fatPath, fat.line(), "depth count outside 0..30");
-  for (int d = 0; d < nD; ++d) {
+  for (int d = 0; d < h.depths; ++d) {
     double depth = 0.0;
     fat.Read(depth);
   }
   Skip(fat, 1);
-  int nLoc = 0;
-  fat.Read(nLoc);
+  fat.Read(h.locations);
   Skip(fat, 1);
-  Skip(fat, nLoc);
+  Skip(fat, h.locations);
   double monthCount = 0.0;
   fat.Read(monthCount);
   fat.ThrowIfFailed();
-  const int nMonths = static_cast<int>(monthCount);
-  if (nMonths > kMaxFatMonths) platform::RefuseInput(fatPath, fat.line(), "more than 600 months");
-
-  const bool concreteCracking =
-      hasConcrete && (in.pccType[concreteLayer] == 1 || in.pccType[concreteLayer] == 2);
-  std::vector<double> J;
-  if (concreteCracking) J = ReadConcreteCracking(in.baseName + "JPCP_Cracking.csv", nMonths);
+  h.months = static_cast<int>(monthCount);
+  if (h.months > kMaxCrackingMonths) {
+    platform::RefuseInput(fat.name(), fat.line(), "more than 600 months");
+  }
   Skip(fat, 1);
+  return h;
+}
 
-  // D[d][m]: largest damage over the locations, never below 0.
-  auto D = std::make_unique<double[]>(static_cast<std::size_t>(kMaxFatDepths) * (kMaxFatMonths + 1));
-  auto damage = [&](int d, int m) -> double& { return D[d * (kMaxFatMonths + 1) + m]; };
-  double SR = 0.0, AR = 0.0;
-  bool warnedSpacing = false;
-  for (int m = 1; m <= nMonths; ++m) {
-    double TD = 0.0, BU = 0.0, P = 0.0;
-    for (int d = 0; d < nD; ++d) damage(d, m) = 0.0;
-    for (int l = 0; l < nLoc; ++l) {
-      for (int d = 0; d < nD; ++d) {
+// The month lines: nLoc x nD values each, locations outer, depths inner.
+DamageMaxima ReadDamageMaxima(platform::TextReader& fat, const FatigueHeader& h) {
+  DamageMaxima D(h.depths, h.months);
+  for (int m = 1; m <= h.months; ++m) {
+    for (int l = 0; l < h.locations; ++l) {
+      for (int d = 0; d < h.depths; ++d) {
         double v = 0.0;
         fat.Read(v);
-        damage(d, m) = std::max(damage(d, m), v);
+        D.Keep(d, m, v);
       }
     }
     fat.ThrowIfFailed();
-    CrackEstimate e;
-    // Cumulative reflective cracking over months 1..m: each month's increase
-    // of the layer's own cracking, times the share reflected since then.
-    auto reflectedStabilized = [&](int d, double thickness) {
-      double sum = 0.0, previous = 0.0;
-      for (int i = 1; i <= m; ++i) {
-        CappedCrackTransfer(damage(d, i), e, 0.5, stabilized);
-        const double increase = e.average - previous;
-        previous = e.average;
-        CrackEstimate reflected;
-        ReflectiveCrackTransfer((m - i) / 12.0, thickness, reflected, 0.5, reflection);
-        sum += increase * reflected.average / 100.0;
-      }
-      return sum;
-    };
-    for (int d = 1; d < nD; ++d) {
-      if (d == 1) {
-        if (damage(0, m) > 0.0 || damage(1, m) > 0.0) {
-          TopDownCrackTransfer(std::max(damage(0, m), damage(1, m)), e, 0.5, topDown, hAc);
-          TD = e.average;
-        } else {
-          TD = 0.0;
-        }
-        continue;
-      }
-      const int L = in.sublayerLayer[in.damageDepthSublayer[d]];
-      const int code = L >= 1 && L <= kMaxLayers ? layers.code[L] : -1;
-      if (layers.designType == 1) {
-        if (L < in.firstExistingLayer) {
-          FatigueCrackTransfer(damage(d, m), e, 0.5, bottomUp, hAc);
-          BU = std::max(BU, e.average);
-        } else {
-          SR = 0.0;
-          AR = 0.0;
-          if (code == 0) {
-            double previous = 0.0;
-            for (int i = 1; i <= m; ++i) {
-              FatigueCrackTransfer(damage(d, i), e, 0.5, bottomUp, hAcR);
-              AR += e.average - previous;
-              previous = e.average;
-            }
-          } else if (code == 2) {
-            SR = reflectedStabilized(d, in.overlayThickness);
-          }
-        }
-      } else if (code == 2) {
-        SR = reflectedStabilized(d, hStab);
-      } else if (damage(d, m) >= 0.0) {
-        FatigueCrackTransfer(damage(d, m), e, 0.5, bottomUp, hAc);
-        BU = std::max(BU, e.average);
-      }
+    Skip(fat, 1);
+  }
+  return D;
+}
+
+// One month of the report, before the output units are applied.
+struct MonthCracking {
+  double topDown = 0.0;      // TD, ft/500 ft
+  double bottomUp = 0.0;     // BU, ft2/500 ft
+  double concrete = 0.0;     // P
+  double stabilized = 0.0;   // SR, reflected from a stabilized base
+  double asphalt = 0.0;      // AR, reflected from existing asphalt
+};
+
+// Longitudinal cracking from the surface and the bottom of the first
+// sublayer (the first two damage depths).
+double TopDownCracking(const DamageMaxima& D, int m, const CrackCoefficients& topDown, double hAc) {
+  if (!(D(0, m) > 0.0 || D(1, m) > 0.0)) return 0.0;
+  CrackEstimate e;
+  TopDownCrackTransfer(std::max(D(0, m), D(1, m)), e, 0.5, topDown, hAc);
+  return e.average;
+}
+
+double BottomUpCracking(const DamageMaxima& D, int d, int m, const CrackCoefficients& bottomUp,
+                        double hAc) {
+  CrackEstimate e;
+  FatigueCrackTransfer(D(d, m), e, 0.5, bottomUp, hAc);
+  return e.average;
+}
+
+// Reflection from existing asphalt: the month-by-month increases of its own
+// fatigue cracking summed up to month m, with no age weight.
+double AsphaltReflection(const DamageMaxima& D, int d, int m, const CrackCoefficients& bottomUp,
+                         double hAcR) {
+  double sum = 0.0, previous = 0.0;
+  CrackEstimate e;
+  for (int i = 1; i <= m; ++i) {
+    FatigueCrackTransfer(D(d, i), e, 0.5, bottomUp, hAcR);
+    sum += e.average - previous;
+    previous = e.average;
+  }
+  return sum;
+}
+
+// Reflection from a stabilized base through `thickness` in: each month's
+// increase of the base's own cracking, times the share of it reflected since.
+double StabilizedReflection(const DamageMaxima& D, int d, int m, const CrackCalibration& k,
+                            double thickness) {
+  double sum = 0.0, previous = 0.0;
+  CrackEstimate e;
+  for (int i = 1; i <= m; ++i) {
+    CappedCrackTransfer(D(d, i), e, 0.5, k.stabilized);
+    const double increase = e.average - previous;
+    previous = e.average;
+    CrackEstimate reflected;
+    ReflectiveCrackTransfer((m - i) / 12.0, thickness, reflected, 0.5, k.reflection);
+    sum += increase * reflected.average / 100.0;
+  }
+  return sum;
+}
+
+// TD, BU, SR and AR of month m from the damage depths below the surface. In
+// a rehabilitation every depth in the existing structure computes both
+// reflections afresh, so the deepest one decides them.
+MonthCracking DepthCracking(const CrackingInputs& in, const LayerSummary& layers,
+                            const CrackCalibration& k, const DamageMaxima& D, int m) {
+  MonthCracking month;
+  for (int d = 1; d < D.depths(); ++d) {
+    if (d == 1) {
+      month.topDown = TopDownCracking(D, m, k.topDown, layers.hAc);
+      continue;
     }
+    const int L = in.sublayerLayer[in.damageDepthSublayer[d]];
+    const int code = layers.CodeOf(L);
+    if (layers.designType == Rehabilitation) {
+      if (L < in.firstExistingLayer) {
+        month.bottomUp = std::max(month.bottomUp, BottomUpCracking(D, d, m, k.bottomUp, layers.hAc));
+      } else {
+        month.stabilized = 0.0;
+        month.asphalt = 0.0;
+        if (code == Asphalt) {
+          month.asphalt = AsphaltReflection(D, d, m, k.bottomUp, layers.hAcR);
+        } else if (code == StabilizedBase) {
+          month.stabilized = StabilizedReflection(D, d, m, k, in.overlayThickness);
+        }
+      }
+    } else if (code == StabilizedBase) {
+      month.stabilized = StabilizedReflection(D, d, m, k, layers.hStab);
+    } else if (D(d, m) >= 0.0) {
+      month.bottomUp = std::max(month.bottomUp, BottomUpCracking(D, d, m, k.bottomUp, layers.hAc));
+    }
+  }
+  return month;
+}
+
+// Reflective cracking over an existing concrete slab from the slab's own
+// cracking J (percent of slabs) and its two rehabilitation values.
+std::optional<double> ConcreteReflection(double J, double firstValue, double secondValue) {
+  const double X = firstValue;
+  const double S = secondValue;
+  if (!(S > 0.0)) return std::nullopt;
+  const double K = X > 0.0 ? 12.0 * 500.0 / S : 0.0;
+  return (500.0 / S) * (J / 100.0) * X + K;
+}
+
+// The output files of the report, written whole or not at all.
+class ReportFiles {
+ public:
+  ReportFiles(const std::string& baseName, const LayerSummary& layers)
+      : layers_(layers),
+        top_(Open(baseName, kTopDown)),
+        bottom_(Open(baseName, kBottomUp)),
+        concrete_(layers.hasConcrete ? Open(baseName, kConcrete) : nullptr),
+        stabilized_(layers.hasStabilized ? Open(baseName, kStabilized) : nullptr),
+        asphalt_(Open(baseName, kAsphalt)) {}
+
+  void WriteMonth(int m, const MonthCracking& c) {
+    Line(*top_, m, c.topDown);
+    Line(*bottom_, m, c.bottomUp);
+    if (concrete_) Line(*concrete_, m, c.concrete * 10.56);
+    if (stabilized_) Line(*stabilized_, m, layers_.hasConcrete ? 0.0 : c.stabilized / 60.0);
+    Line(*asphalt_, m, layers_.hasConcrete ? 0.0 : c.asphalt / 60.0);
+  }
+
+  // Renames the complete files to their names; the failures of the others.
+  platform::ResultFailures Commit() {
+    platform::ResultFailures failures;
+    for (platform::ResultFile* file :
+         {top_.get(), bottom_.get(), concrete_.get(), stabilized_.get(), asphalt_.get()}) {
+      if (file == nullptr) continue;
+      file->Commit();
+      if (auto failure = file->failure()) failures.push_back(*failure);
+    }
+    return failures;
+  }
+
+ private:
+  static std::unique_ptr<platform::ResultFile> Open(const std::string& baseName,
+                                                    const CrackingOutput& output) {
+    auto file = std::make_unique<platform::ResultFile>(baseName + output.suffix);
+    *file << output.title << "\n" << "Month" << "\t" << output.unit << "\n";
+    return file;
+  }
+  static void Line(std::ostream& out, int m, double value) {
+    out.flags(std::ios::scientific | std::ios::left);
+    out.precision(3);
+    out << m << "\t" << value << "\n";
+  }
+
+  const LayerSummary& layers_;
+  std::unique_ptr<platform::ResultFile> top_, bottom_, concrete_, stabilized_, asphalt_;
+};
+
+}  // namespace
+
+const std::array<CrackingOutput, 5>& CrackingOutputs() { return kCrackingOutputs; }
+
+platform::ResultFailures PredictCracking(const CrackingInputs& in, platform::TextReader fatigueResults) {
+  const LayerSummary layers =
+      SummarizeLayers(ReadProjectLayers(in.baseName + ".qrn"), in.firstExistingLayer, in.depthOffset);
+  const CrackCalibration calibration = ReadCrackCalibration(in.baseName + "CalibrationFactor.dat");
+
+  ReportFiles outputs(in.baseName, layers);
+  const FatigueHeader header = ReadFatigueHeader(fatigueResults);
+  const int concreteType = layers.hasConcrete ? in.pccType[layers.concreteLayer] : 0;
+  const bool concreteCracking = concreteType == 1 || concreteType == 2;
+  std::vector<double> J;
+  if (concreteCracking) J = ReadConcreteCracking(in.baseName + "JPCP_Cracking.csv", header.months);
+  const DamageMaxima D = ReadDamageMaxima(fatigueResults, header);
+
+  bool warnedSecondValue = false;
+  for (int m = 1; m <= D.months(); ++m) {
+    MonthCracking month = DepthCracking(in, layers, calibration, D, m);
     if (concreteCracking) {
-      const double X = in.pccFirstValue[concreteLayer];
-      const double S = in.pccSecondValue[concreteLayer];
-      if (S > 0.0) {
-        const double K = X > 0.0 ? 12.0 * 500.0 / S : 0.0;
-        P = (500.0 / S) * (J[m - 1] / 100.0) * X + K;
-      } else if (!warnedSpacing) {
+      const auto P = ConcreteReflection(J[m - 1], in.pccFirstValue[layers.concreteLayer],
+                                        in.pccSecondValue[layers.concreteLayer]);
+      if (P) {
+        month.concrete = *P;
+      } else if (!warnedSecondValue) {
         std::cerr << "Velmo: warning: the concrete slab's second value is not positive; "
                      "its reflective cracking is taken as 0\n";
-        warnedSpacing = true;
+        warnedSecondValue = true;
       }
     }
-    Skip(fat, 1);
-    WriteMonth(topOut, m, TD);
-    WriteMonth(bottomOut, m, BU);
-    if (hasConcrete) WriteMonth(pccOut, m, P * 10.56);
-    if (hasStabilized) WriteMonth(ctbOut, m, hasConcrete ? 0.0 : SR / 60.0);
-    WriteMonth(acOut, m, hasConcrete ? 0.0 : AR / 60.0);
-    if (hasConcrete) SR = AR = 0.0;
+    outputs.WriteMonth(m, month);
   }
+  return outputs.Commit();
+}
+
+platform::ResultFailures PredictCracking(const CrackingInputs& inputs) {
+  platform::TextReader fat = OpenOrRefuse(inputs.baseName + ".fat");
+  return PredictCracking(inputs, std::move(fat));
 }
 
 }  // namespace velmo

@@ -1,7 +1,8 @@
 // Month-by-month cracking predictions from the finished fatigue results:
 // reads back the project file's layer list, four lines of
-// CalibrationFactor.dat, the .fat file and (an existing concrete slab of type
-// 1 or 2) JPCP_Cracking.csv, and writes
+// CalibrationFactor.dat, the fatigue results in the layout of the .fat file
+// and (an existing concrete slab of type 1 or 2) JPCP_Cracking.csv, and
+// writes
 //   _Top_Down_Crack.out       longitudinal cracking, ft/500 ft   (always)
 //   _Bottom_Up_Crack.out      fatigue cracking, ft2/500 ft       (always)
 //   _AC_Refl_Crack_Crack.out  reflection from existing asphalt, % (always)
@@ -10,10 +11,19 @@
 // Damage is a fraction (1.0 = 100 %); thicknesses in inches.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "platform/result_file.h"
+#include "platform/text_reader.h"
+
 namespace velmo {
+
+// The .fat file as both reports read it back: at most 30 damage depths (more
+// room than one analysis run fills) and, for the cracking estimate, 600 months.
+inline constexpr int kMaxFatFileDepths = 30;
+inline constexpr int kMaxCrackingMonths = 600;
 
 struct CrackEstimate {
   double average = 0.0;
@@ -70,9 +80,25 @@ struct CrackingInputs {
   double depthOffset = 0.0;
 };
 
-// Throws platform::RunError (InputRefused) when an input it must read back
-// is missing or short.
-void PredictCracking(const CrackingInputs& inputs);
+// Writes the outputs from `fatigueResults`, a reader over the text of the
+// .fat file: the run hands over the text it wrote, so the report never reads
+// a half-written file. Each output is written whole or not at all; returns
+// those that could not be written (file and system reason) after writing the
+// others. Throws platform::RunError (InputRefused), leaving no output, when
+// an input it reads is missing or short.
+platform::ResultFailures PredictCracking(const CrackingInputs& inputs,
+                                         platform::TextReader fatigueResults);
+// The same from the completed file baseName + ".fat".
+platform::ResultFailures PredictCracking(const CrackingInputs& inputs);
+
+// The output files of the report: suffix after the base name, title line
+// and unit of the second line.
+struct CrackingOutput {
+  const char* suffix;
+  const char* title;
+  const char* unit;
+};
+const std::array<CrackingOutput, 5>& CrackingOutputs();
 
 // The concrete cracking input JPCP_Cracking.csv must hold a heading and one
 // line of at least 17 fields per month; refuses it otherwise.

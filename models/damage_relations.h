@@ -29,7 +29,10 @@ double AcPoissonRatio(double e, double a, double b);
 
 // Emin + (E0 - Emin) / (1 + exp(14 D - 4)).
 double CtbDamagedModulus(double e0, double eMin, double damage);
-// Inverse of CtbDamagedModulus, never below 0.
+// Inverse of CtbDamagedModulus, floored at 0: even at D = 0 the sigmoid
+// leaves the modulus exp(-4) / (1 + exp(-4)) of the way down (1.8 % of
+// E0 - Emin), so a measured modulus within about 1.8 % of the intact one
+// would give a small negative damage; it is taken as undamaged.
 double CtbDamageFromModulus(double e0, double eMin, double e);
 // Inverse of Emin + (E0 - Emin) / (1 + exp(4 D - 5)), never below 0. Note the
 // argument order: the modulus comes first.

@@ -2,29 +2,61 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velmo {
 
 namespace {
 
-// Factor of thick asphalt for top-down cracking.
+// Factor of thick asphalt (14.5 in and more) for top-down cracking.
 constexpr double kThickTopDownFactor = 4.25531914893617;
+constexpr double kThickTopDownFrom = 14.5;  // in
+
+// Inverse of the top-down factor from 2.5 in up to the thick-layer value.
+constexpr double TopDownCubic(double h) {
+  return 0.729644 * h * h - 0.046908 * h * h * h - 0.635578 * h - 1.555892;
+}
+
+// Where the cubic falls to zero (14.45904 in): there the factor grows without
+// bound, and from there to 14.5 in the cubic is negative, so its inverse would
+// be a negative life and a negative damage.
+constexpr double CubicRoot() {
+  double h = 14.46;
+  for (int i = 0; i < 8; ++i) {
+    const double slope = 2.0 * 0.729644 * h - 3.0 * 0.046908 * h * h - 0.635578;
+    h -= TopDownCubic(h) / slope;
+  }
+  return h;
+}
+constexpr double kCubicRoot = CubicRoot();
+
+// Largest damage: a load whose life is too short to represent fails the layer
+// at once, it does not do nothing.
+constexpr double kLargestDamage = std::numeric_limits<double>::max();
 
 double ThicknessFactor(double h, double z) {
   if (z > 0.5) return 1.0 / (0.000398 + 0.003602 / (1.0 + std::exp(11.02 - 3.49 * h)));
   if (h < 2.5) return 1.0 / (0.005169 * std::pow(h, 2.913059));
-  if (h < 14.5) {
-    const double cubic = 0.729644 * h * h - 0.046908 * h * h * h - 0.635578 * h - 1.555892;
-    // The cubic falls to zero near 14.459 in and is negative up to 14.5 in:
-    // where its inverse would exceed the thick-layer factor, use that factor,
-    // so the factor stays continuous and positive.
-    if (cubic <= 1.0 / kThickTopDownFactor) return kThickTopDownFactor;
-    return 1.0 / cubic;
+  if (h < kThickTopDownFrom) {
+    const double cubic = TopDownCubic(h);
+    if (cubic > 0.0) return 1.0 / cubic;
+    // Only where the cubic gives no finite positive factor (14.45904 to
+    // 14.5 in): its inverse runs on a straight line from 0 at the root to the
+    // thick-layer value at 14.5 in, so the damage (proportional to it) is
+    // continuous at both ends and never negative.
+    return kThickTopDownFactor * (kThickTopDownFrom - kCubicRoot) / (h - kCubicRoot);
   }
   return kThickTopDownFactor;
 }
 
-double Finite(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+// n / life, the damage of n repetitions. A life that underflows to 0 or a
+// quotient beyond the largest double gives the largest damage.
+double DamageOfRepetitions(double n, double life) {
+  if (!(n > 0.0)) return 0.0;
+  const double damage = n / life;
+  if (std::isnan(damage)) return 0.0;
+  return std::min(damage, kLargestDamage);
+}
 
 }  // namespace
 
@@ -35,18 +67,18 @@ double AcFatigueLife(double Va, double Vbe, double E, double eps, const double* 
   return 0.004325 * k[1] * Cf * C * std::pow(-eps, -3.291 * k[2]) * std::pow(E, -0.854 * k[3]);
 }
 
-double AcFatigueDamage(double eps, double E, double n, double /*unused*/, double Va, double Vbe,
-                       double h, double z, const double* k) {
+double AcFatigueDamage(double eps, double E, double n, double /*penetrationIndex*/, double Va,
+                       double Vbe, double h, double z, const double* k) {
   const bool damaging = z > 0.5 ? k[0] > eps : eps < 0.0;
   if (!damaging || eps >= 0.0) return 0.0;
-  return Finite(n / AcFatigueLife(Va, Vbe, E, eps, k, h, z), 0.0);
+  return DamageOfRepetitions(n, AcFatigueLife(Va, Vbe, E, eps, k, h, z));
 }
 
 double StabilizedFatigueDamage(double sigma, double n, double MR, const double* k) {
   if (sigma >= 0.0) return 0.0;
   const double tensile = -sigma;
   const double life = std::pow(10.0, (0.972 * k[1] - tensile / MR) / (0.0825 * k[2]));
-  return Finite(n / life, 0.0);
+  return DamageOfRepetitions(n, life);
 }
 
 double AxleGroupRepetitions(double z, int nAxles, double a, double s) {
@@ -82,7 +114,8 @@ double DamageFromFatigueCrack(double FC, double h, const double* c) {
   const double C2p = -2.40874 - 39.748 * std::pow(1.0 + h, -2.856);
   const double D =
       std::pow(10.0, (std::log(C4 / capped - 1.0) + 2.0 * C1 * C2p) / (C2 * C2p)) / 100.0;
-  return Finite(D, 0.0);
+  if (std::isnan(D)) return 0.0;
+  return std::min(D, kLargestDamage);
 }
 
 double ExistingCrackDamage(double months, double selector, double FC, double H, double h,
@@ -90,10 +123,17 @@ double ExistingCrackDamage(double months, double selector, double FC, double H, 
   if (converged) *converged = true;
   const int m = static_cast<int>(months);
   if (selector >= 0.999) return DamageFromFatigueCrack(FC, h, c);
-  // No cracking means no damage; an age under one month leaves no time for
-  // growth through the overlay, so the cracking maps to damage directly.
+  // No measured cracking means no damage: the iteration cannot reach
+  // FC = 0 (its sum is at least 0.001 a month) and would give up with 1000,
+  // a layer taken as destroyed by no cracking at all.
   if (FC == 0.0) return 0.0;
+  // Under one month no cracking has had time to grow through the overlay
+  // and the sum has no terms (the iteration would again end at 1000): the
+  // measured cracking is the layer's own, so it maps to damage directly.
   if (m < 1) return DamageFromFatigueCrack(FC, h, c);
+  // The sum runs over the months in the model's order, oldest cracking
+  // first; see the header on how little it takes to change the outcome for
+  // a thin layer.
   double D = 1.0;
   for (int r = 1;; ++r) {
     const double step = D / m;
@@ -155,22 +195,23 @@ double FatigueLifeConstantStrainRaw(double PI, double Vb, double eps, double E) 
          std::pow(E, -1.4);
 }
 
-double PowerLawFive(double p1, double p2, double p3, double p4, double p5) {
-  if (p2 <= 0.0) p2 = 0.1;
-  return 100788.0 * std::pow(p1, -1.6801) * std::pow(p2, -0.1502) * std::pow(p3, 0.2179) *
-         std::pow(p4, -3.6444) * std::pow(p5, -0.9421);
+double PowerLawFive(double x1, double x2, double x3, double x4, double x5) {
+  if (x2 <= 0.0) x2 = 0.1;
+  return 100788.0 * std::pow(x1, -1.6801) * std::pow(x2, -0.1502) * std::pow(x3, 0.2179) *
+         std::pow(x4, -3.6444) * std::pow(x5, -0.9421);
 }
 
-double SumFiveTerms(double p1, double p2, double p3, double p4, double p5) {
-  return p1 + p2 + p3 + p4 + 2.0 * p5;
+double SumFiveTerms(double a, double b, double c, double d, double doubled) {
+  return a + b + c + d + 2.0 * doubled;
 }
 
-double SpanBetween(double p1, double p2, double p3, double p4, double p5) {
-  return (p3 + p4) - (std::min(p1, p2) + p5);
+double SpanBetween(double lowerA, double lowerB, double upperA, double upperB,
+                   double lowerOffset) {
+  return (upperA + upperB) - (std::min(lowerA, lowerB) + lowerOffset);
 }
 
-double MarginAboveMinimum(double p1, double p2, double p3) {
-  return std::max(0.0, p3 - std::min(p1, p2));
+double MarginAboveMinimum(double lowerA, double lowerB, double value) {
+  return std::max(0.0, value - std::min(lowerA, lowerB));
 }
 
 double ReturnZero() { return 0.0; }

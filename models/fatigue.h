@@ -12,7 +12,8 @@
 //
 // Inputs where a formula has no finite value (a strain that is not tensile
 // raised to a negative power, cracking outside 0 < FC < C4) give 0 damage or
-// the saturated value, never NaN.
+// the saturated value, never NaN. A damage too large for a double (a life
+// that underflows to 0) is the largest double, never 0.
 #pragma once
 
 namespace velmo {
@@ -23,18 +24,50 @@ class Damage {
   virtual ~Damage() = default;
 };
 
+// Cycles to failure under the horizontal strain eps < 0. The top-down
+// thickness factor (z <= 0.5 in) of asphalt from 2.5 in up to 14.5 in is the
+// inverse of a cubic in h that reaches 0 at 14.45904 in; from there to
+// 14.5 in, where the cubic is negative, the inverse factor runs linearly from
+// 0 to the thick-layer value 1 / 4.2553, so life stays positive and damage
+// continuous.
 double AcFatigueLife(double Va, double Vbe, double E, double eps, const double* k, double h,
                      double z);
-double AcFatigueDamage(double eps, double E, double n, double unused, double Va, double Vbe,
-                       double h, double z, const double* k);
+// Damage n / Nf of n repetitions of the horizontal strain eps at depth z of
+// asphalt h in thick (modulus E, air voids Va and effective binder volume Vbe
+// in percent). Deeper than 0.5 in only strains more tensile than the
+// threshold k[0] count, at 0.5 in and shallower any tension; else 0. A life
+// that underflows to 0 gives the largest damage. penetrationIndex (the
+// sublayer's, as the run passes it) is ignored.
+double AcFatigueDamage(double eps, double E, double n, double penetrationIndex, double Va,
+                       double Vbe, double h, double z, const double* k);
+// Damage n / Nf of n repetitions of the horizontal stress sigma (tensile
+// when negative) in a stabilized layer of modulus of rupture MR: Nf =
+// 10^((0.972 k[1] - |sigma| / MR) / (0.0825 k[2])). Compression: 0. From
+// about 27 MR on (national coefficients) Nf underflows and the damage is the
+// largest double.
 double StabilizedFatigueDamage(double sigma, double n, double MR, const double* k);
 // Repetitions that one pass of an axle group counts for at depth z.
 double AxleGroupRepetitions(double z, int nAxles, double a, double s);
 double FatigueCrackFromDamageCal(double D, double C1, double C2, double C4, double h);
+// Inverse of the bottom-up transfer function: 0 for FC <= 0, the damage of
+// FC just below C4 for FC >= C4, the largest double where the damage
+// overflows.
 double DamageFromFatigueCrack(double FC, double h, const double* c);
 // Damage of an existing layer whose cracking grew over `months` through an
-// overlay of thickness H to the measured FC. `converged` (when given) is set
-// false when the back-calculation gave up (result 1000).
+// overlay of thickness H to the measured FC. A selector of 0.999 or more
+// takes the direct inverse DamageFromFatigueCrack. Otherwise the damage D is
+// found by iteration: the layer's damage grows evenly over the m whole
+// months, the cracking of month i reflects through the overlay for m - i
+// months, and the sum of the reflected cracking (plus 0.001 a month) must
+// meet FC within 1 %; D is scaled by sqrt(FC / sum) each time. `converged`
+// (when given) is set false when it gives up after 1000 iterations (result
+// 1000). FC = 0 gives 0 and an age under one month the direct inverse (the
+// iteration would end at 1000 for both).
+// For a thin cracked layer (h about 0.5 in or less) the transfer function is
+// so steep that the iteration hovers around its answer, and one rounding in
+// the sum decides between converging and giving up: at h = 0.5 in, FC = 5,
+// 120 months and H = 1 in, regrouping one addition moves the result from
+// 0.371 to 1000. The sum is therefore formed in the model's order.
 double ExistingCrackDamage(double months, double selector, double FC, double H, double h,
                            const double* c, bool* converged = nullptr);
 
@@ -48,10 +81,20 @@ double FatigueLifeConstantStrain(double h, double eps, double E, double PI, doub
                                  const double* k);
 double FatigueLifeConstantStress(double PI, double Vb, double eps, double E, const double* k);
 double FatigueLifeConstantStrainRaw(double PI, double Vb, double eps, double E);
-double PowerLawFive(double p1, double p2, double p3, double p4, double p5);
-double SumFiveTerms(double p1, double p2, double p3, double p4, double p5);
-double SpanBetween(double p1, double p2, double p3, double p4, double p5);
-double MarginAboveMinimum(double p1, double p2, double p3);
+// Regressions kept without a physical reading of their inputs; the names say
+// what each input does in the formula. No input is ignored and none is
+// guarded except as stated.
+//
+// 100788 x1^-1.6801 x2^-0.1502 x3^0.2179 x4^-3.6444 x5^-0.9421; an x2 at or
+// below 0 counts as 0.1. Zero or negative x1, x3, x4, x5 give infinity or NaN.
+double PowerLawFive(double x1, double x2, double x3, double x4, double x5);
+// a + b + c + d + 2 doubled.
+double SumFiveTerms(double a, double b, double c, double d, double doubled);
+// (upperA + upperB) - (min(lowerA, lowerB) + lowerOffset).
+double SpanBetween(double lowerA, double lowerB, double upperA, double upperB,
+                   double lowerOffset);
+// How far value lies above the smaller of lowerA and lowerB; 0 when it does not.
+double MarginAboveMinimum(double lowerA, double lowerB, double value);
 double ReturnZero();
 
 }  // namespace velmo

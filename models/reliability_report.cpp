@@ -12,25 +12,20 @@
 #include "platform/paths.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "records/pavement_records.h"
 
 namespace velmo {
 
 namespace {
 
-constexpr int kMaxLayers = 10;
 // The .rut file may carry the stiff bottom layer the analysis appends.
-constexpr int kMaxRutLayers = kMaxLayers + 1;
-constexpr int kMaxDamageDepths = 30;
+constexpr int kMaxRutLayers = kMaxInputLayers + 1;
 constexpr int kMaxReliabilityMonths = 700;
-constexpr int kMaxCrackingMonths = 600;
 constexpr int kCriteria = 7;
 
 constexpr double kMmPerInch = 25.4;
 // Coefficient of variation of the rut depths.
 constexpr double kRutVariation = 0.15;
-
-enum Code { kAsphalt = 0, kBedrock = 1, kStabilized = 2, kGranular = 3, kConcrete = 4,
-            kSubgrade = 5, kSubgradeBottom = 6, kOtherBound = 7, kAsphaltAlt = 10 };
 
 platform::TextReader OpenOrRefuse(const std::string& path) {
   platform::TextReader reader;
@@ -70,8 +65,8 @@ struct ReportProject {
   int designType = 0;
   DistressCriterion criteria[kCriteria];
   int N = 0;
-  int code[kMaxLayers + 1] = {};
-  double thickness[kMaxLayers + 1] = {};
+  int code[kMaxInputLayers + 1] = {};
+  double thickness[kMaxInputLayers + 1] = {};
 
   int codeOf(int layer) const { return layer >= 1 && layer <= N ? code[layer] : -1; }
 };
@@ -129,7 +124,9 @@ ReportProject ReadReportProject(const std::string& path) {
   r.Read(modulusMode);
   r.Read(p.N);
   r.ThrowIfFailed();
-  if (p.N < 1 || p.N > kMaxLayers) platform::RefuseInput(path, r.line(), "layer count outside 1..10");
+  if (p.N < 1 || p.N > kMaxInputLayers) {
+    platform::RefuseInput(path, r.line(), "layer count outside 1..10");
+  }
   for (int i = 1; i <= p.N; ++i) {
     int j = 0, listCode = 0;
     double layerInterface = 0.0, value = 0.0;
@@ -138,7 +135,7 @@ ReportProject ReadReportProject(const std::string& path) {
     r.ThrowIfFailed();
     if (j < 1 || j > p.N) platform::RefuseInput(path, r.line(), "layer number outside 1..layer count");
     // Codes 8, 9 and unknown codes carry no further values in the list.
-    if ((p.code[i] >= kAsphalt && p.code[i] <= kOtherBound) || p.code[i] == kAsphaltAlt) {
+    if ((p.code[i] >= Asphalt && p.code[i] <= OtherBound) || p.code[i] == AsphaltAlt) {
       r.Read(listCode);
       r.Read(layerInterface);
       r.Read(p.thickness[i]);
@@ -162,7 +159,7 @@ struct FatigueMaxima {
 FatigueMaxima ReadFatigueMaxima(const std::string& path, int maxMonths) {
   platform::TextReader r = OpenOrRefuse(path);
   FatigueMaxima f;
-  f.nD = ReadCount(r, 0, kMaxDamageDepths, "damage depth count");
+  f.nD = ReadCount(r, 0, kMaxFatFileDepths, "damage depth count");
   Skip(r, 2);  // the rest of the count line and the depths
   const int nLoc = ReadCount(r, 0, 1000, "location count");
   Skip(r, 1 + nLoc);
@@ -269,8 +266,8 @@ struct LayerSummary {
 LayerSummary Summarize(const ReportProject& p) {
   LayerSummary s;
   for (int j = 1; j <= p.N; ++j) {
-    if (p.code[j] == kStabilized) s.hasStabilized = true;
-    if (p.code[j] == kConcrete) {
+    if (p.code[j] == StabilizedBase) s.hasStabilized = true;
+    if (p.code[j] == ConcreteSlab) {
       s.hasConcrete = true;
       s.concreteLayer = j;
     }
@@ -429,17 +426,17 @@ void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostrea
     double H = 0.0;
     for (int j = 1; j <= project.N; ++j) {
       const int code = project.code[j];
-      if (code == kBedrock || code == kGranular || code == kSubgrade || code == kSubgradeBottom ||
-          code == kOtherBound) {
+      if (code == Bedrock || code == GranularBase || code == Subgrade || code == SubgradeBottom ||
+          code == OtherBound) {
         H = 100.0;
-      } else if (code == kConcrete) {
+      } else if (code == ConcreteSlab) {
         H = H - 1.0 > 0.0 ? H - 1.0 : 0.0;
         Hpcc = H + (allowance ? 2.0 : 0.0);
       } else if (j > 1 && in.existingAge[j] > 0.0 && allowance) {
         H += 2.0;
         allowance = false;
       }
-      if (code == kAsphalt || code == kStabilized) {
+      if (code == Asphalt || code == StabilizedBase) {
         const bool continuesLayerAbove =
             j > 1 && code == project.code[j - 1] && in.existingAge[j] == 0.0;
         for (int d = 0; d < fat.nD; ++d) {
@@ -456,11 +453,11 @@ void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostrea
   for (int d = 2; d < fat.nD; ++d) {
     if (Hd[d] <= 0.0) continue;
     const int code = project.codeOf(depthLayer[d]);
-    if (code == kAsphalt) {
+    if (code == Asphalt) {
       history[d] = CrackingHistory(fat, d, [&](double D, CrackEstimate& e) {
         FatigueCrackTransfer(D, e, rel2, cal.bottomUp, in.depthAcThickness[d]);
       });
-    } else if (code == kStabilized) {
+    } else if (code == StabilizedBase) {
       history[d] = CrackingHistory(
           fat, d, [&](double D, CrackEstimate& e) { CappedCrackTransfer(D, e, rel2, cal.stabilized); });
     } else {
@@ -503,8 +500,8 @@ void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostrea
         SR = 0.0;
         AR = 0.0;
         const int code = project.codeOf(depthLayer[d]);
-        if (code == kAsphalt) AR = ReflectedSum(history[d], reflected[d], m);
-        if (code == kStabilized) SR = ReflectedSum(history[d], reflected[d], m);
+        if (code == Asphalt) AR = ReflectedSum(history[d], reflected[d], m);
+        if (code == StabilizedBase) SR = ReflectedSum(history[d], reflected[d], m);
       } else {
         CrackEstimate e;
         FatigueCrackTransfer(fat.at(d, m), e, rel2, cal.bottomUp, in.depthAcThickness[d]);
@@ -559,9 +556,9 @@ void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostrea
       for (int b = 1; b <= rut.nLayers; ++b) {
         const int code = project.codeOf(b);
         const double v = largest([&](int l) { return rut.at(b, m, l); });
-        if (code == kAsphalt) asphalt += v;
-        if (code == kGranular) granular += v;
-        if (code == kSubgrade || code == kSubgradeBottom) subgrade += v;
+        if (code == Asphalt) asphalt += v;
+        if (code == GranularBase) granular += v;
+        if (code == Subgrade || code == SubgradeBottom) subgrade += v;
       }
       const double tr = kMmPerInch * largest([&](int l) { return rut.totalAt(m, l); });
       const double sd = std::sqrt(std::pow(4.03098 * std::pow(std::max(asphalt, 0.0), 0.4579), 2) +
@@ -589,7 +586,7 @@ void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostrea
         double sum = 0.0;
         for (int b = 1; b <= rut.nLayers; ++b) {
           const int code = project.codeOf(b);
-          if (code == kAsphalt || code == kAsphaltAlt) sum += rut.at(b, m, l);
+          if (code == Asphalt || code == AsphaltAlt) sum += rut.at(b, m, l);
         }
         return sum;
       });
@@ -620,13 +617,13 @@ void PredictCrackingWeighted(const CrackingInputs& in, std::ostream& warnings) {
   // Asphalt from the surface down to the first other layer (in a
   // rehabilitation, to the first existing layer).
   double hAc = 0.0;
-  for (int j = 1; j <= project.N && project.code[j] == kAsphalt; ++j) {
+  for (int j = 1; j <= project.N && project.code[j] == Asphalt; ++j) {
     if (rehabilitation && in.firstExistingLayer > 0 && j >= in.firstExistingLayer) break;
     hAc += project.thickness[j];
   }
   double hStab = 0.0;
   if (layers.hasStabilized) {
-    for (int j = 1; j <= project.N && project.code[j] != kStabilized; ++j) {
+    for (int j = 1; j <= project.N && project.code[j] != StabilizedBase; ++j) {
       hStab += project.thickness[j];
     }
   }
@@ -644,12 +641,12 @@ void PredictCrackingWeighted(const CrackingInputs& in, std::ostream& warnings) {
     const int L = in.sublayerLayer[in.damageDepthSublayer[d]];
     depthCode[d] = project.codeOf(L);
     const bool existing = rehabilitation && L >= in.firstExistingLayer;
-    if (existing && depthCode[d] == kAsphalt) {
+    if (existing && depthCode[d] == Asphalt) {
       fatigueHistory[d] = CrackingHistory(fat, d, [&](double D, CrackEstimate& e) {
         FatigueCrackTransfer(D, e, 0.5, cal.bottomUp, hAc);
       });
     }
-    if (depthCode[d] == kStabilized) {
+    if (depthCode[d] == StabilizedBase) {
       cappedHistory[d] = CrackingHistory(
           fat, d, [&](double D, CrackEstimate& e) { CappedCrackTransfer(D, e, 0.5, cal.stabilized); });
     }
@@ -677,10 +674,12 @@ void PredictCrackingWeighted(const CrackingInputs& in, std::ostream& warnings) {
         } else {
           SR = 0.0;
           AR = 0.0;
-          if (depthCode[d] == kAsphalt) AR = ReflectedSum(fatigueHistory[d], overlayReflection, m);
-          if (depthCode[d] == kStabilized) SR = ReflectedSum(cappedHistory[d], overlayReflection, m);
+          if (depthCode[d] == Asphalt) AR = ReflectedSum(fatigueHistory[d], overlayReflection, m);
+          if (depthCode[d] == StabilizedBase) {
+            SR = ReflectedSum(cappedHistory[d], overlayReflection, m);
+          }
         }
-      } else if (depthCode[d] == kStabilized) {
+      } else if (depthCode[d] == StabilizedBase) {
         // Only the first month's cracking, reflected over the months since.
         CrackEstimate r;
         ReflectiveCrackTransfer((m - 1) / 12.0, hStab, r, 0.5, cal.reflection);

@@ -1,31 +1,24 @@
 #include "models/result_files.h"
 
-#include <fstream>
-
-#include "platform/paths.h"
-
 namespace velmo {
 
 namespace {
 
-std::ofstream OpenResult(const std::string& path) {
-  std::ofstream out(platform::NativePath(path), std::ios::binary | std::ios::trunc);
+void SetNumberFormat(std::ostream& out) {
   out.setf(std::ios::scientific | std::ios::left);
   out.precision(3);
-  return out;
 }
 
-void WriteLocations(std::ofstream& out, int count, const EvalPointSet& points) {
+void WriteLocations(std::ostream& out, int count, const EvalPointSet& points) {
   out << count << '\n';
   for (int s = 0; s < count; ++s) out << points.x[s] << '\t' << points.y[s] << '\n';
 }
 
 }  // namespace
 
-void WriteMonthlyResults(const std::string& path, int locationCount, DepthSet depths,
+void WriteMonthlyResults(std::ostream& out, int locationCount, DepthSet depths,
                          EvalPointSet points, int months, const MonthlyAccumulators& acc) {
-  std::ofstream out = OpenResult(path);
-  if (!out) return;
+  SetNumberFormat(out);
   const int D = depths.nDamageDepths;
   out << D << '\n';
   for (int d = 0; d < D; ++d) out << depths.damageDepths[d] << '\t';
@@ -40,11 +33,10 @@ void WriteMonthlyResults(const std::string& path, int locationCount, DepthSet de
   }
 }
 
-void WritePermanentDeformation(const std::string& path, PavementStructure structure,
-                               int trafficMode, EvalPointSet points, int months,
-                               int locationCount, const MonthlyAccumulators& acc) {
-  std::ofstream out = OpenResult(path);
-  if (!out) return;
+void WritePermanentDeformation(std::ostream& out, PavementStructure structure, int trafficMode,
+                               EvalPointSet points, int months, int locationCount,
+                               const MonthlyAccumulators& acc) {
+  SetNumberFormat(out);
   const int N = structure.nInputLayers;
   out << N << '\t' << structure.nSublayers << '\n';
   for (int j = 1; j <= N; ++j) {
@@ -75,6 +67,26 @@ void WritePermanentDeformation(const std::string& path, PavementStructure struct
     for (int s = 0; s < L; ++s) out << acc.totalRutHistory[s][m] << '\t';
     out << '\n';
   }
+}
+
+std::optional<platform::ResultFailure> WriteMonthlyResults(const std::string& path,
+                                                           int locationCount, DepthSet depths,
+                                                           EvalPointSet points, int months,
+                                                           const MonthlyAccumulators& acc) {
+  platform::ResultFile file(path);
+  WriteMonthlyResults(file, locationCount, depths, points, months, acc);
+  file.Commit();
+  return file.failure();
+}
+
+std::optional<platform::ResultFailure> WritePermanentDeformation(
+    const std::string& path, PavementStructure structure, int trafficMode, EvalPointSet points,
+    int months, int locationCount, const MonthlyAccumulators& acc) {
+  platform::ResultFile file(path);
+  WritePermanentDeformation(file, structure, trafficMode, points, months, locationCount,
+                            acc);
+  file.Commit();
+  return file.failure();
 }
 
 }  // namespace velmo

@@ -11,20 +11,29 @@
 
 #include <string>
 
-#include "driver/accumulators.h"
-#include "driver/pavement_records.h"
-#include "driver/traffic_records.h"
+#include "platform/result_file.h"
+#include "records/accumulators.h"
+#include "records/pavement_records.h"
+#include "records/traffic_records.h"
 #include "response/depths.h"
 
 namespace velmo {
 
-void WriteMonthlyResults(const std::string& path, int locationCount, DepthSet depths,
+// The .fat text, to a stream (whose number format it sets).
+void WriteMonthlyResults(std::ostream& out, int locationCount, DepthSet depths,
                          EvalPointSet points, int months, const MonthlyAccumulators& acc);
+std::optional<platform::ResultFailure> WriteMonthlyResults(const std::string& path,
+                                                           int locationCount, DepthSet depths,
+                                                           EvalPointSet points, int months,
+                                                           const MonthlyAccumulators& acc);
 
-// Traffic mode 0 always writes 10 locations; mode 1 the count passed in; any
-// other mode writes only the layer table.
-void WritePermanentDeformation(const std::string& path, PavementStructure structure,
-                               int trafficMode, EvalPointSet points, int months,
-                               int locationCount, const MonthlyAccumulators& acc);
+// The .rut text. Traffic mode 0 always writes 10 locations; mode 1 the count
+// passed in; any other mode writes only the layer table.
+void WritePermanentDeformation(std::ostream& out, PavementStructure structure, int trafficMode,
+                               EvalPointSet points, int months, int locationCount,
+                               const MonthlyAccumulators& acc);
+std::optional<platform::ResultFailure> WritePermanentDeformation(
+    const std::string& path, PavementStructure structure, int trafficMode, EvalPointSet points,
+    int months, int locationCount, const MonthlyAccumulators& acc);
 
 }  // namespace velmo

@@ -161,43 +161,48 @@ double AcRutIncrementExp(double epsP, double epsR, double y, double n, const dou
 }
 
 double AcRutStrainMulti(double epsR, double T, double A, double N, const double* k, double,
-                        double, double p5, double p6, double p7) {
+                        double, double factor5, double factor6, double factor7) {
   if (T <= 1.0) T = 1.0;
   return Clamp01(epsR * std::pow(10.0, k[1] + k[2] * std::log10(N) + k[3] * std::log10(T) +
-                                           k[4] * std::log10(A) + k[5] * std::log10(p5) +
-                                           k[6] * std::log10(p6) + k[7] * std::log10(p7)));
+                                           k[4] * std::log10(A) + k[5] * std::log10(factor5) +
+                                           k[6] * std::log10(factor6) +
+                                           k[7] * std::log10(factor7)));
 }
 
 double AcRutRepetitionsMulti(double epsP, double epsR, double T, double A, double n,
-                             const double* k, double, double, double p5, double p6, double p7) {
+                             const double* k, double, double, double factor5, double factor6,
+                             double factor7) {
   if (epsP == 0.0 || epsR <= 0.0 || A <= 0.0) return n;
   if (T <= 1.0) T = 1.0;
   const double logN = (std::log10(epsP / epsR) - k[1] - k[3] * std::log10(T) -
-                       k[4] * std::log10(A) - k[5] * std::log10(p5) - k[6] * std::log10(p6) -
-                       k[7] * std::log10(p7)) /
+                       k[4] * std::log10(A) - k[5] * std::log10(factor5) -
+                       k[6] * std::log10(factor6) - k[7] * std::log10(factor7)) /
                       k[2];
   return std::pow(10.0, std::max(0.0, logN)) + n;
 }
 
 double AcRutIncrementMulti(double epsP, double epsR, double T, double A, double n,
-                           const double* k, double p5, double p6, double p7) {
+                           const double* k, double factor5, double factor6, double factor7) {
   if (epsR <= 0.0 || n <= 0.0 || A <= 0.0) return epsP;
-  const double N = AcRutRepetitionsMulti(epsP, epsR, T, A, n, k, 0.0, 0.0, p5, p6, p7);
-  return Harden(epsP, AcRutStrainMulti(epsR, T, A, N, k, 0.0, 0.0, p5, p6, p7));
+  const double N =
+      AcRutRepetitionsMulti(epsP, epsR, T, A, n, k, 0.0, 0.0, factor5, factor6, factor7);
+  return Harden(epsP, AcRutStrainMulti(epsR, T, A, N, k, 0.0, 0.0, factor5, factor6, factor7));
 }
 
-double PowerLawSeven(double p1, double p2, double p3, double p4, double p5, double p6, double p7) {
-  if (p4 <= 0.0) p4 = 0.1;
-  return 8.9e-10 * p1 * std::pow(p2, 0.4927) * std::pow(p3, 2.9908) * std::pow(p4, 0.2976) *
-         std::pow(p5, -0.0551) * std::pow(p6, 2.351) * std::pow(p7, 1.1363);
+double PowerLawSeven(double scale, double x2, double x3, double x4, double x5, double x6,
+                     double x7) {
+  if (x4 <= 0.0) x4 = 0.1;
+  return 8.9e-10 * scale * std::pow(x2, 0.4927) * std::pow(x3, 2.9908) * std::pow(x4, 0.2976) *
+         std::pow(x5, -0.0551) * std::pow(x6, 2.351) * std::pow(x7, 1.1363);
 }
 
-double LogLawSeven(double p1, double p2, double p3, double p4, double p5, double p6, double p7) {
-  if (p2 <= 0.0) return 0.0;
-  if (p4 <= 0.0) p4 = 0.1;
-  return std::exp(34.2236 + 2.3315 * std::log(p2 / p1) - 6.0378 * std::log(p3) -
-                  0.25391 * std::log(p4) + 0.00093262 * std::log(p5) - 2.3448 * std::log(p6) -
-                  1.2154 * std::log(p7));
+double LogLawSeven(double reference, double value, double x3, double x4, double x5, double x6,
+                   double x7) {
+  if (value <= 0.0) return 0.0;
+  if (x4 <= 0.0) x4 = 0.1;
+  return std::exp(34.2236 + 2.3315 * std::log(value / reference) - 6.0378 * std::log(x3) -
+                  0.25391 * std::log(x4) + 0.00093262 * std::log(x5) - 2.3448 * std::log(x6) -
+                  1.2154 * std::log(x7));
 }
 
 double UnboundRhoStress(double Wc, double p, double Mr) {

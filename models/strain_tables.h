@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "driver/traffic_records.h"
+#include "records/traffic_records.h"
 
 namespace velmo {
 

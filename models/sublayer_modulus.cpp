@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
-#include "driver/traffic_records.h"
 #include "models/aged_modulus.h"
 #include "models/damage_relations.h"
 #include "models/fatigue.h"
 #include "models/model_warnings.h"
 #include "platform/run_error.h"
+#include "records/traffic_records.h"
 
 namespace velmo {
 namespace {

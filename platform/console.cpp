@@ -1,12 +1,13 @@
 #include "platform/console.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
+
+#include "platform/interrupt_cleanup.h"
 
 namespace platform {
 
@@ -17,12 +18,6 @@ volatile sig_atomic_t modeSaved = 0;
 
 void RestoreTerminal() {
   if (modeSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
-}
-
-void RestoreAndReraise(int sig) {
-  RestoreTerminal();
-  signal(sig, SIG_DFL);
-  raise(sig);
 }
 
 // Reads one byte if one is waiting within timeoutMs; -1 when none.
@@ -55,7 +50,8 @@ TerminalConsole::TerminalConsole() {
   if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return;
   modeSaved = 1;
   std::atexit(RestoreTerminal);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, RestoreAndReraise);
+  SetTerminalRestore(RestoreTerminal);
+  InstallInterruptCleanup();
   struct termios raw = savedMode;
   raw.c_lflag &= ~(ICANON | ECHO);
   raw.c_cc[VMIN] = 0;

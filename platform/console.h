@@ -3,10 +3,10 @@
 // happens only when standard input is a terminal (a batch run never hangs),
 // and for the long analysis run an Esc poll and a Yes/No question.
 //
-// On a terminal, KeyPollSession puts standard input into non-canonical,
-// no-echo mode for the duration of the analysis loop and restores it when it
-// ends, on any exit path including SIGINT/SIGTERM/SIGHUP. When standard input
-// is not a terminal there is no poll and no question.
+// On a terminal, TerminalConsole puts standard input into non-canonical,
+// no-echo mode for its lifetime and restores it when it ends, on any exit
+// path including SIGINT/SIGTERM/SIGHUP (see interrupt_cleanup.h). When
+// standard input is not a terminal there is no poll and no question.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/run_error.h"
+#include "records/physical_constants.h"
 
 namespace velmo {
 
@@ -24,8 +25,7 @@ constexpr double kMidDepthTolerance = 0.3;
 constexpr double kThickLastSublayer = 24.0;
 constexpr double kBelowTopOfLast = 0.01;
 constexpr double kSecondPointSpacing = 6.0;
-// Unit weight ratio back to pcf, and pcf to pounds per cubic inch.
-constexpr double kWaterUnitWeight = 62.4;
+// Pounds per cubic foot to pounds per cubic inch.
 constexpr double kCubicInchesPerCubicFoot = 1728.0;
 
 [[noreturn]] void Refuse(const std::string& what) {

@@ -16,7 +16,7 @@
 
 #include <array>
 
-#include "driver/pavement_records.h"
+#include "records/pavement_records.h"
 
 namespace velmo {
 

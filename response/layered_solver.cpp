@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 
 #include "platform/run_error.h"
 #include "response/bessel.h"
+#include "response/normalised_layers.h"
 #include "response/subdivision.h"
 #include "response/worker_pool.h"
 
@@ -39,6 +41,11 @@ constexpr double kSmallDisplacement = 1e-6;  // a term of a displacement integra
 constexpr double kPointOnAxis = 0.001;      // rho at or below: limit forms of the Bessel factors
 constexpr double kFarFromEveryLoad = 20.0;  // rho beyond which the surface takes the t = 0.1 values
 constexpr double kInterpolateBelow = 0.001; // depth (in) above which a thin top is interpolated
+// Round-off that the specified waves may carry into a stress, as a share of
+// the tire pressure: a hundredth of the node rule's own accuracy (about 1e-4
+// of the pressure), which leaves room for the estimate's spread (it is
+// within a factor of about 100 of the round-off found).
+constexpr double kTrustedRoundOff = 1e-6;
 
 bool AllFinite(const double* solution, int N) {
   for (int r = 1; r <= N; ++r)
@@ -83,6 +90,34 @@ void ShareNodeParts(NodeTerms& node, double x, double w, double p, double t, dou
   }
 }
 
+// J1(m) of node j, from the run cache when the walk has one.
+double NodeBesselJ1(int j, double m, const WalkOptions& walk) {
+  if (walk.cache) return walk.cache->BesselJ1OfNode(j, m);
+  double j1 = 0.0;
+  int unusedStatus = 0;
+  BESSELJ(m, 1, j1, 1e-10, unusedStatus);
+  return j1;
+}
+
+// What the round-off of the rising waves of layer L (top at depth ratio
+// top) can add to a stress at depth ratio t, summed over the nodes a walk
+// has solved. The elimination leaves A_L and C_L with an absolute round-off
+// of about the size of the falling waves at the top of the layer, which the
+// integrand's exp(2 m t) raises by exp(2 m (t - top)) relative to the
+// falling waves' own terms P2, P4 at the depth.
+double RisingWaveRoundOff(const SolverWorkspace& ws, const double* x, int nNodes, double t,
+                          double top) {
+  double sum = 0.0;
+  for (int j = nNodes; j >= 1; --j) {
+    if (!ws.nodeCached[j]) continue;
+    const NodeTerms& node = ws.node[j];
+    const double magnified = std::exp(2.0 * node.m * (t - top));
+    sum += std::fabs(node.W * node.m * node.besselJ1m) * magnified *
+           (std::fabs(node.p2) + (2.0 + x[j - 1]) * std::fabs(node.p4));
+  }
+  return std::numeric_limits<double>::epsilon() * sum;
+}
+
 }  // namespace
 
 void ThrowSolverLimit(const std::string& what) {
@@ -104,10 +139,11 @@ void RefuseThinTopBelow(double z, const WorkingLayerSystem& sys, double a, doubl
 void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* x,
                         const double* w, int nNodes, double t, int L, bool nearSurface,
                         bool unitGrowth, double depthInches, const NodeWalkRule& rule,
-                        const WalkOptions& walk, PointStresses& out) {
+                        const WalkOptions& walk, PointStresses& out, const NodeKernel& kernel) {
   WorkingLayerSystem& sys = ws.system;
   const int n = sys.nLayers;
   const double* D = sys.sysDepth;
+  const bool specified = kernel.form == WaveForm::Specified;
 
   // Nodes above lastTested (the smallest abscissae) are always integrated.
   const double lastTested = std::min(nNodes - std::trunc(5.0 * t), double(kAlwaysIntegratedLimit));
@@ -115,7 +151,9 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
   double hmax = D[L];
   for (int i = 2; i <= n - 1; ++i) hmax = std::max(hmax, D[i] - D[i - 1]);
   int j0 = 1;
-  if (t < hmax) {
+  // The half-space and its remainder form no growing exponential: no guard.
+  const bool guarded = specified || kernel.form == WaveForm::Normalised;
+  if (guarded && t < hmax) {
     j0 = nNodes + 1;
     for (int j = 1; j <= nNodes; ++j)
       if (2.0 * hmax * x[j - 1] / t < rule.exponentGuard) {
@@ -131,7 +169,8 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
   const int smallLimit = nearSurface ? rule.smallTermsNearSurface : rule.smallTermsOrdinary;
   // Displacement scale of the single-depth solver's extra terms.
   const double Kd = (1.0 + nu) * a * (p / t) / sys.sysModulus[L];
-  GeometryExponentials* exponentials = walk.cache ? &walk.cache->Exponentials(sys, L) : nullptr;
+  GeometryExponentials* exponentials =
+      walk.cache && specified ? &walk.cache->Exponentials(sys, L) : nullptr;
   const double twoNu = 2.0 * nu;
 
   // The walk of one point and load over the nodes, from the smallest
@@ -141,15 +180,16 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
     // Sv, Su, Sw (shear stress, radial and vertical displacement) only
     // steer the stopping rule of the single-depth solver.
     double Sz = 0.0, Sr = 0.0, St = 0.0, Sv = 0.0, Su = 0.0, Sw = 0.0;
-    int small = 0;
-    auto count = [&small](double term, double limit) { small = std::fabs(term) < limit ? small + 1 : 0; };
+    SmallTermRun small;
+    auto count = [&small](double term, double limit) { small.Add(term, limit); };
     BesselColumn* column = walk.cache && rho > kPointOnAxis
                                ? &walk.cache->Column(rho, rule.displacementTerms)
                                : nullptr;
     for (int j = nNodes; j >= j0; --j) {
       if (!ws.nodeCached[j]) {
-        ws.node[j] =
-            SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth, depthInches, walk, exponentials);
+        ws.node[j] = specified ? SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth, depthInches,
+                                                    walk, exponentials)
+                               : OtherWaveNode(ws, j, x[j - 1], t, L, depthInches, walk, kernel);
         ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, rule.displacementTerms);
         ws.nodeCached[j] = true;
       } else if (!walk.cache) {
@@ -197,7 +237,7 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
           count(Tw, kSmallDisplacement);
           count(Tu, kSmallDisplacement);
         }
-        if (small >= smallLimit) break;
+        if (small.EndsWalk(smallLimit)) break;
       }
     }
     return StressSums{Sz, Sr, St};
@@ -260,6 +300,14 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
     out.sx[i] = sx;
     out.sy[i] = sy;
   }
+
+  // Deep in a thick layer the growth factors of the specified waves can
+  // magnify the round-off of the layer's rising waves past the stresses
+  // themselves: then the same nodes once more with the normalised waves.
+  if (specified && !unitGrowth && L < n &&
+      RisingWaveRoundOff(ws, x, nNodes, t, L == 1 ? 0.0 : D[L - 1]) > kTrustedRoundOff * p)
+    IntegrateResponses(in, ws, p, x, w, nNodes, t, L, nearSurface, false, depthInches, rule, walk,
+                       out, NodeKernel{WaveForm::Normalised, t});
 }
 
 WalkOptions WalkAt(const SolverOptions& options, const double* abscissae, int nNodes, double t) {
@@ -352,12 +400,37 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int
     node.p1 = 0.0;
     node.p3 = 0.0;
   }
-  if (walk.cache) {
-    node.besselJ1m = walk.cache->BesselJ1OfNode(j, m);
-  } else {
-    int unusedStatus = 0;
-    BESSELJ(m, 1, node.besselJ1m, 1e-10, unusedStatus);
+  node.besselJ1m = NodeBesselJ1(j, m, walk);
+  return node;
+}
+
+NodeTerms OtherWaveNode(SolverWorkspace& ws, int j, double x, double t, int L, double depthInches,
+                        const WalkOptions& walk, const NodeKernel& kernel) {
+  const double m = x / t;
+  int status = 0;
+  LayerWaves waves;
+  switch (kernel.form) {
+    case WaveForm::Normalised:
+      waves = NormalisedLayerWaves(ws.system, ws.band, m, t, L, status, walk.bandOnly);
+      break;
+    case WaveForm::TopLayerRemainder:
+      waves = TopLayerRemainderWaves(ws.system, ws.band, m, t, kernel.depthRatio, status,
+                                     walk.bandOnly);
+      break;
+    default:
+      waves = HalfSpaceWaves(m, ws.system.sysPoisson[1]);
+      break;
   }
+  if (status != 0)
+    ThrowSolverLimit("singular layer system at depth " + DepthText(depthInches) +
+                     " (layered elastic solution)");
+  NodeTerms node;
+  node.m = m;
+  node.p1 = waves.p1;
+  node.p2 = waves.p2;
+  node.p3 = waves.p3;
+  node.p4 = waves.p4;
+  node.besselJ1m = NodeBesselJ1(j, m, walk);
   return node;
 }
 

@@ -19,6 +19,14 @@
 // surface level itself is never overwritten, so every such depth gets its
 // own interpolation. Near-surface depths take E and nu of layer 1.
 //
+// Deep in a thick layer the growth factors exp(2 m h) of the layer system
+// can magnify the round-off of a layer's rising waves beyond the stresses
+// themselves. After each walk the solver estimates that round-off over the
+// nodes the walk used; where it passes a millionth of the tire pressure the
+// depth is integrated again over the same nodes with the waves normalised
+// per layer (normalised_layers.h). Every other depth keeps the layer
+// system's own waves.
+//
 // Speed: the depths of a call (first the near-surface levels) are solved on
 // the machine's cores, each with its own workspace, and finished and stored
 // in depth order; values that no step of a run changes are kept between
@@ -48,6 +56,7 @@
 // anything is written.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "response/band_solver.h"
@@ -161,6 +170,35 @@ struct NodeWalkRule {
 inline constexpr NodeWalkRule kMultiDepthRule{700.0, false, 9, 6};
 inline constexpr NodeWalkRule kSingleDepthRule{600.0, true, 18, 12};
 
+// The stopping rule of a node walk. A counter runs over the tested terms of
+// the nodes in walk order: a term below its limit adds 1, any other term
+// resets it to 0. It is looked at after the last term of a node, and the walk
+// ends there when it has reached the rule's count: after three consecutive
+// nodes whose terms are all small. A count that reaches the limit part-way
+// through a node and is reset by a later term of that node ends nothing.
+class SmallTermRun {
+ public:
+  void Add(double term, double limit) { count_ = std::fabs(term) < limit ? count_ + 1 : 0; }
+  bool EndsWalk(int smallLimit) const { return count_ >= smallLimit; }
+
+ private:
+  int count_ = 0;
+};
+
+// The integrand a node walk takes (normalised_layers.h).
+enum class WaveForm {
+  Specified,          // the layer system with its growth factors (band_solver.h)
+  Normalised,         // the same waves from the system normalised per layer
+  TopLayerRemainder,  // normalised, less a half-space of layer 1's material
+  HalfSpace,          // a half-space of layer 1's Poisson ratio alone
+};
+struct NodeKernel {
+  WaveForm form = WaveForm::Specified;
+  // TopLayerRemainder: the depth ratio of the result (the walk's own ratio
+  // is that of the quadrature, 2 D_1 - depthRatio).
+  double depthRatio = 0.0;
+};
+
 // Steps of one depth ratio t with the layers of ws.system already subdivided
 // and the band arrays filled: the integration limits, per point and load the
 // walk over the transform nodes (table of nNodes nodes, abscissae
@@ -171,7 +209,8 @@ inline constexpr NodeWalkRule kSingleDepthRule{600.0, true, 18, 12};
 void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p,
                         const double* abscissae, const double* weights, int nNodes, double t, int L,
                         bool nearSurface, bool unitGrowth, double depthInches,
-                        const NodeWalkRule& rule, const WalkOptions& walk, PointStresses& out);
+                        const NodeWalkRule& rule, const WalkOptions& walk, PointStresses& out,
+                        const NodeKernel& kernel = NodeKernel{});
 
 // Layer holding depth ratio t: the smallest i with D_i > t, else the bottom
 // layer (a depth on an interface belongs to the layer below).
@@ -185,6 +224,10 @@ int LayerHolding(const WorkingLayerSystem& sys, double t);
 NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int L,
                              bool unitGrowth, double depthInches, const WalkOptions& walk,
                              GeometryExponentials* exponentials);
+
+// Node j with a wave form other than the specified one (kernel).
+NodeTerms OtherWaveNode(SolverWorkspace& ws, int j, double x, double t, int L, double depthInches,
+                        const WalkOptions& walk, const NodeKernel& kernel);
 
 // Vertical stress at the surface for point (px, py): p inside the first load
 // (in load order) whose circle holds the point, p/2 on its rim, 0 outside all.

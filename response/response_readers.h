@@ -15,7 +15,7 @@
 // result blocks is refused with platform::RunError (InputRefused).
 #pragma once
 
-#include "driver/traffic_records.h"  // AxleType
+#include "records/traffic_records.h"  // AxleType
 
 namespace velmo {
 

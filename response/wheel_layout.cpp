@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/run_error.h"
+#include "records/physical_constants.h"
 
 namespace velmo {
 
@@ -11,8 +12,6 @@ EvalPointSet evalPointSet;
 
 namespace {
 
-constexpr double kPi = 3.14159265359;  // the value the contact radius has always used
-constexpr double kReferenceTireLoad = 4500.0;  // lbf
 constexpr double kPercentile = 0.95;
 
 // Lateral offsets beyond the outer tire edge, in.

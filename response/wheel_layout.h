@@ -11,7 +11,7 @@
 // (InputRefused).
 #pragma once
 
-#include "driver/traffic_records.h"
+#include "records/traffic_records.h"
 
 namespace velmo {
 

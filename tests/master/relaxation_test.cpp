@@ -71,6 +71,9 @@ double ConvolutionIdentity(const Compliance& c, const RelaxationModulus& r, doub
 // The rates and moduli are single precision (a few float roundings of each
 // product of rates): the identity holds to about 2e-6 here.
 constexpr double kIdentityTolerance = 2.0e-5;
+// Single-precision roots of the interconversion polynomial are good to about
+// 1e-5 relative (Laguerre steps down to 1e-6, deflation adds float rounding).
+constexpr float kRateResolution = 1.0e-4f;
 
 TEST(Interconversion, MeetsTheConvolutionIdentityAndItsTwoLimits) {
   for (const Compliance* c : {&kTwoElements, &kThreeElements, &kFourElements, &kWideFourElements}) {
@@ -96,6 +99,38 @@ TEST(Interconversion, MeetsTheConvolutionIdentityAndItsTwoLimits) {
   }
 }
 
+TEST(Interconversion, ARetardationElementOfZeroGivesAZeroModulusNotAFailedCheck) {
+  // Fits may leave an element at exactly 0; its rate then stays a root and
+  // the residue there is rounding only, of either sign.
+  for (const Compliance* base : {&kTwoElements, &kFourElements, &kWideFourElements}) {
+    for (std::size_t zero = 0; zero < base->dk.size(); ++zero) {
+      Compliance c = *base;
+      c.dk[zero] = 0.0f;
+      ErrorLogRecords log;
+      RelaxationModulus r;
+      ASSERT_NO_THROW(r = DTOEX(c.ElementCount(), 0.45f, {-20.0f, -10.0f, 0.0f}, c.Block(), log))
+          << "element " << zero + 1 << " of " << c.dk.size();
+      EXPECT_TRUE(log.empty());
+      const float rate = 1.0f / std::pow(10.0f, c.logTau[zero]);
+      int zeros = 0;
+      double sum = 0.0;
+      for (int i = 0; i < r.termCount; ++i) {
+        EXPECT_GE(r.modulus[i], 0.0f);
+        sum += r.modulus[i];
+        if (r.modulus[i] == 0.0f) {
+          ++zeros;
+          // The zero term sits at the rate of the zero element.
+          EXPECT_NEAR(1.0f / r.relaxationTime[i], rate, kRateResolution * rate);
+        }
+      }
+      EXPECT_EQ(zeros, 1) << "element " << zero + 1 << " of " << c.dk.size();
+      EXPECT_NEAR(sum * c.d0, 1.0, kIdentityTolerance) << "E(0) = 1 / D0";
+      for (double t = 1.0e-2; t <= 1.0e8 * 1.0001; t *= 10.0) {
+        EXPECT_NEAR(ConvolutionIdentity(c, r, t), 1.0, kIdentityTolerance) << "t = " << t << " s";
+      }
+    }
+  }
+}
 
 TEST(Interconversion, ProductCoefficientsOfTheRetardationFactors) {
   const std::vector<float> rates = {1.0f, 2.0f, 5.0f};

@@ -109,8 +109,13 @@ TEST(DamageRelations, StabilizedDamageIsNeverNegativeAndSaturatesAtTheFloor) {
   const double e0 = 1000000.0, eMin = 50000.0;
   EXPECT_EQ(velmo::CtbDamageFromModulus(e0, eMin, e0), 0.0);
   EXPECT_EQ(velmo::CtbDamageFromModulus(e0, eMin, 1.2e6), 0.0);
-  // Between the D = 0 modulus and E0 the inverse would be negative.
+  // Between the D = 0 modulus and E0 the inverse would be negative: that
+  // modulus lies exp(-4) / (1 + exp(-4)) = 1.8 % of E0 - Emin below E0.
+  const double intact = velmo::CtbDamagedModulus(e0, eMin, 0.0);
+  EXPECT_NEAR(e0 - intact, 0.0179862 * (e0 - eMin), 1e-6 * (e0 - eMin));  // 7 digits of exp(-4) / (1 + exp(-4))
   EXPECT_EQ(velmo::CtbDamageFromModulus(e0, eMin, 0.999 * e0), 0.0);
+  EXPECT_EQ(velmo::CtbDamageFromModulus(e0, eMin, (intact + e0) / 2.0), 0.0);
+  EXPECT_GT(velmo::CtbDamageFromModulus(e0, eMin, intact - 1000.0), 0.0);
   EXPECT_EQ(velmo::CtbDamageFromModulusAlt(0.9999 * e0, e0, eMin), 0.0);
   EXPECT_EQ(velmo::CtbDamageFromModulusAlt(1.1 * e0, e0, eMin), 0.0);
   const double atFloor = velmo::CtbDamageFromModulus(e0, eMin, eMin);

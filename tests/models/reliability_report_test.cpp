@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/accumulators.h"
 #include "models/normal_distribution.h"
 #include "models/result_files.h"
 #include "platform/run_error.h"
+#include "records/accumulators.h"
 
 namespace fs = std::filesystem;
 

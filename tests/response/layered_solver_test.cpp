@@ -23,6 +23,8 @@ using testing_support::Tires;
 // The truncated Gauss-Laguerre rule with its stopping rule reproduces the
 // exact responses to about four significant figures of the tire pressure.
 constexpr double kStressTolerance = 1e-4;  // times the pressure
+// Strains against the independent solution: half a microstrain.
+constexpr double kStrainTolerance = 0.5e-6;
 // Superposed or mirrored sums differ from each other only by rounding.
 constexpr double kRounding = 1e-12;
 
@@ -65,6 +67,58 @@ TEST(LayeredSolver, HalfSpaceMatchesClosedFormOnAxis) {
       EXPECT_NEAR(Block(StrainY, 0, d), (exact.sr - nu * (exact.sr + exact.sz)) / E, 3 * tol / E);
     }
   }
+}
+
+// The node after which a walk over these terms (per node, in the order the
+// walk tests them; limit 1e-5) ends, or -1 when it runs through.
+int NodeEndingTheWalk(const std::vector<std::vector<double>>& nodes, int smallLimit) {
+  SmallTermRun run;
+  for (size_t j = 0; j < nodes.size(); ++j) {
+    for (double term : nodes[j]) run.Add(term, 1e-5);
+    if (run.EndsWalk(smallLimit)) return static_cast<int>(j);
+  }
+  return -1;
+}
+
+TEST(LayeredSolver, NodeWalkEndsAfterThreeWholeNodesOfSmallTermsNotWhenTheCountPassesMidNode) {
+  // "s" small, "B" not. In the first rows the count reaches the rule's limit
+  // part-way through a node whose last term then resets it: read as "ends
+  // after the node at which the count reaches the limit", the walk would stop
+  // at the node marked; as built it goes on to three whole small nodes.
+  const double s = 1e-6, B = 1.0;
+  struct Case {
+    const char* what;
+    int smallLimit;
+    std::vector<std::vector<double>> nodes;
+    int ends;
+  };
+  const Case cases[] = {
+      {"ordinary: Tz, Tr, Tt; the count reaches 9 at Tr of node 3",
+       kMultiDepthRule.smallTermsOrdinary,
+       {{B, B, s}, {s, s, s}, {s, s, s}, {s, s, B}, {s, s, s}, {s, s, s}, {s, s, s}},
+       6},
+      {"near-surface: Tr, Tt; the count reaches 6 at Tr of node 3",
+       kMultiDepthRule.smallTermsNearSurface,
+       {{B, s}, {s, s}, {s, s}, {s, B}, {s, s}, {s, s}, {s, s}, {s, s}},
+       6},
+      {"single depth: six terms; the count reaches 18 at Tt of node 3",
+       kSingleDepthRule.smallTermsOrdinary,
+       {{B, B, B, s, s, s},
+        {s, s, s, s, s, s},
+        {s, s, s, s, s, s},
+        {s, s, s, s, s, B},
+        {s, s, s, s, s, s},
+        {s, s, s, s, s, s},
+        {s, s, s, s, s, s}},
+       6},
+      {"three small nodes from the start", kMultiDepthRule.smallTermsOrdinary,
+       {{s, s, s}, {s, s, s}, {s, s, s}, {B, B, B}},
+       2},
+      {"a large term in every third node never ends the walk", kMultiDepthRule.smallTermsOrdinary,
+       {{s, s, s}, {s, s, s}, {s, B, s}, {s, s, s}, {s, s, s}, {B, s, s}},
+       -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NodeEndingTheWalk(c.nodes, c.smallLimit), c.ends) << c.what;
 }
 
 TEST(LayeredSolver, SurfaceVerticalStressIsPressureInsideHalfOnRimZeroOutside) {
@@ -303,24 +357,85 @@ TEST(LayeredSolver, StiffBaseOverSoftSubgradeNearTheSurfaceStaysInRange) {
   EXPECT_NEAR(Block(StressX, 0, 1), p * ordinary.sr, kStressTolerance * p);
 }
 
-TEST(LayeredSolver, DivergentDeepPointIsRefusedNotPassedOn) {
-  // A thin stiff top over a thick middle layer over bedrock: deep in such a
-  // structure the node rule magnifies round-off beyond any physical value.
+TEST(LayeredSolver, DeepInAThickLayerOverAStiffBottomMatchesTheIndependentSolution) {
+  // A thin stiff top over a thick subgrade column on the stiff bottom layer:
+  // deep in the column the growth factors of the layer system magnify the
+  // round-off of its rising waves beyond any physical stress (1e4 psi and
+  // more), and the depths are solved again with waves normalised per layer.
   Tires tires;
   tires.radius = 3.4549;
   tires.pressure = 120.0;
-  tires.x = {-6.0, 6.0};
+  tires.x = {0.0, 12.0};
   tires.y = {0.0, 0.0};
-  const Structure s{{2.0, 150.0, 0.0}, {0.35, 0.4, 0.15}, {2000000.0, 15000.0, 5000000.0}, {1.0, 1.0}};
+  const double a = tires.radius, p = tires.pressure;
+  const Points points{{0.0, 6.0, 20.0}, {0.0, 0.0, 0.0}};
+  struct Case {
+    const char* what;
+    Structure structure;
+    std::vector<double> depths;
+    int layer;  // of the depths, 0-based
+  };
+  const Case cases[] = {
+      {"2 in of cold asphalt on a 150 in column",
+       {{2.0, 150.0, 0.0}, {0.35, 0.4, 0.15}, {2000000.0, 15000.0, 5000000.0}, {1.0, 1.0}},
+       {50.0, 100.0, 120.0, 151.5},
+       1},
+      {"asphalt and base on a 150 in column",
+       {{6.0, 8.0, 150.0, 0.0},
+        {0.3, 0.35, 0.45, 0.15},
+        {2500000.0, 35000.0, 12000.0, 5000000.0},
+        {1.0, 1.0, 1.0}},
+       {110.0, 125.0, 140.0, 163.5},
+       2},
+      {"the same column slipping on a frictionless base",
+       {{6.0, 8.0, 150.0, 0.0},
+        {0.3, 0.35, 0.45, 0.15},
+        {2500000.0, 35000.0, 12000.0, 5000000.0},
+        {1.0, 0.0, 1.0}},
+       {110.0, 140.0, 163.5},
+       2},
+  };
+  for (const Case& c : cases) {
+    RunMulti(c.structure, c.depths, points, tires);
+    const reference::LayeredHalfSpace ref = Reference(c.structure, a);
+    const double E = c.structure.modulus[c.layer], nu = c.structure.poisson[c.layer];
+    for (size_t d = 0; d < c.depths.size(); ++d) {
+      for (int i = 0; i < 3; ++i) {
+        // Both wheels on the x axis: sx radial, sy tangential for each.
+        double sz = 0.0, sx = 0.0, sy = 0.0;
+        for (double wheel : tires.x) {
+          const reference::Stresses r = ref.At(std::fabs(points.x[i] - wheel) / a, c.depths[d] / a);
+          sz += p * r.sz;
+          sx += p * r.sr;
+          sy += p * r.st;
+        }
+        SCOPED_TRACE(std::string(c.what) + ", depth " + std::to_string(c.depths[d]) + ", x " +
+                     std::to_string(points.x[i]));
+        EXPECT_NEAR(Block(StressZ, i, d), sz, kStressTolerance * p);
+        EXPECT_NEAR(Block(StressX, i, d), sx, kStressTolerance * p);
+        EXPECT_NEAR(Block(StressY, i, d), sy, kStressTolerance * p);
+        EXPECT_NEAR(Block(StrainX, i, d), (sx - nu * (sy + sz)) / E, kStrainTolerance);
+        EXPECT_NEAR(Block(StrainZ, i, d), (sz - nu * (sx + sy)) / E, kStrainTolerance);
+      }
+    }
+  }
+}
+
+TEST(LayeredSolver, PlausibilityGuardRefusesWhatNoLoadCanCause) {
+  // The last line of defence behind the solution: a vertical stress beyond
+  // 10 x pressure x loads below the surface, or anything not finite.
+  EXPECT_NO_THROW(CheckPlausible(100.0, 1, 2399.0, 1.0, 1.0, 0.0, 0.0, 120.0, 2));
   try {
-    RunMulti(s, {50.0, 100.0}, Points{{0.0, 6.0}, {0.0, 0.0}}, tires);
-    FAIL() << "expected the plausibility guard to stop";
+    CheckPlausible(100.0, 3, 2401.0, 1.0, 1.0, 0.0, 0.0, 120.0, 2);
+    FAIL() << "expected a stop";
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit);
-    EXPECT_NE(std::string(e.what()).find("depth 100 in"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("depth 100 in, point 3"), std::string::npos) << e.what();
   }
-  // The plausible depth before it was written; the refused one was not.
-  EXPECT_LT(std::fabs(Block(StressZ, 0, 0)), 10.0);
+  EXPECT_THROW(CheckPlausible(1.0, 1, 1.0, std::nan(""), 1.0, 0.0, 0.0, 120.0, 2),
+               platform::RunError);
+  // At the surface the vertical stress is the tire pressure, never refused.
+  EXPECT_NO_THROW(CheckPlausible(0.0, 1, 5000.0, 1.0, 1.0, 0.0, 0.0, 120.0, 2));
 }
 
 TEST(LayeredSolver, CallWithFewerPointsAndDepthsLeavesOtherElements) {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/run_error.h"
@@ -112,7 +113,7 @@ std::vector<Case> Cases() {
   cases.push_back({"too many sublayers for the near-surface levels",
                    Structure{{420.0, 0.0}, {0.35, 0.45}, {50000, 9000}, {1}},
                    {5.0, 8.0, 0.0, 9.0}, Points{{0.0, 6.0}, {0.0, 0.0}}, single});
-  cases.push_back({"divergent deep point",
+  cases.push_back({"deep in a thick layer: normalised waves",
                    Structure{{2.0, 150.0, 0.0}, {0.35, 0.4, 0.15}, {2000000.0, 15000.0, 5000000.0},
                              {1.0, 1.0}},
                    {50.0, 1.0, 100.0, 120.0}, Points{{0.0, 6.0}, {0.0, 0.0}}, DualTires()});
@@ -172,7 +173,7 @@ TEST_F(SolverSpeed, EveryFastFormReproducesTheStraightforwardBlocksBitForBit) {
   EXPECT_EQ(reference[6].error, "");
   EXPECT_NE(reference[7].error.find("too close to the surface"), std::string::npos);
   EXPECT_NE(reference[8].printed.find("NUMBER OF LAYER IS INCREASED TO"), std::string::npos);
-  EXPECT_NE(reference[9].error.find("depth 100 in"), std::string::npos);
+  EXPECT_EQ(reference[9].error, "") << "deep depths solved with the normalised waves";
 
   for (const Variant& v : kFastVariants) {
     ClearRunCaches();
@@ -190,7 +191,12 @@ TEST_F(SolverSpeed, EveryFastFormReproducesTheStraightforwardBlocksBitForBit) {
 
 TEST_F(SolverSpeed, SingleDepthSolverWithRunCachesAndBandReproducesItsStrains) {
   const std::vector<Case> cases = Cases();
-  const std::vector<double> depths = {0.0, 0.005, 0.999999, 4.499999, 21.5};  // t < 0.199 and above
+  const std::vector<double> shallowAndOrdinary = {0.0, 0.005, 0.999999, 4.499999, 21.5};
+  // Each case with depths of every path it takes: t < 0.199 and above, and
+  // deep in a thick layer the normalised waves.
+  const std::vector<std::pair<int, std::vector<double>>> runs = {
+      {0, shallowAndOrdinary}, {1, shallowAndOrdinary}, {2, shallowAndOrdinary},
+      {9, {50.0, 100.0, 120.0}}};
   auto strains = [](const SolverOptions& options, const Case& c, double z) {
     SetSolverOptions(options);
     RunPoint(c.structure, z, c.points, c.tires);
@@ -200,7 +206,7 @@ TEST_F(SolverSpeed, SingleDepthSolverWithRunCachesAndBandReproducesItsStrains) {
   };
   ClearRunCaches();
   for (int pass = 0; pass < 2; ++pass)
-    for (int k = 0; k < 3; ++k)
+    for (const auto& [k, depths] : runs)
       for (double z : depths) {
         SCOPED_TRACE(cases[k].name + " at " + std::to_string(z) + " in, pass " +
                      std::to_string(pass));

@@ -15,6 +15,9 @@ inline constexpr int kWheelSlots = 20;
 // Loading frequency per asphalt sublayer: room for every sublayer (and the
 // one-based layer numbering of the load-group traffic file).
 inline constexpr int kLoadFrequencySlots = 21;
+// Tire load of the processed-traffic analysis, lbf: the responses are computed
+// for one tire of this load and scaled to each load bin.
+inline constexpr double kReferenceTireLoad = 4500.0;
 
 struct TrafficSummary {
   int leadValue = 0;

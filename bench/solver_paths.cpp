@@ -1,0 +1,71 @@
+// What the solver's evaluation paths cost per depth: one RESPMULTI call of
+// six depths on one thread, the evaluation points and dual tires of the
+// benchmark step, for
+//   - ordinary depths of a thick subgrade column on the stiff bottom layer
+//     (the layer system's own waves), against depths deeper in the same
+//     column, where the round-off estimate sends every depth through the
+//     normalised waves (a walk with the layer system's waves, then one with
+//     the normalised ones).
+// Each is timed as the solver is stated and with the run caches and the
+// band-only elimination; figures are printed, not asserted.
+//
+//   bench_solver_paths
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "response/layered_solver.h"
+#include "response/solver_cache.h"
+#include "solver_benchmark_step.h"
+
+namespace {
+
+using namespace velmo;
+
+const SolverOptions kFastOneThread{true, true, true, true, 1};
+
+struct PathCase {
+  std::vector<double> thickness, poisson, modulus, bond, depths;
+};
+
+// Cold asphalt and a base on a 150 in subgrade column over the stiff bottom.
+PathCase ThickColumn(std::vector<double> depths) {
+  return {{6.0, 8.0, 150.0, 0.0},
+          {0.3, 0.35, 0.45, 0.15},
+          {2500000.0, 35000.0, 12000.0, 5000000.0},
+          {1.0, 1.0, 1.0},
+          std::move(depths)};
+}
+
+void SolvePath(benchmark::State& state, const PathCase& c, const SolverOptions& options) {
+  const BenchmarkStep s;
+  SetSolverOptions(options);
+  ClearRunCaches();
+  for (auto _ : state) {
+    RESPMULTI(static_cast<int>(c.modulus.size()), c.thickness.data(), c.poisson.data(),
+              c.modulus.data(), static_cast<int>(c.depths.size()), c.depths.data(), c.bond.data(),
+              70, s.pointX.data(), s.pointY.data(), 2, s.radius, s.area, s.pressure, s.load,
+              s.wheelX.data(), s.wheelY.data(), 1, 1);
+    benchmark::DoNotOptimize(REHABSTRX.block[StrainX].value[0]);
+  }
+  state.counters["depths"] = static_cast<double>(c.depths.size());
+  SetSolverOptions(SolverOptions{});
+}
+
+const PathCase kColumnOrdinary = ThickColumn({20.0, 35.0, 50.0, 65.0, 80.0, 95.0});
+const PathCase kColumnNormalised = ThickColumn({125.0, 130.0, 140.0, 150.0, 155.0, 163.5});
+
+BENCHMARK_CAPTURE(SolvePath, column_ordinary_straightforward, kColumnOrdinary,
+                  kStraightforwardSolver)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolvePath, column_normalised_straightforward, kColumnNormalised,
+                  kStraightforwardSolver)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolvePath, column_ordinary_fast, kColumnOrdinary, kFastOneThread)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolvePath, column_normalised_fast, kColumnNormalised, kFastOneThread)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
