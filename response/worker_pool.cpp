@@ -109,6 +109,10 @@ int HardwareThreads() {
   return static_cast<int>(threads);
 }
 
+int ThreadsToUse(int setting) {
+  return setting > 0 ? std::min(setting, HardwareThreads()) : HardwareThreads();
+}
+
 void RunJobs(int jobCount, int participants, const std::function<void(int, int)>& job) {
   Pool().Run(jobCount, participants, job);
 }

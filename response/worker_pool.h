@@ -16,6 +16,10 @@ namespace velmo {
 // Threads the machine offers (at least 1).
 int HardwareThreads();
 
+// The threads a setting asks for: 0 every core, otherwise that many, at most
+// HardwareThreads().
+int ThreadsToUse(int setting);
+
 void RunJobs(int jobCount, int participants, const std::function<void(int job, int participant)>& job);
 
 }  // namespace velmo
