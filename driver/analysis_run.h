@@ -68,6 +68,7 @@ struct AnalysisRun {
   // Files kept open through the loop.
   platform::OutputFile modulusLog;
   std::vector<double> concreteModulus;  // slab modulus of each analysis month, psi
+  std::vector<double> concreteCracking;  // JPCP_Cracking.csv field 17 of each month, for the report
   std::FILE* tensileStrainFile = nullptr;
   std::FILE* verticalStrainFile = nullptr;
 

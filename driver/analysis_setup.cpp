@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "driver/analysis_run.h"
+#include "driver/validation.h"
 #include "models/aged_modulus.h"
 #include "models/cracking_report.h"
 #include "models/damage_relations.h"
@@ -195,18 +196,6 @@ void BuildSublayers(AnalysisRun& run) {
   }
 }
 
-// Strictly increasing analysis locations: the wander lookup interpolates
-// between neighbours.
-void CheckAnalysisLocations(const AnalysisRun& run) {
-  const TrafficSetup& t = run.trafficSetup();
-  for (int i = 1; i < t.pointsPerPosition; ++i) {
-    if (!(t.evalPointSet.x[i] > t.evalPointSet.x[i - 1])) {
-      platform::RefuseInput(run.startup.projectPath, 0,
-                            "the lateral analysis locations must increase strictly");
-    }
-  }
-}
-
 void OpenLoopFiles(AnalysisRun& run) {
   const PavementStructure& a = run.analysisStructure;
   if (run.setup.climate.lastConcreteNode > 0) {
@@ -230,6 +219,7 @@ void OpenLoopFiles(AnalysisRun& run) {
       if (fields.size() < 4 || !platform::ParseNumber(fields[3], modulus)) {
         platform::RefuseInput(path, reader.line() - 1, "field 4 must be the slab modulus");
       }
+      CheckBound(Bound::Modulus, modulus, path, reader.line() - 1, "field 4: the slab modulus");
       run.concreteModulus.push_back(modulus);
     }
   }
@@ -284,7 +274,6 @@ void SetUpAnalysis(AnalysisRun& run) {
   run.analysisStructure = s;
   PrepareExistingLayers(run);
   BuildSublayers(run);
-  CheckAnalysisLocations(run);
 
   run.analysisLength = traffic.analysisLength;
   if (run.analysisLength > static_cast<float>(kMaxTrafficMonths)) {
@@ -350,16 +339,11 @@ void SetUpAnalysis(AnalysisRun& run) {
   }
   run.progressTotal = 5 * steps;
 
-  // The cracking report at the end of the run reads the concrete cracking
-  // input of an existing slab of type 1 or 2: refuse a missing or short one
-  // now rather than after the whole analysis.
-  int concreteLayer = 0;
-  for (int i = 1; i <= s.nInputLayers; ++i) {
-    if (s.layerType[i] == ConcreteSlab) concreteLayer = i;
-  }
-  if (concreteLayer > 0 &&
-      (in.rehab.pccType[concreteLayer] == 1 || in.rehab.pccType[concreteLayer] == 2)) {
-    CheckConcreteCrackingInput(run.BaseFile("JPCP_Cracking.csv"), L);
+  // The cracking report at the end of the run takes the slab cracking of an
+  // existing slab of type 1 or 2: read it now, so that a missing or short
+  // file is refused before the analysis.
+  if (ConcreteCrackingLayer(in.layerTable, in.rehab.pccType) > 0) {
+    run.concreteCracking = ReadConcreteCracking(run.BaseFile("JPCP_Cracking.csv"), L);
   }
 
   OpenLoopFiles(run);

@@ -8,17 +8,25 @@
 // asphalt fatigue slice reads it, as its strain threshold), slice[1..3] are
 // k1..k3.
 //
-// Reading follows the file layout exactly; a value that is not a number, or a
-// file that ends inside the layout, is refused (RunError InputRefused naming
-// file and line). An unknown model number is kept as read: its coefficient
-// line is skipped and its entries stay as they were; the validation refuses it
-// only when a layer that uses the model is present.
+// Reading follows the file layout exactly; a value that is not a number, a
+// number beyond any calibration value, or a file that ends inside the layout
+// is refused (RunError InputRefused naming file and line). Lines 24 to 31
+// pair every value with a label: a label that is not the expected one (C1,
+// C2, ... on the cracking lines 24, 25, 26 and 28, a word that is not a
+// number on the others) means the lines above have shifted, and is refused.
+// An unknown model number is kept as read: its coefficient line is skipped
+// and its entries stay as they were; the validation refuses it only when a
+// layer that uses the model is present.
+//
+// This is the one reader of the file: the cracking coefficients of the
+// cracking report and of the local bottom-up model come from here too.
 #pragma once
 
 #include <array>
 #include <span>
 #include <string>
 
+#include "models/cracking_report.h"
 #include "platform/text_reader.h"
 
 namespace velmo {
@@ -83,13 +91,22 @@ struct CalibrationInput {
   CalibrationSelectors selectors;
   double calibrationExtraA[8] = {};  // line 22
   double calibrationExtraB[8] = {};  // line 23
-  std::array<double, kCrackModelCopyValues> crackModelCopies{};  // no reader
+  std::array<double, kCrackModelCopyValues> crackModelCopies{};  // lines 24-31 as read
+  // Line 20 (flag, c, d) and lines 24, 25, 26: the cracking report's sets.
+  CrackCalibration crack;
+  // C1..C4 of line 28: the local bottom-up cracking model of existing asphalt.
+  std::array<double, 4> localBottomUp{};
   int multilayerRecords = 0;  // records of multilayerCalibration.txt applied
 };
 
 // A number followed by one label word, which is dropped. False (reader
 // failed) when either is missing.
 bool ReadValueLabelPair(platform::TextReader& reader, double& value);
+// The same, refusing (at the reader's line) a label other than `expected`
+// followed by nothing or by a text that does not begin with a digit
+// ("C1", "c1", "C1_TopDown"); with `expected` empty any word that is not a
+// number.
+double ReadLabelledValue(platform::TextReader& reader, const std::string& expected);
 
 // CalibrationFactor.dat from an open reader, into factors, selectors, the
 // extra lines and the copies; entries 18-20, 28-30, 38-40 become copies of

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "driver/comma_lines.h"
+#include "driver/validation.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
 
@@ -32,7 +33,8 @@ void ICM_Input::SetFileNames(const std::string& projectPath) {
 void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, int skipLast) {
   CommaLines in(spaceName_);
 
-  nodeCount = CommaLines::Int(in.Next(1, "the node count")[0]) - 1;
+  in.Next(1, "the node count");
+  nodeCount = in.Int(0, "the node count + 1") - 1;
   if (nodeCount < 1 || nodeCount > kMaxClimateNodes) {
     in.Refuse("node count " + std::to_string(nodeCount) + " is outside 1.." +
               std::to_string(kMaxClimateNodes) + " (the first number is the node count + 1)");
@@ -48,8 +50,8 @@ void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, i
 
   int runLength = 0;
   for (int k = 0; k < nodeCount; ++k) {
-    const auto& f = in.Next(3, "a node row (number, layer, thickness)");
-    const int layer = CommaLines::Int(f[1]);
+    in.Next(3, "a node row (number, layer, thickness)");
+    const int layer = in.Int(1, "the node's layer");
     if (layer < 1 || layer > nInputLayers) {
       in.Refuse("node " + std::to_string(k + 1) + " lies in layer " + std::to_string(layer) +
                 ", outside the project's layers 1.." + std::to_string(nInputLayers));
@@ -64,11 +66,9 @@ void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, i
                 "in one contiguous run");
     }
     nodeLayer[k] = layer;
-    nodeThickness[k] = CommaLines::Number(f[2]);
-    if (!(nodeThickness[k] > 0.0)) {
-      in.Refuse("node " + std::to_string(k + 1) + " has thickness " + f[2] +
-                "; a sublayer must be thicker than 0");
-    }
+    nodeThickness[k] = in.Number(2, "the node's thickness");
+    CheckBound(Bound::LayerThickness, nodeThickness[k], in.name(), in.lineNumber(),
+               "field 3: the thickness of node " + std::to_string(k + 1));
     if (k > 0 && layer != nodeLayer[k - 1]) {
       layerNodeCount[nodeLayer[k - 1]] = runLength;
       runLength = 0;
@@ -77,7 +77,8 @@ void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, i
   }
   layerNodeCount[nodeLayer[nodeCount - 1]] = runLength;
 
-  periodCount = CommaLines::Int(in.Next(1, "the period count")[0]);
+  in.Next(1, "the period count");
+  periodCount = in.Int(0, "the period count");
   periodCountLine_ = in.lineNumber();
   if (periodCount < 1) return;
   if (periodCount > kPeriodSlots - 1) {
@@ -88,7 +89,8 @@ void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, i
   const double lastLayerRatio = unitWeightRatio[nodeLayer[nodeCount - 1]];
   int r = 0;
   for (int p = 1; p <= periodCount; ++p) {
-    const int extra = CommaLines::Int(in.Next(1, "the sub-period count of a period")[0]);
+    in.Next(1, "the sub-period count of a period");
+    const int extra = in.Int(0, "the sub-period count");
     if (extra < 0) {
       in.Refuse("period " + std::to_string(p) + " has a negative sub-period count");
     }
@@ -104,16 +106,18 @@ void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, i
       if (s == 2) in.Skip("the separator line before a second sub-period");
       in.Skip("the header line of a sub-period block");
       for (int k = 0; k < nodeCount; ++k) {
-        const auto& f = in.Next(3, "a node row of a sub-period (node, modulus factor, moisture)");
-        rec.nodeValue1[k] = CommaLines::Number(f[1]);
-        rec.nodeValue2[k] = WaterContent(CommaLines::Number(f[2]), unitWeightRatio[nodeLayer[k]]);
+        in.Next(3, "a node row of a sub-period (node, modulus factor, moisture)");
+        rec.nodeValue1[k] = in.Number(1, "the modulus factor");
+        rec.nodeValue2[k] = WaterContent(in.Number(2, "the moisture"), unitWeightRatio[nodeLayer[k]]);
       }
-      const auto& close = in.Next(4, "the closing line of a sub-period (four values)");
+      in.Next(4, "the closing line of a sub-period (four values)");
       if (skipLast == 0) {
-        rec.nodeValue1[nodeCount] = CommaLines::Number(close[0]);
-        rec.nodeValue2[nodeCount] = WaterContent(CommaLines::Number(close[1]), lastLayerRatio);
-        rec.nodeValue1[nodeCount + 1] = CommaLines::Number(close[2]);
-        rec.nodeValue2[nodeCount + 1] = WaterContent(CommaLines::Number(close[3]), lastLayerRatio);
+        rec.nodeValue1[nodeCount] = in.Number(0, "the modulus factor below the last node");
+        rec.nodeValue2[nodeCount] =
+            WaterContent(in.Number(1, "the moisture below the last node"), lastLayerRatio);
+        rec.nodeValue1[nodeCount + 1] = in.Number(2, "the second modulus factor below the last node");
+        rec.nodeValue2[nodeCount + 1] =
+            WaterContent(in.Number(3, "the second moisture below the last node"), lastLayerRatio);
       }
     }
   }
@@ -137,12 +141,21 @@ void ICM_Input::ReadFatigueFile(int asphaltNodes) {
     in.Skip("the column header of a sub-period block");
     SubPeriodRecord& rec = records[block];
     for (int n = 0; n < asphaltNodes; ++n) {
-      const auto& f = in.Next(7, "an asphalt node row (node, depth, five quintile values)");
-      const int k = CommaLines::Int(f[0]) - 1;
+      in.Next(7, "an asphalt node row (node, depth, five quintile values)");
+      const int node = in.Int(0, "the node number");
+      const int k = node - 1;
       if (k < 0 || k >= nodeCount || (nodeLayerType[k] != Asphalt)) {
-        in.Refuse("node " + f[0] + " is not an asphalt node of _space.dat");
+        in.Refuse("node " + std::to_string(node) + " is not an asphalt node of _space.dat");
       }
-      for (int q = 0; q < 5; ++q) rec.quintileValues[k][q] = CommaLines::Number(f[2 + q]);
+      for (int q = 0; q < 5; ++q) {
+        static const char* const kQuintile[5] = {"quintile 1 temperature", "quintile 2 temperature",
+                                                 "quintile 3 temperature", "quintile 4 temperature",
+                                                 "quintile 5 temperature"};
+        rec.quintileValues[k][q] = in.Number(2 + q, (std::string("the ") + kQuintile[q]).c_str());
+        CheckBound(Bound::Temperature, rec.quintileValues[k][q], in.name(), in.lineNumber(),
+                   "field " + std::to_string(3 + q) + ": the " + kQuintile[q] + " of node " +
+                       std::to_string(node));
+      }
     }
   }
   if (!closed) {
@@ -153,7 +166,10 @@ void ICM_Input::ReadFatigueFile(int asphaltNodes) {
     in.Refuse("holds " + std::to_string(block) + " sub-period blocks, fewer than the " +
               std::to_string(subPeriodTotal) + " of _space.dat");
   }
-  meanAnnualAirTemperature = CommaLines::Number(in.Next(1, "the mean annual air temperature")[0]);
+  in.Next(1, "the mean annual air temperature");
+  meanAnnualAirTemperature = in.Number(0, "the mean annual air temperature");
+  CheckBound(Bound::Temperature, meanAnnualAirTemperature, in.name(), in.lineNumber(),
+             "the mean annual air temperature");
 }
 
 namespace {
@@ -169,6 +185,7 @@ struct HalfSums {
 void ICM_Input::ReadTstFile() {
   platform::TextReader in;
   if (!in.Open(tstName_)) return;  // optional: the statistics stay zero
+  LimitMagnitudes(in);
 
   int monthIndex = 0;
   auto store = [&](const HalfSums& h, int half) {

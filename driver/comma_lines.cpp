@@ -1,5 +1,8 @@
 #include "driver/comma_lines.h"
 
+#include <cmath>
+
+#include "driver/validation.h"
 #include "platform/fields.h"
 #include "platform/run_error.h"
 
@@ -38,8 +41,33 @@ const std::vector<std::string>& CommaLines::Next(int minFields, const char* what
   return fields_;
 }
 
+double CommaLines::Number(std::size_t index, const char* what) const {
+  double value = 0.0;
+  if (index >= fields_.size() || !platform::ParseNumberField(fields_[index], value)) {
+    RefuseField(index, std::string(what) + " must be a number, not \"" +
+                           (index < fields_.size() ? fields_[index] : std::string()) + "\"");
+  }
+  if (!IsPlausibleMagnitude(value)) {
+    RefuseField(index, std::string(what) + " " + fields_[index] + " is beyond " +
+                           MagnitudeLimitText());
+  }
+  return value;
+}
+
+int CommaLines::Int(std::size_t index, const char* what) const {
+  const double value = Number(index, what);
+  if (value != std::trunc(value) || std::fabs(value) > 1.0e9) {
+    RefuseField(index, std::string(what) + " must be a whole number, not " + fields_[index]);
+  }
+  return static_cast<int>(value);
+}
+
 void CommaLines::Refuse(const std::string& what) const {
   platform::RefuseInput(name(), lineNumber_, what);
+}
+
+void CommaLines::RefuseField(std::size_t index, const std::string& what) const {
+  Refuse("field " + std::to_string(index + 1) + ": " + what);
 }
 
 }  // namespace velmo

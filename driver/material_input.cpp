@@ -1,5 +1,6 @@
 #include "driver/material_input.h"
 
+#include "driver/validation.h"
 #include "platform/fields.h"
 #include "platform/run_error.h"
 
@@ -8,6 +9,7 @@ namespace velmo {
 void ReadGroundWaterDepth(const std::string& path, double& depth) {
   platform::TextReader reader;
   if (!reader.Open(path) || reader.AtEnd()) return;
+  LimitMagnitudes(reader);
   reader.Read(depth);
   reader.ThrowIfFailed();
 }
@@ -54,7 +56,15 @@ void ReadMasterCurveCsv(platform::TextReader& reader, int layer, AcMixTable& mix
       if (!haveLine) return;
       continue;
     }
-    mix.csvMasterCurve[t][layer] = platform::LeadingDouble(fields[1]);
+    double value = 0.0;
+    if (!platform::ParseNumberField(fields[1], value) || !IsPlausibleMagnitude(value)) {
+      if (status.csvBadLine[layer] == 0) {
+        status.csvBadLine[layer] = lineNumber;
+        status.csvBadValue[layer] = fields[1];
+      }
+      continue;
+    }
+    mix.csvMasterCurve[t][layer] = value;
     ++status.csvValuesRead[layer];
   }
 }

@@ -5,9 +5,10 @@
 // m0..m3 and the shift polynomial log aT = m4 T^2 + m5 T + m6).
 //
 // Only layers of code Asphalt take part in the .pf and csv reads. A missing
-// file, a missing .pf section or a short csv leaves the values at 0 and is
-// recorded in MaterialFileStatus; the validation decides whether the project
-// needs them.
+// file, a missing .pf section, a short csv or a csv value that is not a
+// plausible number leaves the values at 0 and is recorded in
+// MaterialFileStatus; the validation decides whether the project needs them
+// (the csv values count only in asphalt modulus mode 1).
 #pragma once
 
 #include <string>
@@ -31,6 +32,8 @@ struct MaterialFileStatus {
   bool csvOpened[kInputLayerSlots] = {};
   int csvValuesRead[kInputLayerSlots] = {};  // 7 when complete
   int csvShortLine[kInputLayerSlots] = {};   // first line without a value; 0 when complete
+  int csvBadLine[kInputLayerSlots] = {};     // first line whose value is no number; 0: none
+  std::string csvBadValue[kInputLayerSlots]; // that value as written
 };
 
 // GWT.tmp: the first token. A missing or empty file keeps `depth`; a first

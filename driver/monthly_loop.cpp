@@ -3,6 +3,7 @@
 // of every axle type present, the strain rows and the progress report.
 #include <cmath>
 
+#include "driver/analysis_calendar.h"
 #include "driver/analysis_run.h"
 #include "driver/progress.h"
 #include "driver/run_end.h"
@@ -26,7 +27,7 @@ void UpdateReferenceModulus(AnalysisRun& run, const SubPeriodRecord& record, int
       run.referenceModulus = record.nodeValue1[n - 1] * a.inputLayerModulus[i][0];
       break;
     case 1:
-      run.referenceModulus = a.inputLayerModulus[i][calendarMonth - 1];
+      run.referenceModulus = a.inputLayerModulus[i][MonthColumn(calendarMonth)];
       break;
     case 2:
       run.referenceModulus = a.inputLayerModulus[i][0];
@@ -79,13 +80,12 @@ void FillStrainTables(AnalysisRun& run, int t) {
   }
 }
 
-void RunStep(AnalysisRun& run, int m, int s, int q, int S, int calendarMonth, int monthCounter,
-             const ProjectSettings& project) {
+void RunStep(AnalysisRun& run, int m, int s, int q, int S, int r, int calendarMonth,
+             int monthCounter) {
   loadinput& in = *run.input;
   const ICM_Input& icm = *run.icm;
   TrafficSetup& traffic = run.trafficSetup();
   TrafficSummary& summary = traffic.trafficSummary;
-  const int r = run.subPeriodIndex;
   const SubPeriodRecord& record = icm.records[r];
   PavementStructure& a = run.analysisStructure;
 
@@ -143,7 +143,6 @@ void RunStep(AnalysisRun& run, int m, int s, int q, int S, int calendarMonth, in
                            run.verticalStrainTable, traffic.wanderSteps,
                            a.sublayerModulus[run.verticalStrainDepth - 1], in.unitSystem);
   }
-  (void)project;
 }
 
 }  // namespace
@@ -164,17 +163,15 @@ LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console) {
   WanderSetting wander{run.startup.wanderOffsets.data(), traffic.trafficSummary.wanderStdDev,
                        traffic.wanderSteps, run.trafficMode(), traffic.pointsPerPosition};
 
+  const AnalysisCalendar calendar{startMonth, run.startPeriod, icm.subPeriodCount};
   int m = 0;
-  int climatePeriod = run.startPeriod;
-  int calendarMonth = startMonth - 1;
   int monthCounter = startMonth;
   // The month test is made in single precision, as the analysis length is.
   const float lastMonth = static_cast<float>(startMonth) + L - 1.0f;
   if (lastMonth < static_cast<float>(startMonth)) return LoopEnd::Completed;
   do {
     ++m;
-    ++climatePeriod;
-    if (++calendarMonth > 12) calendarMonth = 1;
+    const MonthPlace month = PlaceOfMonth(calendar, m);
     if (run.setup.climate.lastConcreteNode > 0) {
       // The month's slab modulus holds for every sublayer of the slab: a
       // sublayer left without one would have no stiffness at all.
@@ -186,13 +183,13 @@ LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console) {
         }
       }
     }
-    const int S = icm.subPeriodCount[climatePeriod];
+    const int S = month.subPeriods;
     for (int s = 1; s <= S; ++s) {
+      const int r = month.firstRecord + s - 1;
       for (int q = 1; q <= 5; ++q) {
-        RunStep(run, m, s, q, S, calendarMonth, monthCounter, run.projectSettings);
+        RunStep(run, m, s, q, S, r, month.calendarMonth, monthCounter);
         if (progress.StepFinished(console, WallClockSeconds())) return LoopEnd::Cancelled;
       }
-      ++run.subPeriodIndex;
     }
     AverageMonthOverWander(*run.acc, m, nDepths, existingOfDepth, traffic.evalPointSet, wander);
     ++monthCounter;

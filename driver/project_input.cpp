@@ -15,6 +15,34 @@ namespace {
 constexpr double kDefaultPoissonSingle = 0.15;
 constexpr double kDefaultPoissonMonthly = 0.35;
 
+// Header values stand first on their own lines: the line of each in the
+// file's layout.
+constexpr int kUnitSystemLine = 13;
+constexpr int kDesignTypeLine = 17;
+constexpr int kLine18 = 18;
+constexpr int kLifeLine = 22;
+constexpr int kLine23 = 23;
+constexpr int kTstFlagLine = 24;
+constexpr int kTrafficModeLine = 34;
+constexpr int kSpeedLine = 35;
+constexpr int kLayerCountLine = 40;
+
+// Refuses a header value read from another line than its own: a header line
+// missing or added above it would make every later value the wrong one.
+void ExpectOnLine(const platform::TextReader& reader, int line, const char* what) {
+  reader.ThrowIfFailed();
+  if (reader.line() != line) {
+    platform::RefuseInput(reader.name(), reader.line(),
+                          std::string(what) + " belongs on line " + std::to_string(line) +
+                              " of the header (each header value first on its own line); a "
+                              "header line is missing or one too many above it");
+  }
+}
+
+std::string LayerWhat(int layer, const std::string& what) {
+  return "layer " + std::to_string(layer) + " " + what;
+}
+
 void Drop(platform::TextReader& reader, int count) {
   double dropped = 0.0;
   for (int i = 0; i < count; ++i) reader.Read(dropped);
@@ -61,6 +89,7 @@ void loadinput::OpenInput(std::string path) {
   if (!projectStream_.Open(path)) {
     platform::RefuseInput(path, 0, "the project file cannot be opened");
   }
+  LimitMagnitudes(projectStream_);
 }
 
 void loadinput::CloseInput() { projectStream_.Close(); }
@@ -68,9 +97,12 @@ void loadinput::CloseInput() { projectStream_.Close(); }
 void loadinput::ReadHeader(platform::TextReader& reader) {
   reader.SkipLines(12);
   reader.Read(unitSystem);
+  ExpectOnLine(reader, kUnitSystemLine, "the unit system");
   reader.SkipLines(4);
   reader.Read(designType);
+  ExpectOnLine(reader, kDesignTypeLine, "the design type");
   reader.Read(line18Value);
+  ExpectOnLine(reader, kLine18, "the value of line 18");
   reader.SkipLine();
 
   // Three date lines, read whole; the first two share one text.
@@ -96,14 +128,20 @@ void loadinput::ReadHeader(platform::TextReader& reader) {
 
   float lifeYears = 0.0f;
   if (reader.Read(lifeYears)) analysisLength = AnalysisLengthMonths(lifeYears, thirdDate.month);
+  ExpectOnLine(reader, kLifeLine, "the design life");
   reader.Read(line23Value);
+  ExpectOnLine(reader, kLine23, "the value of line 23");
   reader.Read(existingBlock.tstFlag);
-  reader.SkipLines(10);
+  ExpectOnLine(reader, kTstFlagLine, "the climate statistics (.tst) flag");
+  ReadDistressCriteria(reader);
+  reader.SkipLines(3);
 
   reader.Read(existingBlock.trafficMode);
+  ExpectOnLine(reader, kTrafficModeLine, "the traffic mode");
   CheckTrafficMode(reader, existingBlock.trafficMode);
   if (existingBlock.trafficMode == ProcessedTraffic) {
     reader.Read(existingBlock.vehicleSpeed);
+    ExpectOnLine(reader, kSpeedLine, "the vehicle speed");
     reader.SkipLine();
   } else {
     reader.SkipLine();
@@ -114,8 +152,38 @@ void loadinput::ReadHeader(platform::TextReader& reader) {
 
   projectLines.asphaltModulusModeLine = reader.line();
   reader.Read(structure.asphaltModulusMode);
+  ExpectOnLine(reader, kLayerCountLine, "the asphalt modulus mode");
   reader.Read(structure.nInputLayers);
+  ExpectOnLine(reader, kLayerCountLine, "the number of layers");
   CheckInputLayerCount(reader, structure.nInputLayers);
+}
+
+// The rest of line 24 and lines 25 to 30: one criterion triple each (flag,
+// limit, reliability), text after it allowed. The analysis does not use
+// them, so a line without its triple is only noted for the reliability
+// report; the lines are passed over like the skips of the layout.
+void loadinput::ReadDistressCriteria(platform::TextReader& reader) {
+  DistressCriteria& c = distressCriteria;
+  c.file = reader.name();
+  for (int k = 0; k < DistressCriteria::kCount; ++k) {
+    const int line = reader.line();
+    std::string text;
+    if (!reader.ReadLine(text)) {
+      reader.Fail("unexpected end of file in the distress criteria");
+      return;
+    }
+    auto words = platform::TextReader::FromText(text, reader.name());
+    DistressCriterion& criterion = c.criterion[static_cast<std::size_t>(k)];
+    std::string flag, limit, reliability;
+    const bool read = words.ReadWord(flag) && words.ReadWord(limit) && words.ReadWord(reliability) &&
+                      platform::ParseNumber(flag, criterion.flag) &&
+                      platform::ParseNumber(limit, criterion.limit) &&
+                      platform::ParseNumber(reliability, criterion.reliability);
+    if (!read && c.problem.empty()) {
+      c.line = line;
+      c.problem = "a distress criterion (flag, limit, reliability) was expected";
+    }
+  }
 }
 
 void loadinput::ReadLayerList(platform::TextReader& reader) {
@@ -125,12 +193,22 @@ void loadinput::ReadLayerList(platform::TextReader& reader) {
     reader.Read(s.recordLayerNumber);
     projectLines.layerListLine[i] = reader.line();
     CheckLayerNumber(reader, "layer list", s.recordLayerNumber, s.nInputLayers, seen);
+    CheckLayerListOrder(reader, i, s.recordLayerNumber);
     reader.Read(s.layerType[i]);
     CheckLayerCode(reader, i, s.layerType[i]);
     reader.Read(s.layerListCode[i]);
     reader.Read(s.layerInterface[i]);
     reader.Read(s.inputLayerThickness[i]);
+    CheckBound(i < s.nInputLayers ? Bound::LayerThickness : Bound::BottomLayerThickness,
+               s.inputLayerThickness[i], reader,
+               "layer " + std::to_string(i) + " thickness");
     reader.Read(s.layerListValue[s.recordLayerNumber]);
+  }
+  layerTable.designType = designType;
+  layerTable.nLayers = s.nInputLayers;
+  for (int i = 1; i <= s.nInputLayers; ++i) {
+    layerTable.code[i] = s.layerType[i];
+    layerTable.thickness[i] = s.inputLayerThickness[i];
   }
 
   DropInts(reader, 1);
@@ -153,6 +231,7 @@ void loadinput::ReadAsphaltRecord(platform::TextReader& reader, int j) {
   CheckPoissonSource(reader, j, s.poissonSource[j]);
   if (s.poissonSource[j] == 1) {
     reader.Read(s.inputLayerPoisson[j]);
+    CheckBound(Bound::PoissonRatio, s.inputLayerPoisson[j], reader, LayerWhat(j, "Poisson ratio"));
   } else {
     reader.Read(s.poissonCoefA[j]);
     reader.Read(s.poissonCoefB[j]);
@@ -189,6 +268,8 @@ void loadinput::ReadUnboundRecord(platform::TextReader& reader, int j) {
     for (int t = 0; t < 12; ++t) {
       Drop(reader, 1);
       reader.Read(s.inputLayerModulus[j][t]);
+      CheckBound(Bound::Modulus, s.inputLayerModulus[j][t], reader,
+                 LayerWhat(j, "modulus of month " + std::to_string(t + 1)));
       reader.Read(s.inputLayerWaterContent[j][t]);
     }
     reader.Read(s.lateralPressureCoefficient[j]);
@@ -196,6 +277,7 @@ void loadinput::ReadUnboundRecord(platform::TextReader& reader, int j) {
     if (reader.Read(s.inputLayerPoisson[j]) && s.inputLayerPoisson[j] == 0.0) {
       s.inputLayerPoisson[j] = kDefaultPoissonMonthly;
     }
+    CheckBound(Bound::PoissonRatio, s.inputLayerPoisson[j], reader, LayerWhat(j, "Poisson ratio"));
     DropInts(reader, 3);
     ReadUnboundClosing(reader, j, mix);
   } else {
@@ -209,12 +291,14 @@ void loadinput::ReadUnboundRecord(platform::TextReader& reader, int j) {
       Drop(reader, 1);
       reader.Read(s.inputLayerModulus[j][0]);
     }
+    CheckBound(Bound::Modulus, s.inputLayerModulus[j][0], reader, LayerWhat(j, "modulus"));
     reader.Read(s.inputLayerWaterContent[j][0]);
     reader.Read(s.lateralPressureCoefficient[j]);
     Drop(reader, 1);
     if (reader.Read(s.inputLayerPoisson[j]) && s.inputLayerPoisson[j] == 0.0) {
       s.inputLayerPoisson[j] = kDefaultPoissonSingle;
     }
+    CheckBound(Bound::PoissonRatio, s.inputLayerPoisson[j], reader, LayerWhat(j, "Poisson ratio"));
     int moreValues = 0;
     DropInts(reader, 1);
     reader.Read(moreValues);
@@ -232,10 +316,14 @@ void loadinput::ReadStabilizedRecord(platform::TextReader& reader, int j) {
   reader.Read(mix.unitWeight[j]);
   Drop(reader, 1);
   reader.Read(s.stabilizedModulus[j]);
+  CheckBound(Bound::Modulus, s.stabilizedModulus[j], reader, LayerWhat(j, "modulus"));
   Drop(reader, 3);
   reader.Read(s.inputLayerPoisson[j]);
+  CheckBound(Bound::PoissonRatio, s.inputLayerPoisson[j], reader, LayerWhat(j, "Poisson ratio"));
   Drop(reader, 1);
   reader.Read(s.stabilizedMinModulus[j]);
+  // The damaged modulus falls towards this one.
+  CheckBound(Bound::Modulus, s.stabilizedMinModulus[j], reader, LayerWhat(j, "smallest modulus"));
   Drop(reader, 1);
   reader.Read(s.modulusOfRupture[j]);
   Drop(reader, 3);
@@ -245,6 +333,8 @@ void loadinput::ReadStabilizedRecord(platform::TextReader& reader, int j) {
 void loadinput::ReadConcreteRecord(platform::TextReader& reader, int j) {
   Drop(reader, 11);
   reader.Read(structure.inputLayerPoisson[j]);
+  CheckBound(Bound::PoissonRatio, structure.inputLayerPoisson[j], reader,
+             LayerWhat(j, "Poisson ratio"));
   Drop(reader, 7);
 }
 
@@ -306,6 +396,7 @@ void loadinput::ReadInput(std::string path) {
     platform::TextReader rehabReader;
     rehabStatus.path = RehabInfoName(base);
     if (rehabReader.Open(rehabStatus.path)) {
+      LimitMagnitudes(rehabReader);
       ReadRehabRecords(rehabReader, structure, rehab, existingBlock, rehabStatus);
     }
   }

@@ -12,10 +12,15 @@
 // mode and the layer count), then the layer list, a counted list and one
 // record per layer whose tokens depend on the layer code.
 //
-// Bad input: a value that is not a number, a file that ends early, or a value
-// that would make the rest of the file misread or overflow a record is
-// refused while reading; the cross-file checks run in ValidateProject
-// (validation.h). Both throw RunError(InputRefused) naming file and line.
+// Every header value must stand on its line of that layout (the reports
+// take the layout line by line), so a header line too few or too many is
+// refused, not read as the neighbouring value.
+//
+// Bad input: a value that is not a number, a file that ends early, a value
+// that would make the rest of the file misread or overflow a record, or one
+// outside the physical bounds of validation.h is refused while reading; the
+// cross-file checks run in ValidateProject (validation.h). Both throw
+// RunError(InputRefused) naming file and line.
 #pragma once
 
 #include <memory>
@@ -24,6 +29,8 @@
 #include "driver/calibration_input.h"
 #include "driver/material_input.h"
 #include "driver/rehab_input.h"
+#include "models/cracking_report.h"
+#include "models/reliability_report.h"
 #include "platform/text_reader.h"
 #include "records/pavement_records.h"
 
@@ -88,6 +95,11 @@ class loadinput {
   CalibrationInput calibration;  // calibration.factors: the slices of the damage models
   RehabilitationFields rehab;
 
+  // What the cracking reports take from the project file, as read (the
+  // analysis set-up later changes thicknesses of `structure`).
+  ProjectLayerTable layerTable;
+  DistressCriteria distressCriteria;  // lines 24-30; only the reliability report needs them
+
   // What the readers saw, for the validation.
   std::string projectPath;
   std::string companionBase;  // the path cut at its first ".qrn"
@@ -100,6 +112,7 @@ class loadinput {
 
  private:
   void ReadHeader(platform::TextReader& reader);
+  void ReadDistressCriteria(platform::TextReader& reader);
   void ReadLayerList(platform::TextReader& reader);
   void ReadLayerRecords(platform::TextReader& reader);
   void ReadAsphaltRecord(platform::TextReader& reader, int j);

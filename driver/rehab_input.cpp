@@ -18,6 +18,11 @@ constexpr double kGranularRutShare = 0.15;
 constexpr double kSubgradeRutShare = 0.175;
 constexpr double kBottomRutShare = 0.35;
 
+void CheckMeasuredModulus(const platform::TextReader& reader, int layer, int t, double modulus) {
+  CheckBound(Bound::Modulus, modulus, reader,
+             "layer " + std::to_string(layer) + " measured modulus " + std::to_string(t + 1));
+}
+
 int ReadMeasurementCount(platform::TextReader& reader, int layer, RehabilitationFields& rehab) {
   int count = 0;
   if (reader.Read(count)) {
@@ -37,6 +42,7 @@ void ReadModulusPairs(platform::TextReader& reader, int i, RehabilitationFields&
   for (int t = 0; t < c; ++t) {
     double factor = 0.0;
     reader.Read(rehab.measuredModulus[i][t]);
+    CheckMeasuredModulus(reader, i, t, rehab.measuredModulus[i][t]);
     reader.Read(factor);
     moduli += rehab.measuredModulus[i][t];
     factors += factor;
@@ -52,6 +58,7 @@ void ReadModuli(platform::TextReader& reader, int i, RehabilitationFields& rehab
   double sum = 0.0;
   for (int t = 0; t < c; ++t) {
     reader.Read(rehab.measuredModulus[i][t]);
+    CheckMeasuredModulus(reader, i, t, rehab.measuredModulus[i][t]);
     sum += rehab.measuredModulus[i][t];
   }
   if (averaged) rehab.measuredModulus[i][0] = sum / c;
@@ -207,7 +214,11 @@ void ReadRehabRecords(platform::TextReader& reader, const PavementStructure& str
           const int c = ReadMeasurementCount(reader, i, rehab);
           for (int t = 0; t < c; ++t) {
             reader.Read(rehab.measuredModulus[i][t]);
+            CheckMeasuredModulus(reader, i, t, rehab.measuredModulus[i][t]);
             reader.Read(rehab.measuredTemperature[i][t]);
+            CheckBound(Bound::Temperature, rehab.measuredTemperature[i][t], reader,
+                       "layer " + std::to_string(i) + " measurement temperature " +
+                           std::to_string(t + 1));
             reader.Read(rehab.measuredFrequency[i][t]);
           }
         } else if (m == 2) {

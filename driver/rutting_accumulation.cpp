@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "driver/analysis_calendar.h"
 #include "driver/analysis_run.h"
 #include "driver/step_responses.h"
 #include "driver/wander.h"
@@ -162,7 +163,7 @@ std::optional<double> UnboundWaterContent(const PavementStructure& a, int i, int
     case 0:
       return record.nodeValue2[node];
     case 1:
-      return a.inputLayerWaterContent[i][calendarMonth - 1];
+      return a.inputLayerWaterContent[i][MonthColumn(calendarMonth)];
     case 2:
       return a.inputLayerWaterContent[i][0];
     default:

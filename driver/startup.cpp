@@ -5,7 +5,6 @@
 #include "platform/paths.h"
 #include "platform/result_file.h"
 #include "platform/run_error.h"
-#include "platform/text_reader.h"
 
 namespace velmo {
 
@@ -55,27 +54,6 @@ bool WriteVersionFile(const std::string& pathWithoutExtension) {
   return !platform::WriteResultText(pathWithoutExtension + "VersionVelmo.txt", VersionFileText());
 }
 
-std::array<double, 4> ReadCrackCoefficients(const std::string& calibrationPath) {
-  platform::TextReader reader;
-  if (!reader.Open(calibrationPath, platform::TextReader::kDefaultLineLimit + 1)) {
-    platform::RefuseInput(calibrationPath, 0, "cannot be opened");
-  }
-  for (int i = 0; i < 27; ++i) {
-    if (!reader.SkipLine()) {
-      platform::RefuseInput(calibrationPath, reader.line(),
-                            "has fewer than 28 lines (the cracking coefficients stand on line 28)");
-    }
-  }
-  std::array<double, 4> c{};
-  for (double& value : c) {
-    std::string label;
-    reader.Read(value);
-    reader.ReadWord(label);
-  }
-  reader.ThrowIfFailed();
-  return c;
-}
-
 StartupState Startup(const std::string& projectPath, bool& versionWritten) {
   StartupState state;
   state.projectPath = projectPath;
@@ -83,8 +61,6 @@ StartupState Startup(const std::string& projectPath, bool& versionWritten) {
   state.pathWithoutExtension = platform::RemoveEveryQrn(projectPath);
   versionWritten = WriteVersionFile(state.pathWithoutExtension);
   if (!versionWritten) return state;
-
-  state.crackCoefficients = ReadCrackCoefficients(state.pathWithoutExtension + "CalibrationFactor.dat");
 
   // Only the presence of the probe file matters; its content is never read.
   std::ifstream probe(platform::NativePath(state.pathWithoutExtension + "Response.txt"));

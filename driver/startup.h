@@ -1,6 +1,6 @@
 // Program start-up of the pavement analysis: the two forms of the project's
-// base name, the version file, the local bottom-up cracking coefficients and
-// the probe that switches the strain-response files on.
+// base name, the version file and the probe that switches the
+// strain-response files on.
 //
 // Every file of a project is its base name (the project path without
 // ".qrn") followed directly by a fixed suffix, with no separator.
@@ -24,7 +24,9 @@ struct StartupState {
   std::string pathWithoutExtension;  // every ".qrn" removed
   std::string baseName;              // the path without its last four characters
   std::array<double, 21> wanderOffsets{};
-  std::array<double, 4> crackCoefficients{};  // C1..C4 of the local bottom-up cracking model
+  // C1..C4 of the local bottom-up cracking model (line 28 of
+  // CalibrationFactor.dat), set from the calibration reader.
+  std::array<double, 4> crackCoefficients{};
   bool tensileStrainOutput = true;
   bool verticalStrainOutput = true;
 };
@@ -38,13 +40,9 @@ void CheckProjectPath(const std::string& projectPath);
 // created or written.
 bool WriteVersionFile(const std::string& pathWithoutExtension);
 
-// Reads C1..C4 from line 28 of CalibrationFactor.dat (each followed by a
-// label word). Refuses a missing file or one of fewer than 28 lines.
-std::array<double, 4> ReadCrackCoefficients(const std::string& calibrationPath);
-
 // Start-up up to the reading of the project: path forms, version file (false
-// in versionWritten when it could not be created; nothing else is done then),
-// crack coefficients and the strain-output probe.
+// in versionWritten when it could not be created; nothing else is done then)
+// and the strain-output probe.
 StartupState Startup(const std::string& projectPath, bool& versionWritten);
 
 }  // namespace velmo

@@ -165,7 +165,6 @@ StartupInputs ReadClimateAndTraffic(const ProjectSettings& project, ICM_Input& i
   inputs.climate = ReadClimateInputs(icm, project.structure, project.options.tstFlag);
   inputs.traffic = SetUpTraffic(traffic, project, warnings);
   CheckClimateCoversAnalysis(icm, project, inputs.traffic.analysisLength);
-  evalPointSet = inputs.traffic.evalPointSet;
   return inputs;
 }
 

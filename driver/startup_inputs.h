@@ -94,7 +94,7 @@ struct StartupInputs {
 
 // The whole of these steps, in order: names the climate and traffic files
 // from the project path, reads the climate into icm and the traffic into
-// traffic, and stores the evaluation points in the global evalPointSet.
+// traffic; the evaluation points of the run are those of the traffic set-up.
 StartupInputs ReadClimateAndTraffic(const ProjectSettings& project, ICM_Input& icm,
                                     Traffic_Input& traffic, std::ostream& warnings);
 StartupInputs ReadClimateAndTraffic(const loadinput& input, ICM_Input& icm,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "driver/comma_lines.h"
+#include "driver/validation.h"
 #include "platform/fields.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
@@ -47,25 +48,26 @@ void Traffic_Input::ReadProcessedTraffic() {
   {
     CommaLines in(names_[0]);
     const auto& a = in.Next(10, "the general traffic line (ten values)");
-    s.leadValue = CommaLines::Int(a[0]);
-    s.designLife = CommaLines::Number(a[1]);
-    for (int i = 0; i < 3; ++i) s.generalValues[i] = CommaLines::Number(a[2 + i]);
-    s.tirePressure = CommaLines::Number(a[5]);
-    s.dualSpacing = CommaLines::Number(a[6]);
-    s.tandemSpacing = CommaLines::Number(a[7]);
-    s.tridemSpacing = CommaLines::Number(a[8]);
-    s.quadSpacing = CommaLines::Number(a[9]);
-    if (!(s.tirePressure > 0.0)) {
-      in.Refuse("tire pressure " + a[5] + " psi; it must be above 0");
-    }
+    s.leadValue = in.Int(0, "the lead value");
+    s.designLife = in.Number(1, "the design life");
+    for (int i = 0; i < 3; ++i) s.generalValues[i] = in.Number(2 + i, "a traffic value");
+    s.tirePressure = in.Number(5, "the tire pressure");
+    s.dualSpacing = in.Number(6, "the dual spacing");
+    s.tandemSpacing = in.Number(7, "the tandem axle spacing");
+    s.tridemSpacing = in.Number(8, "the tridem axle spacing");
+    s.quadSpacing = in.Number(9, "the quad axle spacing");
+    CheckBound(Bound::TirePressure, s.tirePressure, in.name(), in.lineNumber(),
+               "field 6: the tire pressure");
     const double months = std::trunc(s.designLife * 12.0);
     if (!(months >= 1.0 && months <= kMaxTrafficMonths)) {
       in.Refuse("design life " + a[1] + " years gives " + std::to_string(static_cast<long long>(
                                                                  std::isfinite(months) ? months : 0)) +
                 " months; 1 to " + std::to_string(kMaxTrafficMonths) + " months are analysed");
     }
-    const auto& b = in.Next(5, "the second general traffic line (five values)");
-    s.wanderStdDev = CommaLines::Number(b[4]);
+    in.Next(5, "the second general traffic line (five values)");
+    s.wanderStdDev = in.Number(4, "the wander standard deviation");
+    CheckBound(Bound::WanderStdDev, s.wanderStdDev, in.name(), in.lineNumber(),
+               "field 5: the wander standard deviation");
     s.designLife = months;
   }
   const int monthRows = static_cast<int>(s.designLife);
@@ -78,9 +80,10 @@ void Traffic_Input::ReadProcessedTraffic() {
     for (int j = 0; j < monthRows; ++j) {
       const auto& f = in.Next(2 + bins, what.c_str());
       for (int b = 0; b < bins; ++b) {
-        const double daily = CommaLines::Number(f[2 + b]);
+        const double daily = in.Number(2 + b, "a daily axle count");
         if (daily < 0.0) {
-          in.Refuse("negative axle count " + f[2 + b] + " in load bin " + std::to_string(b + 1));
+          in.RefuseField(2 + b, "negative axle count " + f[2 + b] + " in load bin " +
+                                    std::to_string(b + 1));
         }
         axleLoadCounts[t][j][b] = daily * kDaysPerMonth;
         if (axleLoadCounts[t][j][b] > 0.0) s.axlePresent[t] = 1;
@@ -157,6 +160,7 @@ void Traffic_Input::ReadTrafficFile(const std::string& name) {
   if (!platform::IsRegularFile(name) || !in.Open(name)) {
     platform::RefuseInput(name, 0, "traffic file cannot be opened (not a readable regular file)");
   }
+  LimitMagnitudes(in);
   TrafficSummary& s = summary;
   s.binCount[0] = 1;
   s.axlePresent[0] = 1;
@@ -171,7 +175,9 @@ void Traffic_Input::ReadTrafficFile(const std::string& name) {
   in.SkipLine();
   in.ThrowIfFailed();
 
+  line = in.line();
   s.wanderStdDev = ValueThenSkip<double>(in);
+  CheckBound(Bound::WanderStdDev, s.wanderStdDev, in.name(), line, "the wander standard deviation");
   const DateLine first = ReadDate(in, "first");
   const DateLine second = ReadDate(in, "second");
   trafficStartMonth = first.month;
@@ -184,11 +190,13 @@ void Traffic_Input::ReadTrafficFile(const std::string& name) {
   in.SkipLine();
   line = in.line();
   s.tireLoad = ValueThenSkip<double>(in);
-  if (!(s.tireLoad > 0.0)) Refuse(in, line, "tire load must be above 0 lbf");
+  CheckBound(Bound::TireLoad, s.tireLoad, in.name(), line, "the tire load");
   line = in.line();
   s.tirePressure = ValueThenSkip<double>(in);
-  if (!(s.tirePressure > 0.0)) Refuse(in, line, "tire pressure must be above 0 psi");
+  CheckBound(Bound::TirePressure, s.tirePressure, in.name(), line, "the tire pressure");
+  line = in.line();
   s.contactRadius = ValueThenSkip<double>(in);
+  CheckBound(Bound::ContactRadius, s.contactRadius, in.name(), line, "the contact radius");
 
   const int tireLine = in.line();
   const int tires = ValueThenSkip<int>(in);
@@ -213,8 +221,18 @@ void Traffic_Input::ReadTrafficFile(const std::string& name) {
   double positionY[kMaxLoadGroupPositions] = {};
   for (int k = 0; k < positions; ++k) positionY[k] = ValueThenSkip<double>(in);
   double locationX[kLoadGroupPointsPerPosition] = {};
+  line = in.line();
   for (double& x : locationX) in.Read(x);
   in.ThrowIfFailed();
+  // The wander lookup of this mode interpolates by the signed position
+  // between neighbouring locations: they must run across the lane in order.
+  for (int i = 1; i < kLoadGroupPointsPerPosition; ++i) {
+    if (!(locationX[i] > locationX[i - 1])) {
+      Refuse(in, line, "the 13 lateral analysis locations must increase strictly; location " +
+                           std::to_string(i + 1) + " does not lie beyond location " +
+                           std::to_string(i));
+    }
+  }
 
   const int months = 12 * (second.year - first.year) + (second.month - first.month) + 1;
   if (months < 1 || months > kMaxTrafficMonths) {

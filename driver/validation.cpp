@@ -1,11 +1,75 @@
 #include "driver/validation.h"
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 #include "driver/project_input.h"
 #include "platform/run_error.h"
 
 namespace velmo {
 
 namespace {
+
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
+// Physical bounds of the inputs. Each refuses only what no pavement can have
+// or what no real project comes near; none is tighter than a real project
+// may need. Lower bounds are exclusive unless marked.
+struct BoundRow {
+  Bound bound;
+  const char* quantity;
+  const char* unit;
+  double low;
+  bool lowIncluded;
+  double high;  // inclusive
+};
+
+constexpr BoundRow kBounds[] = {
+    // A layer is a slab of material: no thickness is no layer, and a rut
+    // depth divided by it becomes an infinite strain. The deepest
+    // structures with their subgrade stay far below 10000 in (833 ft).
+    {Bound::LayerThickness, "thickness", "in", 0.0, false, 1.0e4},
+    // The last layer reaches down without end; the analysis takes its
+    // sublayers from the climate nodes and never its thickness, which a
+    // project may give as 0.
+    {Bound::BottomLayerThickness, "thickness", "in", 0.0, true, 1.0e4},
+    // The layered elastic solution needs a stiffness above 0; 1e9 psi is
+    // more than 30 times the modulus of steel.
+    {Bound::Modulus, "modulus", "psi", 0.0, false, 1.0e9},
+    // An isotropic elastic material has -1 < nu <= 0.5 (a positive bulk and
+    // shear modulus); the layered solution divides by 1 + nu and accepts the
+    // incompressible 0.5.
+    {Bound::PoissonRatio, "Poisson ratio", "", -1.0, false, 0.5},
+    // The tire presses on its contact area; truck tires stay below 150 psi
+    // and aircraft tires below 400 psi.
+    {Bound::TirePressure, "tire pressure", "psi", 0.0, false, 1.0e4},
+    // A tire load spreads over a circle of positive radius.
+    {Bound::ContactRadius, "contact radius", "in", 0.0, false, kNoLimit},
+    {Bound::TireLoad, "tire load", "lbf", 0.0, false, kNoLimit},
+    // A standard deviation is not negative (0: no wander).
+    {Bound::WanderStdDev, "wander standard deviation", "in", 0.0, true, kNoLimit},
+    // Absolute zero, -459.67 deg F.
+    {Bound::Temperature, "temperature", "deg F", -459.67, true, kNoLimit},
+};
+
+// Any number of a project: moduli stay below 1e8 psi and traffic counts
+// below 1e9; beyond 1e12 a value is a typing error, and the models' powers
+// and exponentials of it overflow or vanish without a trace.
+constexpr double kLargestMagnitude = 1.0e12;
+
+const BoundRow& RowOf(Bound bound) {
+  for (const BoundRow& row : kBounds) {
+    if (row.bound == bound) return row;
+  }
+  return kBounds[0];
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
 
 constexpr int kMaxDateLineLength = 19;
 constexpr std::size_t kMaxTrafficFileName = 180;
@@ -99,6 +163,12 @@ void CheckMasterCurves(const loadinput& input) {
                             "master curve value missing (a header line and seven lines "
                             "\"index,value\" are needed)");
     }
+    if (m.csvBadLine[j] != 0) {
+      platform::RefuseInput(m.csvPath[j], m.csvBadLine[j],
+                            "field 2: the master curve value must be a number of magnitude at "
+                            "most 1e+12, not \"" +
+                                m.csvBadValue[j] + "\"");
+    }
   }
 }
 
@@ -123,6 +193,34 @@ void CheckRehabilitation(const loadinput& input) {
 }
 
 }  // namespace
+
+void CheckBound(Bound bound, double value, const std::string& file, int line,
+                const std::string& what) {
+  const BoundRow& row = RowOf(bound);
+  const bool aboveLow = row.lowIncluded ? value >= row.low : value > row.low;
+  if (aboveLow && value <= row.high && std::isfinite(value)) return;
+  const std::string unit = *row.unit ? std::string(" ") + row.unit : std::string();
+  std::string range = (row.lowIncluded ? "at least " : "above ") + Number(row.low);
+  if (row.high < kNoLimit) range += " and at most " + Number(row.high);
+  platform::RefuseInput(file, line, what + " is " + Number(value) + unit + "; a " + row.quantity +
+                                        " must be " + range + unit);
+}
+
+void CheckBound(Bound bound, double value, const platform::TextReader& reader,
+                const std::string& what) {
+  reader.ThrowIfFailed();
+  CheckBound(bound, value, reader.name(), reader.line(), what);
+}
+
+const char* MagnitudeLimitText() {
+  return "the largest magnitude a value of a pavement project may have (1e+12)";
+}
+
+void LimitMagnitudes(platform::TextReader& reader) {
+  reader.SetMagnitudeLimit(kLargestMagnitude, MagnitudeLimitText());
+}
+
+bool IsPlausibleMagnitude(double value) { return std::fabs(value) <= kLargestMagnitude; }
 
 void CheckTrafficMode(const platform::TextReader& reader, int trafficMode) {
   reader.ThrowIfFailed();
@@ -153,6 +251,13 @@ void CheckLayerNumber(const platform::TextReader& reader, const char* list, int 
                            " appears twice");
   }
   seen[number] = true;
+}
+
+void CheckLayerListOrder(const platform::TextReader& reader, int position, int number) {
+  if (number != position) {
+    RefuseHere(reader, "layer list: record " + std::to_string(position) + " carries layer number " +
+                           std::to_string(number) + "; the list runs 1, 2, ... in order");
+  }
 }
 
 void CheckLayerCode(const platform::TextReader& reader, int layer, int code) {

@@ -2,7 +2,11 @@
 // platform::RunError(InputRefused) naming the file and, where known, the
 // line; the program then ends with exit code 2 before any result file exists.
 //
-// Two kinds:
+// Three kinds:
+// - Physical bounds (one table, in validation.cpp, each bound with its
+//   reason): numbers no real project comes near, and values no pavement can
+//   have. The readers apply them where they read the value, so the message
+//   names the file and line where it stands.
 // - Guards that the readers call at the value itself, where reading on would
 //   write past a record (layer numbers, counts) or misread every later value
 //   (a traffic mode or record form that changes the layout). A guard first
@@ -22,6 +26,37 @@ namespace velmo {
 
 class loadinput;
 
+// ---- Physical bounds.
+
+enum class Bound {
+  LayerThickness,        // in
+  BottomLayerThickness,  // in, of the last input layer
+  Modulus,         // psi
+  PoissonRatio,
+  TirePressure,    // psi
+  ContactRadius,   // in
+  TireLoad,        // lbf
+  WanderStdDev,    // in
+  Temperature,     // deg F
+};
+
+// Refuses a value outside its bound (or not finite), at file:line, as
+// "<what> is <value> <unit>; a <quantity> must be ...".
+void CheckBound(Bound bound, double value, const std::string& file, int line,
+                const std::string& what);
+// The same at the reader's current line; refuses an earlier failed read of
+// the reader first.
+void CheckBound(Bound bound, double value, const platform::TextReader& reader,
+                const std::string& what);
+
+// Every number a reader reads from then on must be at most the largest
+// magnitude of a project input (integers excepted); call after Open.
+void LimitMagnitudes(platform::TextReader& reader);
+// The same test for a number parsed otherwise: false beyond it.
+bool IsPlausibleMagnitude(double value);
+// The reason given when a number is beyond it.
+const char* MagnitudeLimitText();
+
 // Guards of the project file.
 void CheckTrafficMode(const platform::TextReader& reader, int trafficMode);
 void CheckInputLayerCount(const platform::TextReader& reader, int nInputLayers);
@@ -29,6 +64,9 @@ void CheckInputLayerCount(const platform::TextReader& reader, int nInputLayers);
 // `seen` (kInputLayerSlots entries) is updated.
 void CheckLayerNumber(const platform::TextReader& reader, const char* list, int number,
                       int nInputLayers, bool* seen);
+// Record i of the layer list must carry the number i: the layer records
+// and the reports address a layer by its number.
+void CheckLayerListOrder(const platform::TextReader& reader, int position, int number);
 // Codes without a data block (8, 9 and any code other than 0-7 and 10).
 void CheckLayerCode(const platform::TextReader& reader, int layer, int code);
 void CheckExtraListCount(const platform::TextReader& reader, int count);

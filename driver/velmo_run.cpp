@@ -44,6 +44,9 @@ void RunCrackingReport(const AnalysisRun& run, std::string fatigueResults,
   const loadinput& in = *run.input;
   CrackingInputs c;
   c.baseName = run.startup.baseName;
+  c.layers = in.layerTable;
+  c.calibration = in.calibration.crack;
+  c.concreteCracking = run.concreteCracking;
   c.overlayThickness = run.overlayThickness;
   c.firstExistingLayer = run.firstExistingLayer;
   c.damageDepthSublayer = depthSet.damageDepthSublayer;
@@ -81,6 +84,7 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
 
     std::unique_ptr<loadinput> input = ReadProject(run->startup);
     run->input = input.get();
+    run->startup.crackCoefficients = input->calibration.localBottomUp;
     run->icm = &icmInput;
     run->traffic = &trafficInput;
     run->projectSettings = SettingsOf(*input);

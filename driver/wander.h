@@ -6,7 +6,12 @@
 // centre line, so the unsigned distance |x[l] - offset| is looked up; the
 // load-group traffic (mode 1) uses the signed position x[l] - offset. A target
 // outside the locations has no value (nullopt; callers count it as 0.0).
-// The locations must be strictly increasing.
+// The interpolation is always between a location below the target and the
+// first one at or above it, so it never divides by zero. The mode-0 offsets
+// fall back towards 0 when the contact radius reaches half the dual spacing
+// (0, 0.5 (h - a), h - a, h, ...); the lookup then bridges the negative
+// offsets, as it is meant to. The mode-1 locations come from the traffic
+// file and must increase strictly (the traffic reader refuses others).
 #pragma once
 
 #include <optional>

@@ -97,6 +97,14 @@ void ValidateParameters(const ParameterRecord& record, const std::string& path) 
   if (record.analysisLevel != 1 && record.analysisLevel != 2) {
     platform::RefuseInput(path, 4, "the analysis level must be 1 or 2, not " + std::to_string(record.analysisLevel));
   }
+  // The shift-factor table of the relaxation modulus takes its temperatures
+  // from here, ascending (at every level).
+  for (std::size_t k = 1; k < record.temperatures.size(); ++k) {
+    if (!(record.temperatures[k] > record.temperatures[k - 1])) {
+      platform::RefuseInput(path, 5, "the three test temperatures (columns 14-18, 20-24, 26-30) "
+                                     "must be strictly ascending");
+    }
+  }
   if (HasControlCharacter(record.dataFileName)) {
     platform::RefuseInput(path, 6, "the data file name holds a control character");
   }

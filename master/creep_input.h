@@ -72,8 +72,9 @@ class WarningLog {
 };
 
 // Refuses, by RunError (InputRefused, file `path`), a parameter record that
-// parses but cannot be analysed: an analysis level other than 1 or 2, file
-// names with control characters. An invalid test duration is refused after
+// parses but cannot be analysed: an analysis level other than 1 or 2, test
+// temperatures that are not strictly ascending, file names with control
+// characters. An invalid test duration is refused after
 // its message "ERROR IN INPUTMC.PRM --- TESTDUR MUST BE EITHER 100  OR 1000"
 // has been written to the warning log of the run folder.
 void ValidateParameters(const ParameterRecord& record, const std::string& path);

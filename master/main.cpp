@@ -13,6 +13,7 @@
 #include "master/creep_input.h"
 #include "master/master_curve.h"
 #include "master/relaxation.h"
+#include "master/thermal_cracking.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
 
@@ -30,10 +31,12 @@ int Run(const std::string& parameterPath) {
   const master::ParameterRecord parameters = master::ReadParameterFile(parameterPath);
   master::ValidateParameters(parameters, parameterPath);
   const master::RunFolder folder = master::MakeRunFolder(parameters.dataPath);
-
-  CreateEmpty(folder.PathOf(master::kComplianceFileName));
   const std::string dataPath = folder.PathOf(parameters.dataFileName);
   if (!platform::IsRegularFile(dataPath)) platform::RefuseInput(dataPath, 0, "the creep data file does not exist");
+  // The thermal cracking inputs are read and checked before any file is written.
+  const master::CrackingCase crackingCase = master::LoadCrackingCase(folder.prefix());
+
+  CreateEmpty(folder.PathOf(master::kComplianceFileName));
   master::WarningLog log(folder.PathOf(master::kWarningLogName));
 
   master::CreepTest test = master::GETDATA(dataPath, parameters.pointCount(), parameters.analysisLevel);
@@ -42,7 +45,8 @@ int Run(const std::string& parameterPath) {
   const master::MasterCurve curve = master::MASTER(test, log, master::MakePowerFit(log));
   const master::ComplianceFitResult fits =
       master::FitComplianceModels(curve, parameters.analysisLevel, parameters.temperatures, folder, log);
-  master::KRESTAL(fits.elementCount, fits.power.m, parameters.temperatures, fits.block, folder.text);
+  master::KRESTAL(fits.elementCount, fits.power.m, parameters.temperatures, fits.block, folder.text,
+                  crackingCase);
   return 0;
 }
 

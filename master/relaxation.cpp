@@ -382,6 +382,13 @@ std::string ModulusFileText(const RelaxationModulus& relaxation) {
 
 void KRESTAL(int elementCount, float m, const std::array<float, 3>& testTemperatures,
              const std::array<float, 12>& parameterBlock, const std::string& folder) {
+  KRESTAL(elementCount, m, testTemperatures, parameterBlock, folder,
+          LoadCrackingCase(FolderPrefix(folder)));
+}
+
+void KRESTAL(int elementCount, float m, const std::array<float, 3>& testTemperatures,
+             const std::array<float, 12>& parameterBlock, const std::string& folder,
+             const CrackingCase& crackingCase) {
   const std::string prefix = FolderPrefix(folder);
   const std::string complyPath = prefix + "COMPLY.IN";
   const std::string modulusPath = prefix + "MODULUS.OUT";
@@ -392,14 +399,14 @@ void KRESTAL(int elementCount, float m, const std::array<float, 3>& testTemperat
   if (!platform::IsRegularFile(complyPath)) {
     throw platform::RunError(platform::ErrorKind::InputRefused, complyPath, 0, "cannot open the file");
   }
-  const CrackingCase crackingCase = LoadCrackingCase(prefix);
   if (elementCount < 4 || elementCount > 2 + kMaxRetardationElements) {
     throw platform::RunError(platform::ErrorKind::InputRefused, complyPath, 0,
                              "the compliance series must have 2 to 4 retardation elements");
   }
+  // The program refuses them at the parameter file (ValidateParameters).
   for (std::size_t i = 1; i < testTemperatures.size(); ++i) {
     if (!(testTemperatures[i] > testTemperatures[i - 1])) {
-      throw platform::RunError(platform::ErrorKind::InputRefused, complyPath, 0,
+      throw platform::RunError(platform::ErrorKind::InputRefused, "", 0,
                                "the test temperatures must be strictly ascending");
     }
   }

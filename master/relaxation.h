@@ -29,6 +29,8 @@
 
 namespace master {
 
+struct CrackingCase;
+
 inline constexpr int kMaxRetardationElements = 4;
 inline constexpr int kMaxRelaxationTerms = kMaxRetardationElements + 1;
 
@@ -61,6 +63,12 @@ using ErrorLogRecords = std::vector<std::string>;
 // result of an earlier run behind.
 void KRESTAL(int elementCount, float m, const std::array<float, 3>& testTemperatures,
              const std::array<float, 12>& parameterBlock, const std::string& folder);
+// The same with the cracking case (DATA.IN and the hourly temperatures)
+// already loaded and checked by LoadCrackingCase, as the program does before
+// it writes any file.
+void KRESTAL(int elementCount, float m, const std::array<float, 3>& testTemperatures,
+             const std::array<float, 12>& parameterBlock, const std::string& folder,
+             const CrackingCase& crackingCase);
 
 // The folder prefix: the text before its first run of ten blanks.
 std::string FolderPrefix(const std::string& folder);

@@ -61,6 +61,8 @@ std::string LabelField(const std::string& label) {
 
 namespace {
 
+constexpr float kAbsoluteZeroF = -459.67f;
+
 float ReadReal(RecordReader& in, const std::string& what) {
   float value = 0.0f;  // a null value leaves 0, which the checks refuse
   const auto item = in.ReadValues(1)[0];
@@ -122,7 +124,8 @@ CrackingInput ReadCrackingInput(const std::string& path) {
   const auto strength = in.ReadValues(2);
   AssignReal(strength[0], input.tensileStrength, in);
   AssignReal(strength[1], input.contractionPerF, in);
-  refuseIf(!std::isfinite(input.contractionPerF), "the thermal contraction coefficient is out of range");
+  refuseIf(!(input.contractionPerF > 0.0f) || !std::isfinite(input.contractionPerF),
+           "the thermal contraction coefficient must be positive (a mix shrinks as it cools)");
   refuseIf(!(input.tensileStrength > 0.0f) || !std::isfinite(input.tensileStrength),
            "the tensile strength must be positive");
   input.growthFactor = ReadReal(in, "the crack-growth factor k");
@@ -158,6 +161,10 @@ HourlyTemperatures ReadHourlyTemperatures(const std::string& path) {
       const std::string& value = values[static_cast<std::size_t>(node)];
       if (!ParseListReal(value, temperature) || !std::isfinite(temperature)) {
         in.Refuse("a temperature was expected, found \"" + value + "\"");
+      }
+      if (temperature < kAbsoluteZeroF) {
+        in.Refuse("hour " + std::to_string(hour) + ", node " + std::to_string(node) + ": " + value +
+                  " deg F lies below absolute zero (-459.67 deg F)");
       }
       file.fahrenheit.push_back(temperature);
     }

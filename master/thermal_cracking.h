@@ -66,9 +66,10 @@ CrackingInput ReadCrackingInput(const std::string& path);
 // count outside 3..16.
 HourlyTemperatures ReadHourlyTemperatures(const std::string& path);
 // Reads and checks both inputs in the folder `prefix`: refuses a period below
-// 1 day, h <= 0.5 in, St <= 0, k <= 0, an empty output name, and an output
-// name equal to an input name, to another output or to a file of the model
-// stage (`MODULUS.OUT`, the logs, the version file).
+// 1 day, h <= 0.5 in, St <= 0, alpha <= 0, k <= 0, an hourly temperature below
+// absolute zero or not finite, an empty output name, and an output name equal
+// to an input name, to another output or to a file of the model stage
+// (`MODULUS.OUT`, the logs, the version file).
 CrackingCase LoadCrackingCase(const std::string& prefix);
 
 // Loads the case in `folder` (text before its first run of ten blanks) and

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "models/fatigue.h"
@@ -45,58 +46,6 @@ platform::TextReader OpenOrRefuse(const std::string& path) {
 
 void Skip(platform::TextReader& r, int lines) {
   if (!r.SkipLines(lines)) r.ThrowIfFailed();
-}
-
-CrackCoefficients ReadCoefficientLine(platform::TextReader& r) {
-  double v[4] = {};
-  std::string label;
-  for (double& x : v) {
-    r.Read(x);
-    r.ReadWord(label);
-  }
-  return {v[0], v[1], v[2], v[3]};
-}
-
-struct ProjectLayers {
-  int designType = 0;
-  int N = 0;
-  int code[kMaxInputLayers + 1] = {};
-  double thickness[kMaxInputLayers + 1] = {};
-};
-
-ProjectLayers ReadProjectLayers(const std::string& path) {
-  platform::TextReader r = OpenOrRefuse(path);
-  ProjectLayers p;
-  Skip(r, 16);
-  r.Read(p.designType);
-  Skip(r, 5);
-  double life = 0.0;
-  r.Read(life);
-  Skip(r, 18);
-  int modulusMode = 0;
-  r.Read(modulusMode);
-  r.Read(p.N);
-  r.ThrowIfFailed();
-  if (p.N < 1 || p.N > kMaxInputLayers) {
-    platform::RefuseInput(path, r.line(), "layer count outside 1..10");
-  }
-  for (int rec = 0; rec < p.N; ++rec) {
-    int j = 0, code = 0;
-    double unused1 = 0, unused2 = 0, thickness = 0, unused3 = 0;
-    r.Read(j);
-    r.Read(code);
-    r.Read(unused1);
-    r.Read(unused2);
-    r.Read(thickness);
-    r.Read(unused3);
-    r.ThrowIfFailed();
-    if (j < 1 || j > kMaxInputLayers) {
-      platform::RefuseInput(path, r.line(), "layer number outside 1..10");
-    }
-    p.code[j] = code;
-    p.thickness[j] = thickness;
-  }
-  return p;
 }
 
 }  // namespace
@@ -167,25 +116,12 @@ std::vector<double> ReadConcreteCracking(const std::string& path, int months) {
   return J;
 }
 
-CrackCalibration ReadCrackCalibration(const std::string& path) {
-  platform::TextReader cal = OpenOrRefuse(path);
-  CrackCalibration k;
-  Skip(cal, 19);
-  cal.Read(k.reflection.flag);
-  cal.Read(k.reflection.c);
-  cal.Read(k.reflection.d);
-  Skip(cal, 4);
-  k.topDown = ReadCoefficientLine(cal);
-  Skip(cal, 1);
-  k.bottomUp = ReadCoefficientLine(cal);
-  Skip(cal, 1);
-  k.stabilized = ReadCoefficientLine(cal);
-  cal.ThrowIfFailed();
-  return k;
-}
-
-void CheckConcreteCrackingInput(const std::string& path, int months) {
-  ReadConcreteCracking(path, months);
+int ConcreteCrackingLayer(const ProjectLayerTable& layers, const int* pccType) {
+  int concrete = 0;
+  for (int j = 1; j <= layers.nLayers; ++j) {
+    if (layers.code[j] == ConcreteSlab) concrete = j;
+  }
+  return concrete > 0 && (pccType[concrete] == 1 || pccType[concrete] == 2) ? concrete : 0;
 }
 
 namespace {
@@ -207,17 +143,17 @@ struct LayerSummary {
   int CodeOf(int L) const { return L >= 1 && L <= kMaxInputLayers ? code[L] : -1; }
 };
 
-LayerSummary SummarizeLayers(const ProjectLayers& layers, int firstExistingLayer,
+LayerSummary SummarizeLayers(const ProjectLayerTable& layers, int firstExistingLayer,
                              double depthOffset) {
   LayerSummary s;
   s.designType = layers.designType;
-  s.N = layers.N;
-  for (int j = 1; j <= layers.N; ++j) s.code[j] = layers.code[j];
-  for (int j = std::max(1, firstExistingLayer); j <= layers.N; ++j) {
+  s.N = layers.nLayers;
+  for (int j = 1; j <= layers.nLayers; ++j) s.code[j] = layers.code[j];
+  for (int j = std::max(1, firstExistingLayer); j <= layers.nLayers; ++j) {
     if (layers.code[j] == Asphalt) s.hAc += layers.thickness[j];
   }
   s.hAcR = s.hAc + depthOffset;
-  for (int j = 1; j <= layers.N; ++j) {
+  for (int j = 1; j <= layers.nLayers; ++j) {
     if (layers.code[j] == StabilizedBase) s.hasStabilized = true;
     if (layers.code[j] == ConcreteSlab) {
       s.hasConcrete = true;
@@ -225,7 +161,7 @@ LayerSummary SummarizeLayers(const ProjectLayers& layers, int firstExistingLayer
     }
   }
   if (s.hasStabilized) {
-    for (int j = 1; j <= layers.N && layers.code[j] != StabilizedBase; ++j) {
+    for (int j = 1; j <= layers.nLayers && layers.code[j] != StabilizedBase; ++j) {
       s.hStab += layers.thickness[j];
     }
   }
@@ -455,16 +391,17 @@ class ReportFiles {
 const std::array<CrackingOutput, 5>& CrackingOutputs() { return kCrackingOutputs; }
 
 platform::ResultFailures PredictCracking(const CrackingInputs& in, platform::TextReader fatigueResults) {
-  const LayerSummary layers =
-      SummarizeLayers(ReadProjectLayers(in.baseName + ".qrn"), in.firstExistingLayer, in.depthOffset);
-  const CrackCalibration calibration = ReadCrackCalibration(in.baseName + "CalibrationFactor.dat");
+  const LayerSummary layers = SummarizeLayers(in.layers, in.firstExistingLayer, in.depthOffset);
+  const CrackCalibration& calibration = in.calibration;
 
   ReportFiles outputs(in.baseName, layers);
   const FatigueHeader header = ReadFatigueHeader(fatigueResults);
   const int concreteType = layers.hasConcrete ? in.pccType[layers.concreteLayer] : 0;
   const bool concreteCracking = concreteType == 1 || concreteType == 2;
-  std::vector<double> J;
-  if (concreteCracking) J = ReadConcreteCracking(in.baseName + "JPCP_Cracking.csv", header.months);
+  const std::vector<double>& J = in.concreteCracking;
+  if (concreteCracking && J.size() < static_cast<std::size_t>(std::max(header.months, 0))) {
+    throw std::logic_error("the slab cracking read at set-up covers fewer months than the fatigue results");
+  }
   const DamageMaxima D = ReadDamageMaxima(fatigueResults, header);
 
   bool warnedSecondValue = false;

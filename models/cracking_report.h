@@ -1,8 +1,8 @@
 // Month-by-month cracking predictions from the finished fatigue results:
-// reads back the project file's layer list, four lines of
-// CalibrationFactor.dat, the fatigue results in the layout of the .fat file
-// and (an existing concrete slab of type 1 or 2) JPCP_Cracking.csv, and
-// writes
+// takes the project's layer list, its cracking calibration and (an existing
+// concrete slab of type 1 or 2) the slab cracking of JPCP_Cracking.csv as the
+// analysis set-up read them, reads the fatigue results in the layout of the
+// .fat file, and writes
 //   _Top_Down_Crack.out       longitudinal cracking, ft/500 ft   (always)
 //   _Bottom_Up_Crack.out      fatigue cracking, ft2/500 ft       (always)
 //   _AC_Refl_Crack_Crack.out  reflection from existing asphalt, % (always)
@@ -17,6 +17,7 @@
 
 #include "platform/result_file.h"
 #include "platform/text_reader.h"
+#include "records/pavement_records.h"
 
 namespace velmo {
 
@@ -60,16 +61,34 @@ struct CrackCalibration {
   ReflectionCoefficients reflection;
   CrackCoefficients topDown, bottomUp, stabilized;
 };
-CrackCalibration ReadCrackCalibration(const std::string& path);
+
+// The layer list of the project file as the project reader read it, before
+// the analysis set-up changes any thickness: the code and thickness (in) of
+// layers 1..nLayers (element 0 unused), and the design type (1:
+// rehabilitation).
+struct ProjectLayerTable {
+  int designType = 0;
+  int nLayers = 0;
+  std::array<int, kMaxInputLayers + 1> code{};
+  std::array<double, kMaxInputLayers + 1> thickness{};
+
+  // The code of a layer, -1 outside 1..nLayers.
+  int codeOf(int layer) const { return layer >= 1 && layer <= nLayers ? code[layer] : -1; }
+};
 
 // Field 17 of each month's line of JPCP_Cracking.csv (after its heading),
 // months 1..months in order; refuses a missing or short file.
 std::vector<double> ReadConcreteCracking(const std::string& path, int months);
 
-// Project values the report needs beside its files (per input layer arrays
-// indexed 1..N, per damage depth and per sublayer arrays from 0).
+// Project values the report needs beside the fatigue results (per input
+// layer arrays indexed 1..N, per damage depth and per sublayer arrays from 0).
 struct CrackingInputs {
   std::string baseName;
+  ProjectLayerTable layers;
+  CrackCalibration calibration;
+  // J(m) of months 1, 2, ... (ReadConcreteCracking), at least the fatigue
+  // results' months, when the last concrete slab has pccType 1 or 2.
+  std::vector<double> concreteCracking;
   double overlayThickness = 0.0;
   int firstExistingLayer = 0;
   const int* damageDepthSublayer = nullptr;
@@ -84,8 +103,10 @@ struct CrackingInputs {
 // .fat file: the run hands over the text it wrote, so the report never reads
 // a half-written file. Each output is written whole or not at all; returns
 // those that could not be written (file and system reason) after writing the
-// others. Throws platform::RunError (InputRefused), leaving no output, when
-// an input it reads is missing or short.
+// others. Everything it takes from the project was read and checked at
+// set-up; it throws platform::RunError (InputRefused), leaving no output,
+// only for fatigue results that are missing or short, which a finished run
+// never hands over.
 platform::ResultFailures PredictCracking(const CrackingInputs& inputs,
                                          platform::TextReader fatigueResults);
 // The same from the completed file baseName + ".fat".
@@ -100,8 +121,8 @@ struct CrackingOutput {
 };
 const std::array<CrackingOutput, 5>& CrackingOutputs();
 
-// The concrete cracking input JPCP_Cracking.csv must hold a heading and one
-// line of at least 17 fields per month; refuses it otherwise.
-void CheckConcreteCrackingInput(const std::string& path, int months);
+// The slab of a concrete cracking input: the last ConcreteSlab layer of the
+// table, 0 without one; the input is read only when its pccType is 1 or 2.
+int ConcreteCrackingLayer(const ProjectLayerTable& layers, const int* pccType);
 
 }  // namespace velmo

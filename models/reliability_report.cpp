@@ -21,7 +21,6 @@ namespace {
 // The .rut file may carry the stiff bottom layer the analysis appends.
 constexpr int kMaxRutLayers = kMaxInputLayers + 1;
 constexpr int kMaxReliabilityMonths = 700;
-constexpr int kCriteria = 7;
 
 constexpr double kMmPerInch = 25.4;
 // Coefficient of variation of the rut depths.
@@ -60,90 +59,37 @@ int ReadCount(platform::TextReader& r, int low, int high, const char* what) {
   return count;
 }
 
-// What the reports take from the project file.
-struct ReportProject {
-  int designType = 0;
-  DistressCriterion criteria[kCriteria];
-  int N = 0;
-  int code[kMaxInputLayers + 1] = {};
-  double thickness[kMaxInputLayers + 1] = {};
-
-  int codeOf(int layer) const { return layer >= 1 && layer <= N ? code[layer] : -1; }
+// The criteria as the report judges them: each limit in the unit of its
+// file (the factor of the table below on the limit of the project file), a
+// reliability outside 0.5 .. 1.0 taken as 0.5, and the normal deviates of the
+// two rutting reliabilities.
+struct ReportCriteria {
+  DistressCriterion fatigue, longitudinal, acRut, totalRut;
+  double zAcRut = 0.0, zTotalRut = 0.0;
 };
 
-// The header and the layer list, read as the analysis reads the project file:
-// the design life and the value of line 23 are numbers with a point allowed,
-// the traffic mode decides whether line 35 holds a speed or a file name. The
-// distress criteria stand on lines 24 to 30, one triple each; line 24 opens
-// with the climate statistics flag, which is the first value of its triple.
-ReportProject ReadReportProject(const std::string& path) {
-  platform::TextReader r = OpenOrRefuse(path);
-  ReportProject p;
-  int unitSystem = 0, line18 = 0;
-  Skip(r, 12);
-  r.Read(unitSystem);
-  Skip(r, 4);
-  r.Read(p.designType);
-  r.Read(line18);
-  Skip(r, 1);
-  std::string date;
-  for (int k = 0; k < 3; ++k) {
-    if (!r.ReadLine(date)) r.Fail("a date line was expected");
-  }
-  float life = 0.0f, line23 = 0.0f;
-  r.Read(life);
-  r.Read(line23);
-  static constexpr double kLimitFactor[kCriteria] = {1.0, 0.1, 2.0, 1.0, kMmPerInch, kMmPerInch,
-                                                     0.0254 / 1.609344};
-  for (int k = 0; k < kCriteria; ++k) {
-    DistressCriterion& c = p.criteria[k];
-    r.Read(c.flag);
-    r.Read(c.limit);
-    r.Read(c.reliability);
-    Skip(r, 1);
-    if (!std::isfinite(c.limit) || !std::isfinite(c.reliability)) {
-      platform::RefuseInput(path, r.line() - 1, "a distress limit or reliability is not finite");
+ReportCriteria JudgedCriteria(const DistressCriteria& read) {
+  if (!read.problem.empty()) platform::RefuseInput(read.file, read.line, read.problem);
+  // Limit factors in the order of the criteria: bottom-up cracking % to the
+  // fraction of the transfer function, ft/mi to ft/500 ft, in to mm.
+  static constexpr double kLimitFactor[DistressCriteria::kCount] = {
+      1.0, 0.1, 2.0, 1.0, kMmPerInch, kMmPerInch, 0.0254 / 1.609344};
+  std::array<DistressCriterion, DistressCriteria::kCount> c = read.criterion;
+  for (int k = 0; k < DistressCriteria::kCount; ++k) {
+    DistressCriterion& criterion = c[static_cast<std::size_t>(k)];
+    if (!std::isfinite(criterion.limit) || !std::isfinite(criterion.reliability)) {
+      platform::RefuseInput(read.file, 0, "a distress limit or reliability is not finite");
     }
-    c.limit *= kLimitFactor[k];
-    if (c.reliability < 0.5 || c.reliability > 1.0) c.reliability = 0.5;
+    criterion.limit *= kLimitFactor[k];
+    if (criterion.reliability < 0.5 || criterion.reliability > 1.0) criterion.reliability = 0.5;
   }
-  Skip(r, 3);
-  int trafficMode = 0;
-  r.Read(trafficMode);
-  if (trafficMode == 0) {
-    double speed = 0.0;
-    r.Read(speed);
-    Skip(r, 1);
-  } else if (trafficMode == 1) {
-    Skip(r, 1);
-    std::string trafficFile;
-    if (!r.ReadLine(trafficFile)) r.Fail("the traffic file name was expected");
+  ReportCriteria r{c[1], c[2], c[4], c[5]};
+  r.zAcRut = InverseNormalCdf(r.acRut.reliability);
+  r.zTotalRut = InverseNormalCdf(r.totalRut.reliability);
+  if (!std::isfinite(r.zAcRut) || !std::isfinite(r.zTotalRut)) {
+    platform::RefuseInput(read.file, 0, "a rutting reliability of 1.0 has no finite normal deviate");
   }
-  Skip(r, 4);
-  int modulusMode = 0;
-  r.Read(modulusMode);
-  r.Read(p.N);
-  r.ThrowIfFailed();
-  if (p.N < 1 || p.N > kMaxInputLayers) {
-    platform::RefuseInput(path, r.line(), "layer count outside 1..10");
-  }
-  for (int i = 1; i <= p.N; ++i) {
-    int j = 0, listCode = 0;
-    double layerInterface = 0.0, value = 0.0;
-    r.Read(j);
-    r.Read(p.code[i]);
-    r.ThrowIfFailed();
-    if (j < 1 || j > p.N) platform::RefuseInput(path, r.line(), "layer number outside 1..layer count");
-    // Codes 8, 9 and unknown codes carry no further values in the list.
-    if ((p.code[i] >= Asphalt && p.code[i] <= OtherBound) || p.code[i] == AsphaltAlt) {
-      r.Read(listCode);
-      r.Read(layerInterface);
-      r.Read(p.thickness[i]);
-      r.Read(value);
-    }
-  }
-  r.ThrowIfFailed();
-  return p;
+  return r;
 }
 
 // Largest fatigue damage over the analysis locations per depth and month,
@@ -263,9 +209,9 @@ struct LayerSummary {
   int concreteLayer = 0;  // the last concrete slab
 };
 
-LayerSummary Summarize(const ReportProject& p) {
+LayerSummary Summarize(const ProjectLayerTable& p) {
   LayerSummary s;
-  for (int j = 1; j <= p.N; ++j) {
+  for (int j = 1; j <= p.nLayers; ++j) {
     if (p.code[j] == StabilizedBase) s.hasStabilized = true;
     if (p.code[j] == ConcreteSlab) {
       s.hasConcrete = true;
@@ -351,6 +297,18 @@ void RequireEntries(const std::vector<T>& table, std::size_t count, const std::s
   }
 }
 
+// The concrete slab whose own cracking reflects (the last slab, of pccType 1
+// or 2), 0 without one; refuses a slab cracking table shorter than the months.
+int CrackingSlab(const ProjectLayerTable& layers, const int* pccType,
+                 const std::vector<double>& concreteCracking, const FatigueMaxima& fat,
+                 const std::string& baseName) {
+  const int slab = ConcreteCrackingLayer(layers, pccType);
+  if (slab > 0) {
+    RequireEntries(concreteCracking, fat.nMonths, baseName + "JPCP_Cracking.csv", "concrete cracking");
+  }
+  return slab;
+}
+
 // Reflective cracking of a concrete slab, before the reflection share:
 // J the month's slab cracking (%), X and S the slab's two rehabilitation
 // values. A non-positive S leaves no slab geometry: 0 and one warning.
@@ -370,21 +328,17 @@ struct SlabCracking {
   }
 };
 
-}  // namespace
-
-void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostream& warnings) {
-  const std::string projectPath = in.baseName + ".qrn";
-  const ReportProject project = ReadReportProject(projectPath);
-  const CrackCalibration cal = ReadCrackCalibration(in.baseName + "CalibrationFactor.dat");
-  const std::string fatPath = in.baseName + ".fat";
-  const FatigueMaxima fat = ReadFatigueMaxima(fatPath, kMaxReliabilityMonths);
-  const LayerSummary layers = Summarize(project);
-  const std::size_t layerEntries = static_cast<std::size_t>(project.N) + 1;
-  RequireEntries(in.overlayAllowanceFlag, layerEntries, projectPath, "overlay allowance");
-  RequireEntries(in.existingAge, layerEntries, projectPath, "existing age");
-  RequireEntries(in.pccType, layerEntries, projectPath, "concrete type");
-  RequireEntries(in.pccFirstValue, layerEntries, projectPath, "concrete value");
-  RequireEntries(in.pccSecondValue, layerEntries, projectPath, "concrete value");
+// The input layer of each damage depth of the .fat file; refuses caller
+// tables shorter than the project's layers or the file's depths.
+std::vector<int> DepthLayers(const DistressReliabilityInputs& in, const FatigueMaxima& fat,
+                             const std::string& fatPath) {
+  const std::size_t layerEntries = static_cast<std::size_t>(in.layers.nLayers) + 1;
+  const std::string project = in.baseName + ".qrn";
+  RequireEntries(in.overlayAllowanceFlag, layerEntries, project, "overlay allowance");
+  RequireEntries(in.existingAge, layerEntries, project, "existing age");
+  RequireEntries(in.pccType, layerEntries, project, "concrete type");
+  RequireEntries(in.pccFirstValue, layerEntries, project, "concrete value");
+  RequireEntries(in.pccSecondValue, layerEntries, project, "concrete value");
   RequireEntries(in.damageDepthSublayer, fat.nD, fatPath, "damage depth");
   RequireEntries(in.depthAcThickness, fat.nD, fatPath, "asphalt thickness");
   std::vector<int> depthLayer(fat.nD, 0);
@@ -395,77 +349,94 @@ void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostrea
     }
     depthLayer[d] = in.sublayerLayer[k];
   }
-  const int concrete = layers.concreteLayer;
-  const bool concreteCracking =
-      layers.hasConcrete && (in.pccType[concrete] == 1 || in.pccType[concrete] == 2);
-  std::vector<double> J;
-  if (concreteCracking) J = ReadConcreteCracking(in.baseName + "JPCP_Cracking.csv", fat.nMonths);
-  const PermanentDeformation rut =
-      ReadPermanentDeformation(in.baseName + ".rut", kMaxReliabilityMonths);
+  return depthLayer;
+}
 
-  const DistressCriterion& fatigueCriterion = project.criteria[1];
-  const DistressCriterion& longitudinalCriterion = project.criteria[2];
-  const DistressCriterion& acRutCriterion = project.criteria[4];
-  const DistressCriterion& totalRutCriterion = project.criteria[5];
-  const double zAcRut = InverseNormalCdf(acRutCriterion.reliability);
-  const double zTotalRut = InverseNormalCdf(totalRutCriterion.reliability);
-  if (!std::isfinite(zAcRut) || !std::isfinite(zTotalRut)) {
-    platform::RefuseInput(projectPath, 0,
-                          "a rutting reliability of 1.0 has no finite normal deviate");
-  }
-  const double rel2 = fatigueCriterion.reliability;
+// Overlay over each damage depth: the material above it back to the last
+// unbound layer (counted as 100 in) or concrete slab; 0 means the depth
+// cracks bottom-up, more means its cracks reflect through that overlay.
+struct Overlays {
+  std::vector<double> depth;  // Hd(d)
+  double concrete = 0.0;      // Hpcc, over the concrete slab
+};
 
-  // Overlay over each damage depth: the material above it back to the last
-  // unbound layer (counted as 100 in) or concrete slab; 0 means the depth
-  // cracks bottom-up, more means its cracks reflect through that overlay.
-  std::vector<double> Hd(fat.nD, 0.0);
-  double Hpcc = 0.0;
-  {
-    bool allowance = false;
-    for (int j = 1; j <= project.N; ++j) allowance = allowance || in.overlayAllowanceFlag[j] == 1;
-    double H = 0.0;
-    for (int j = 1; j <= project.N; ++j) {
-      const int code = project.code[j];
-      if (code == Bedrock || code == GranularBase || code == Subgrade || code == SubgradeBottom ||
-          code == OtherBound) {
-        H = 100.0;
-      } else if (code == ConcreteSlab) {
-        H = H - 1.0 > 0.0 ? H - 1.0 : 0.0;
-        Hpcc = H + (allowance ? 2.0 : 0.0);
-      } else if (j > 1 && in.existingAge[j] > 0.0 && allowance) {
-        H += 2.0;
-        allowance = false;
-      }
-      if (code == Asphalt || code == StabilizedBase) {
-        const bool continuesLayerAbove =
-            j > 1 && code == project.code[j - 1] && in.existingAge[j] == 0.0;
-        for (int d = 0; d < fat.nD; ++d) {
-          if (depthLayer[d] != j) continue;
-          Hd[d] = continuesLayerAbove && d >= 1 ? Hd[d - 1] : H;
-        }
-      }
-      H += project.thickness[j];
+Overlays OverlayThicknesses(const DistressReliabilityInputs& in, const std::vector<int>& depthLayer) {
+  const ProjectLayerTable& layers = in.layers;
+  const int nD = static_cast<int>(depthLayer.size());
+  Overlays o;
+  o.depth.assign(nD, 0.0);
+  bool allowance = false;
+  for (int j = 1; j <= layers.nLayers; ++j) allowance = allowance || in.overlayAllowanceFlag[j] == 1;
+  double H = 0.0;
+  for (int j = 1; j <= layers.nLayers; ++j) {
+    const int code = layers.code[j];
+    if (code == Bedrock || code == GranularBase || code == Subgrade || code == SubgradeBottom ||
+        code == OtherBound) {
+      H = 100.0;
+    } else if (code == ConcreteSlab) {
+      H = H - 1.0 > 0.0 ? H - 1.0 : 0.0;
+      o.concrete = H + (allowance ? 2.0 : 0.0);
+    } else if (j > 1 && in.existingAge[j] > 0.0 && allowance) {
+      H += 2.0;
+      allowance = false;
     }
+    if (code == Asphalt || code == StabilizedBase) {
+      const bool continuesLayerAbove = j > 1 && code == layers.code[j - 1] && in.existingAge[j] == 0.0;
+      for (int d = 0; d < nD; ++d) {
+        if (depthLayer[d] != j) continue;
+        o.depth[d] = continuesLayerAbove && d >= 1 ? o.depth[d - 1] : H;
+      }
+    }
+    H += layers.thickness[j];
   }
+  return o;
+}
 
-  // Per-depth cracking histories and reflection shares, computed once.
-  std::vector<std::vector<double>> history(fat.nD), reflected(fat.nD);
+// Per reflective depth (overlay above 0, an asphalt or stabilized layer) the
+// layer's own cracking per month and the share of it reflected after k
+// months; empty for the other depths.
+struct ReflectiveDepths {
+  std::vector<std::vector<double>> history, reflected;
+};
+
+ReflectiveDepths ReflectiveHistories(const DistressReliabilityInputs& in, const FatigueMaxima& fat,
+                                     const std::vector<int>& depthLayer, const Overlays& overlays,
+                                     double reliability) {
+  const CrackCalibration& cal = in.calibration;
+  ReflectiveDepths r;
+  r.history.resize(fat.nD);
+  r.reflected.resize(fat.nD);
   for (int d = 2; d < fat.nD; ++d) {
-    if (Hd[d] <= 0.0) continue;
-    const int code = project.codeOf(depthLayer[d]);
+    if (overlays.depth[d] <= 0.0) continue;
+    const int code = in.layers.codeOf(depthLayer[d]);
     if (code == Asphalt) {
-      history[d] = CrackingHistory(fat, d, [&](double D, CrackEstimate& e) {
-        FatigueCrackTransfer(D, e, rel2, cal.bottomUp, in.depthAcThickness[d]);
+      r.history[d] = CrackingHistory(fat, d, [&](double D, CrackEstimate& e) {
+        FatigueCrackTransfer(D, e, reliability, cal.bottomUp, in.depthAcThickness[d]);
       });
     } else if (code == StabilizedBase) {
-      history[d] = CrackingHistory(
-          fat, d, [&](double D, CrackEstimate& e) { CappedCrackTransfer(D, e, rel2, cal.stabilized); });
+      r.history[d] = CrackingHistory(fat, d, [&](double D, CrackEstimate& e) {
+        CappedCrackTransfer(D, e, reliability, cal.stabilized);
+      });
     } else {
       continue;
     }
-    reflected[d] = ReflectionHistory(fat.nMonths, Hd[d], rel2, cal.reflection);
+    r.reflected[d] = ReflectionHistory(fat.nMonths, overlays.depth[d], reliability, cal.reflection);
   }
+  return r;
+}
 
+// The cracking files: per month the top-down and bottom-up estimates and the
+// three reflective values, then (with reliability columns) the two lives.
+void WriteCrackingFiles(const DistressReliabilityInputs& in, const ReportCriteria& criteria,
+                        const FatigueMaxima& fat, const std::vector<int>& depthLayer,
+                        const Overlays& overlays, const ReflectiveDepths& reflective,
+                        std::ostream& warnings) {
+  const CrackCalibration& cal = in.calibration;
+  const LayerSummary layers = Summarize(in.layers);
+  const int concrete = layers.concreteLayer;
+  const bool concreteCracking =
+      CrackingSlab(in.layers, in.pccType.data(), in.concreteCracking, fat, in.baseName) > 0;
+  const double rel2 = criteria.fatigue.reliability;
   const bool columns = in.reliabilityColumns == 1;
   const std::vector<const char*> reflectionColumns =
       columns ? std::vector<const char*>{"Month", "Average (%)", "Variance",
@@ -492,16 +463,16 @@ void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostrea
     double P = 0.0;
     if (fat.nD > 1 && (fat.at(0, m) > 0.0 || fat.at(1, m) > 0.0)) {
       TopDownCrackTransfer(std::max(fat.at(0, m), fat.at(1, m)), topDown,
-                           longitudinalCriterion.reliability, cal.topDown, in.depthAcThickness[1]);
+                           criteria.longitudinal.reliability, cal.topDown, in.depthAcThickness[1]);
     }
     for (int d = 2; d < fat.nD; ++d) {
       if (fat.at(d, m) < 0.0) continue;
-      if (Hd[d] > 0.0) {
+      if (overlays.depth[d] > 0.0) {
         SR = 0.0;
         AR = 0.0;
-        const int code = project.codeOf(depthLayer[d]);
-        if (code == Asphalt) AR = ReflectedSum(history[d], reflected[d], m);
-        if (code == StabilizedBase) SR = ReflectedSum(history[d], reflected[d], m);
+        const int code = in.layers.codeOf(depthLayer[d]);
+        if (code == Asphalt) AR = ReflectedSum(reflective.history[d], reflective.reflected[d], m);
+        if (code == StabilizedBase) SR = ReflectedSum(reflective.history[d], reflective.reflected[d], m);
       } else {
         CrackEstimate e;
         FatigueCrackTransfer(fat.at(d, m), e, rel2, cal.bottomUp, in.depthAcThickness[d]);
@@ -513,8 +484,8 @@ void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostrea
       const double perSlab = 12.0 * (500.0 / slab.S);
       const double K = slab.X > 0.0 ? 12.0 * 500.0 / slab.X : 0.0;
       CrackEstimate r;
-      ReflectiveCrackTransfer(m / 12.0, Hpcc, r, rel2, cal.reflection);
-      P = (perSlab * (J[m - 1] / 100.0) + perSlab + K) * r.average / 100.0;
+      ReflectiveCrackTransfer(m / 12.0, overlays.concrete, r, rel2, cal.reflection);
+      P = (perSlab * (in.concreteCracking[m - 1] / 100.0) + perSlab + K) * r.average / 100.0;
     }
     if (columns) {
       files.top.Row(m, {topDown.average, topDown.variance, topDown.reliable});
@@ -526,82 +497,117 @@ void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostrea
     if (files.pcc) files.pcc->Row(m, {P / 60.0});
     if (files.ctb) files.ctb->Row(m, {SR / 60.0});
     files.ac.Row(m, {AR / 60.0});
-    if (topDown.reliable >= longitudinalCriterion.limit && longitudinalLife == fat.nMonths) {
+    if (topDown.reliable >= criteria.longitudinal.limit && longitudinalLife == fat.nMonths) {
       longitudinalLife = m;
     }
-    if (bottomUp.reliable >= fatigueCriterion.limit && fatigueLife == fat.nMonths) fatigueLife = m;
+    if (bottomUp.reliable >= criteria.fatigue.limit && fatigueLife == fat.nMonths) fatigueLife = m;
   }
   if (columns) {
     files.top.Life("Pavement_Life (years) for Longitudinal Cracking", longitudinalLife);
     files.bottom.Life("Pavement_Life (years) for Fatigue Cracking", fatigueLife);
   }
   files.Close();
+}
 
-  // Rutting: per month the largest value over the locations, in millimetres
-  // for the limits. The spread of the total rut combines the layer groups'
-  // standard errors; a negative sum (heave) adds no spread.
-  const auto largest = [&](auto value) {
-    double best = value(0);
-    for (int l = 1; l < rut.nLoc; ++l) best = std::max(best, value(l));
-    return best;
-  };
-  {
-    ReportFile total(in.baseName + "_Total_Rut.out", "Total Rut",
-                     columns ? std::vector<const char*>{"Month", "Average (in)", "Variance",
-                                                        "Rutting for Reliability (%)"}
-                             : std::vector<const char*>{"Month", "Average (in)"});
-    int life = rut.nMonths;
-    for (int m = 1; m <= rut.nMonths; ++m) {
-      double asphalt = 0.0, granular = 0.0, subgrade = 0.0;
-      for (int b = 1; b <= rut.nLayers; ++b) {
-        const int code = project.codeOf(b);
-        const double v = largest([&](int l) { return rut.at(b, m, l); });
-        if (code == Asphalt) asphalt += v;
-        if (code == GranularBase) granular += v;
-        if (code == Subgrade || code == SubgradeBottom) subgrade += v;
-      }
-      const double tr = kMmPerInch * largest([&](int l) { return rut.totalAt(m, l); });
-      const double sd = std::sqrt(std::pow(4.03098 * std::pow(std::max(asphalt, 0.0), 0.4579), 2) +
-                                  std::pow(2.96926 * std::pow(std::max(granular, 0.0), 0.6303), 2) +
-                                  std::pow(4.378959999999999 * std::pow(std::max(subgrade, 0.0), 0.5516), 2));
-      const double rel = tr + zTotalRut * sd;
-      if (columns) {
-        total.Row(m, {tr / kMmPerInch, std::pow(kRutVariation * tr / kMmPerInch, 2), rel / kMmPerInch});
-      } else {
-        total.Row(m, {tr / kMmPerInch});
-      }
-      if (rel >= totalRutCriterion.limit && life == rut.nMonths) life = m;
+// The largest of value(l) over the rut file's locations.
+template <typename Value>
+double LargestOverLocations(const PermanentDeformation& rut, Value value) {
+  double best = value(0);
+  for (int l = 1; l < rut.nLoc; ++l) best = std::max(best, value(l));
+  return best;
+}
+
+// A rutting file: per month the rut depth and its value at the criterion's
+// reliability (both in mm from `month`, written in inches) and, with the
+// reliability columns, the variance and the life: the first month whose
+// reliable value reaches the limit, the month count when none does.
+struct RutDepth {
+  double average = 0.0;   // mm
+  double reliable = 0.0;  // mm
+};
+
+template <typename Month>
+void WriteRutFile(const DistressReliabilityInputs& in, const PermanentDeformation& rut,
+                  const char* suffix, const char* title, const char* reliableColumn,
+                  const char* lifeLabel, double limit, Month month) {
+  const bool columns = in.reliabilityColumns == 1;
+  ReportFile file(in.baseName + suffix, title,
+                  columns ? std::vector<const char*>{"Month", "Average (in)", "Variance", reliableColumn}
+                          : std::vector<const char*>{"Month", "Average (in)"});
+  int life = rut.nMonths;
+  for (int m = 1; m <= rut.nMonths; ++m) {
+    const RutDepth d = month(m);
+    if (columns) {
+      file.Row(m, {d.average / kMmPerInch, std::pow(kRutVariation * d.average / kMmPerInch, 2),
+                   d.reliable / kMmPerInch});
+    } else {
+      file.Row(m, {d.average / kMmPerInch});
     }
-    if (columns) total.Life("Pavement_Life (years) for Total Rut", life);
-    total.Close();
+    if (d.reliable >= limit && life == rut.nMonths) life = m;
   }
-  {
-    ReportFile acRut(in.baseName + "_AC_Rut.out", "AC Total Rut",
-                     columns ? std::vector<const char*>{"Month", "Average (in)", "Variance",
-                                                        "AC Rutting for Reliability (%)"}
-                             : std::vector<const char*>{"Month", "Average (in)"});
-    int life = rut.nMonths;
-    for (int m = 1; m <= rut.nMonths; ++m) {
-      const double acMax = kMmPerInch * largest([&](int l) {
-        double sum = 0.0;
-        for (int b = 1; b <= rut.nLayers; ++b) {
-          const int code = project.codeOf(b);
-          if (code == Asphalt || code == AsphaltAlt) sum += rut.at(b, m, l);
-        }
-        return sum;
-      });
-      const double rel = acMax * (1.0 + kRutVariation * zAcRut);
-      if (columns) {
-        acRut.Row(m, {acMax / kMmPerInch, std::pow(kRutVariation * acMax / kMmPerInch, 2),
-                      rel / kMmPerInch});
-      } else {
-        acRut.Row(m, {acMax / kMmPerInch});
-      }
-      if (rel >= acRutCriterion.limit && life == rut.nMonths) life = m;
-    }
-    if (columns) acRut.Life("Pavement_Life (years) for AC Rut", life);
-    acRut.Close();
-  }
+  if (columns) file.Life(lifeLabel, life);
+  file.Close();
+}
+
+// Total rutting: per month the largest total over the locations. Its spread
+// combines the standard errors of the asphalt, granular and subgrade layer
+// groups; a negative sum (heave) adds no spread.
+void WriteTotalRut(const DistressReliabilityInputs& in, const ReportCriteria& criteria,
+                   const PermanentDeformation& rut) {
+  WriteRutFile(in, rut, "_Total_Rut.out", "Total Rut", "Rutting for Reliability (%)",
+               "Pavement_Life (years) for Total Rut", criteria.totalRut.limit, [&](int m) {
+                 double asphalt = 0.0, granular = 0.0, subgrade = 0.0;
+                 for (int b = 1; b <= rut.nLayers; ++b) {
+                   const int code = in.layers.codeOf(b);
+                   const double v = LargestOverLocations(rut, [&](int l) { return rut.at(b, m, l); });
+                   if (code == Asphalt) asphalt += v;
+                   if (code == GranularBase) granular += v;
+                   if (code == Subgrade || code == SubgradeBottom) subgrade += v;
+                 }
+                 const double tr =
+                     kMmPerInch * LargestOverLocations(rut, [&](int l) { return rut.totalAt(m, l); });
+                 const double sd =
+                     std::sqrt(std::pow(4.03098 * std::pow(std::max(asphalt, 0.0), 0.4579), 2) +
+                               std::pow(2.96926 * std::pow(std::max(granular, 0.0), 0.6303), 2) +
+                               std::pow(4.378959999999999 * std::pow(std::max(subgrade, 0.0), 0.5516), 2));
+                 return RutDepth{tr, tr + criteria.zTotalRut * sd};
+               });
+}
+
+// Asphalt rutting: per month the largest, over the locations, of the summed
+// asphalt layer blocks.
+void WriteAcRut(const DistressReliabilityInputs& in, const ReportCriteria& criteria,
+                const PermanentDeformation& rut) {
+  WriteRutFile(in, rut, "_AC_Rut.out", "AC Total Rut", "AC Rutting for Reliability (%)",
+               "Pavement_Life (years) for AC Rut", criteria.acRut.limit, [&](int m) {
+                 const double acMax = kMmPerInch * LargestOverLocations(rut, [&](int l) {
+                   double sum = 0.0;
+                   for (int b = 1; b <= rut.nLayers; ++b) {
+                     const int code = in.layers.codeOf(b);
+                     if (code == Asphalt || code == AsphaltAlt) sum += rut.at(b, m, l);
+                   }
+                   return sum;
+                 });
+                 return RutDepth{acMax, acMax * (1.0 + kRutVariation * criteria.zAcRut)};
+               });
+}
+
+}  // namespace
+
+void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostream& warnings) {
+  const ReportCriteria criteria = JudgedCriteria(in.criteria);
+  const std::string fatPath = in.baseName + ".fat";
+  const FatigueMaxima fat = ReadFatigueMaxima(fatPath, kMaxReliabilityMonths);
+  const std::vector<int> depthLayer = DepthLayers(in, fat, fatPath);
+  const PermanentDeformation rut =
+      ReadPermanentDeformation(in.baseName + ".rut", kMaxReliabilityMonths);
+
+  const Overlays overlays = OverlayThicknesses(in, depthLayer);
+  const ReflectiveDepths reflective =
+      ReflectiveHistories(in, fat, depthLayer, overlays, criteria.fatigue.reliability);
+  WriteCrackingFiles(in, criteria, fat, depthLayer, overlays, reflective, warnings);
+  WriteTotalRut(in, criteria, rut);
+  WriteAcRut(in, criteria, rut);
 }
 
 void PredictDistressReliability(const DistressReliabilityInputs& inputs) {
@@ -609,29 +615,28 @@ void PredictDistressReliability(const DistressReliabilityInputs& inputs) {
 }
 
 void PredictCrackingWeighted(const CrackingInputs& in, std::ostream& warnings) {
-  const ReportProject project = ReadReportProject(in.baseName + ".qrn");
-  const CrackCalibration cal = ReadCrackCalibration(in.baseName + "CalibrationFactor.dat");
+  const ProjectLayerTable& project = in.layers;
+  const CrackCalibration& cal = in.calibration;
   const FatigueMaxima fat = ReadFatigueMaxima(in.baseName + ".fat", kMaxCrackingMonths);
   const LayerSummary layers = Summarize(project);
   const bool rehabilitation = project.designType == 1;
   // Asphalt from the surface down to the first other layer (in a
   // rehabilitation, to the first existing layer).
   double hAc = 0.0;
-  for (int j = 1; j <= project.N && project.code[j] == Asphalt; ++j) {
+  for (int j = 1; j <= project.nLayers && project.code[j] == Asphalt; ++j) {
     if (rehabilitation && in.firstExistingLayer > 0 && j >= in.firstExistingLayer) break;
     hAc += project.thickness[j];
   }
   double hStab = 0.0;
   if (layers.hasStabilized) {
-    for (int j = 1; j <= project.N && project.code[j] != StabilizedBase; ++j) {
+    for (int j = 1; j <= project.nLayers && project.code[j] != StabilizedBase; ++j) {
       hStab += project.thickness[j];
     }
   }
   const int concrete = layers.concreteLayer;
   const bool concreteCracking =
-      layers.hasConcrete && (in.pccType[concrete] == 1 || in.pccType[concrete] == 2);
-  std::vector<double> J;
-  if (concreteCracking) J = ReadConcreteCracking(in.baseName + "JPCP_Cracking.csv", fat.nMonths);
+      CrackingSlab(in.layers, in.pccType, in.concreteCracking, fat, in.baseName) > 0;
+  const std::vector<double>& J = in.concreteCracking;
 
   const std::vector<double> overlayReflection =
       ReflectionHistory(fat.nMonths, in.overlayThickness, 0.5, cal.reflection);

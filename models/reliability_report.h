@@ -2,10 +2,10 @@
 // report. Neither is called by the analysis run: they are library reports
 // that read a finished run's files back.
 //
-// PredictDistressReliability reads the project file (its distress criteria and
-// layer list), CalibrationFactor.dat, the .fat and .rut result files and, for
-// an existing concrete slab of type 1 or 2, JPCP_Cracking.csv, and writes per
-// month
+// PredictDistressReliability takes the project's distress criteria and layer
+// list, its cracking calibration and the slab cracking of JPCP_Cracking.csv
+// as the project, calibration and concrete readers read them, reads the .fat
+// and .rut result files, and writes per month
 //   _Top_Down_Crack.out        longitudinal cracking, ft/500 ft
 //   _Bottom_Up_Crack.out       fatigue cracking, % of the wheel path
 //   _PCC_Refl_Crack_Crack.out  reflection from a concrete slab, %  (with one)
@@ -24,13 +24,15 @@
 // every column. Numbers are written in scientific notation, three digits
 // after the point.
 //
-// Bad input: a missing, short or malformed input file, a count past what the
-// report holds (10 layers, 30 damage depths, 700 months; 600 in the weighted
-// report), a caller table too short for the files' counts, or a rutting
-// reliability of 1.0 (its normal deviate is infinite) throws
-// platform::RunError (InputRefused) before any output file is created.
+// Bad input: distress criteria the project reader could not read, a missing,
+// short or malformed result file, a count past what the report holds (10
+// layers, 30 damage depths, 700 months; 600 in the weighted report), a caller
+// table too short for the files' counts, or a rutting reliability of 1.0 (its
+// normal deviate is infinite) throws platform::RunError (InputRefused) before
+// any output file is created.
 #pragma once
 
+#include <array>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -39,16 +41,37 @@
 
 namespace velmo {
 
-// A distress limit of the project file: flag (not used), limit and the
-// reliability (0.5 .. 1.0) at which the limit is judged.
+// A distress limit of the project file as written there: flag (not used),
+// limit and the reliability at which the limit is judged (the report takes
+// one outside 0.5 .. 1.0 as 0.5).
 struct DistressCriterion {
   int flag = 0;
   double limit = 0.0;
   double reliability = 0.5;
 };
 
+// The seven criteria of project-file lines 24 to 30, in this order: (line
+// 24, after the climate statistics flag) roughness, bottom-up cracking (%),
+// longitudinal cracking (ft/mi), thermal cracking, asphalt rutting (in),
+// total rutting (in), reflective cracking. The analysis does not need them:
+// when a line does not hold its triple, `problem` says why (at `line` of
+// `file`) and the reliability report refuses the project.
+struct DistressCriteria {
+  static constexpr int kCount = 7;
+  std::array<DistressCriterion, kCount> criterion{};
+  std::string file;
+  int line = 0;
+  std::string problem;  // empty: all seven were read
+};
+
 struct DistressReliabilityInputs {
   std::string baseName;
+  ProjectLayerTable layers;      // as the project reader read them
+  DistressCriteria criteria;     // project-file lines 24 to 30
+  CrackCalibration calibration;  // as the calibration reader read it
+  // J(m) of months 1, 2, ... (ReadConcreteCracking), when the last concrete
+  // slab has pccType 1 or 2.
+  std::vector<double> concreteCracking;
   int reliabilityColumns = 1;  // 1: average, variance, reliable and the lives
   // Per damage depth (from 0): the sublayer that holds it and the asphalt
   // thickness the transfer functions take for it (element 1: top-down).

@@ -13,16 +13,85 @@
 namespace velmo {
 namespace {
 
-// How an existing asphalt layer (existingAge > 0) is weakened.
-struct ExistingTreatment {
+// The caller's sublayer columns: input layer, material code and thickness
+// of each of the n sublayers.
+struct SublayerColumns {
+  int n = 0;
+  const int* layerOf = nullptr;
+  const int* types = nullptr;
+  const double* thickness = nullptr;  // in
+};
+
+// Climate and age of the analysis step.
+struct StepConditions {
+  const double* unboundFactor = nullptr;      // per sublayer, unbound input form 0
+  const double (*temperatures)[5] = nullptr;  // per sublayer and quintile, deg F
+  double maat = 0.0;                          // mean annual air temperature, deg F
+  int quintile = 1;                           // 1..5
+  int calendarMonth = 1;                      // 1..12, column of the monthly moduli
+  int agingMonths = 0;                        // age of a new asphalt layer
+};
+
+// The traffic's loading: the tandem geometry and speed that give the
+// loading frequency, and the caller's frequency table.
+struct Loading {
+  double tandemSpacing = 0.0;  // in
+  double contactRadius = 0.0;  // in
+  double speed = 0.0;          // mph
+  int trafficMode = 0;
+  double* frequencies = nullptr;  // written per sublayer in mode 0, read per layer in mode 1
+};
+
+// How an existing asphalt layer (age > 0) is aged and weakened: by the
+// cracking its damage implies, or by the damage itself.
+struct ExistingLayers {
+  const double* age = nullptr;         // months, per input layer
+  double depthOffset = 0.0;            // in
+  double* undamagedModulus = nullptr;  // per sublayer, written
   bool byCracking = true;
-  const double* damage = nullptr;  // per input layer
+  const double* damage = nullptr;  // per input layer, fraction
   std::array<double, 4> crack{};   // C1, C2, -, C4
-  double acThickness = 0.0;
+  double acThickness = 0.0;        // in, all existing asphalt
+};
+
+// Everything one update reads besides the structure.
+struct SublayerUpdate {
+  const AcMixTable* mix = nullptr;
+  SublayerColumns columns;
+  StepConditions step;
+  Loading loading;
+  ExistingLayers existing;
+};
+
+// One asphalt sublayer: what its modulus at a loading frequency depends on.
+struct AsphaltSublayer {
+  int k = 0;                  // sublayer
+  int i = 0;                  // its input layer
+  double zMid = 0.0;          // aging depth, in
+  double temperature = 0.0;   // of the step's quintile, deg F
+  bool existing = false;      // part of the existing pavement
+  double cracking = 0.0;      // existing cracking, when weakened by cracking
 };
 
 [[noreturn]] void Refuse(const std::string& what) {
   throw platform::RunError(platform::ErrorKind::InputRefused, "", 0, what);
+}
+
+void CheckIndices(const SublayerColumns& c, int quintile) {
+  if (c.n < 0 || c.n > kMaxSublayers) {
+    Refuse("sublayer count " + std::to_string(c.n) + " is outside 0.." +
+           std::to_string(kMaxSublayers));
+  }
+  if (quintile < 1 || quintile > 5) {
+    Refuse("temperature quintile " + std::to_string(quintile) + " is outside 1..5");
+  }
+  for (int k = 0; k < c.n; ++k) {
+    if (c.layerOf[k] < 1 || c.layerOf[k] >= kInputLayerSlots) {
+      Refuse("sublayer " + std::to_string(k + 1) + " belongs to input layer " +
+             std::to_string(c.layerOf[k]) + ", outside 1.." +
+             std::to_string(kInputLayerSlots - 1));
+    }
+  }
 }
 
 // Length loaded by a tandem axle at depth z; the three pieces meet at
@@ -33,6 +102,11 @@ double TandemLoadLength(double z, double s, double a) {
   if (z >= 2.0 * s) return 2.0 * z + 2.0 * a + s;
   const double k = std::log10((5.0 * s + 2.0 * a) / s) / std::log10(2.0 * s / a0);
   return std::pow(10.0, std::log10(s) - k * std::log10(a0) + k * std::log10(z));
+}
+
+// Loading frequency at equivalent depth z, Hz.
+double LoadingFrequency(const Loading& loading, double z) {
+  return 17.6 * loading.speed / TandemLoadLength(z, loading.tandemSpacing, loading.contactRadius);
 }
 
 // (E / E_ref)^(1/3), the thickness scale of the equivalent depth; 1 when the
@@ -69,163 +143,203 @@ bool UnboundModulus(const PavementStructure& s, int i, int calendarMonth, double
   }
 }
 
-PavementStructure UpdateSublayers(
-    PavementStructure s, const AcMixTable& mix, const int* layerOf, const double* unboundFactor,
-    const double (*temperatures)[5], const int* types, const double* thickness, double maat,
-    int n, int analysisMonth, int quintile, int monthsBeforeStart, int calendarMonth,
-    double tandemSpacing, double contactRadius, double speed, int trafficMode,
-    double* frequencies, const double* existingAge, double depthOffset,
-    double* undamagedModulus, const ExistingTreatment& existing) {
-  if (n < 0 || n > kMaxSublayers) {
-    Refuse("sublayer count " + std::to_string(n) + " is outside 0.." +
-           std::to_string(kMaxSublayers));
+// The sublayer's columns as the caller gives them, and the interface under
+// it: the project's value, full bond to the sublayer above when both belong
+// to one input layer.
+void CopyColumns(PavementStructure& s, const SublayerColumns& c, int k) {
+  const int i = c.layerOf[k];
+  s.sublayerThickness[k] = c.thickness[k];
+  s.sublayerType[k] = c.types[k];
+  s.sublayerLayer[k] = i;
+  s.sublayerInterface[k] = s.layerInterface[i];
+  if (k > 0 && c.layerOf[k - 1] == i) s.sublayerInterface[k - 1] = 1.0;
+}
+
+// Modulus and Poisson ratio of a sublayer of any material but asphalt.
+void SetNonAsphaltSublayer(PavementStructure& s, const SublayerUpdate& u, int k) {
+  const int i = u.columns.layerOf[k];
+  const StepConditions& step = u.step;
+  double& modulus = s.sublayerModulus[k];
+  switch (u.columns.types[k]) {
+    case Bedrock:
+      modulus = TableModulus(s, i, 0);
+      break;
+    case StabilizedBase:
+    case ConcreteSlab:
+      break;  // the caller sets these moduli
+    case GranularBase: {
+      // Under asphalt or concrete the base is shielded from the seasonal
+      // moisture change, so it takes its table value as it stands.
+      const int below = i + 1 < kInputLayerSlots ? s.layerType[i + 1] : -1;
+      const bool shielded = below == Asphalt || below == ConcreteSlab;
+      UnboundModulus(s, i, step.calendarMonth, step.unboundFactor[k], !shielded, modulus);
+      break;
+    }
+    case Subgrade:
+    case SubgradeBottom:
+      UnboundModulus(s, i, step.calendarMonth, step.unboundFactor[k], true, modulus);
+      break;
+    case OtherBound:
+      modulus = s.stabilizedModulus[i];
+      break;
+    default:
+      return;  // an unknown code keeps only its columns
   }
-  if (quintile < 1 || quintile > 5) {
-    Refuse("temperature quintile " + std::to_string(quintile) + " is outside 1..5");
+  s.sublayerPoisson[k] = s.inputLayerPoisson[i];
+}
+
+// Cracking of an existing asphalt layer weakened by cracking; 0 otherwise.
+double ExistingCracking(const ExistingLayers& e, int i, bool existing) {
+  if (!existing || !e.byCracking) return 0.0;
+  return FatigueCrackFromDamageCal(e.damage[i], e.crack[0], e.crack[1], e.crack[3],
+                                   e.acThickness);
+}
+
+// Aged modulus of the sublayer at a loading frequency: a new layer by its
+// age in the run, an existing one by its age and cracking (or damage).
+double AsphaltModulusAt(const PavementStructure& s, const SublayerUpdate& u,
+                        const AsphaltSublayer& a, double frequency) {
+  const AcMixTable& mix = *u.mix;
+  const StepConditions& step = u.step;
+  const ExistingLayers& e = u.existing;
+  if (!a.existing) {
+    return AgedDynamicModulus(s.asphaltModulusMode, a.i, mix, step.maat, a.temperature, a.zMid,
+                              step.agingMonths, frequency);
   }
-  for (int k = 0; k < n; ++k) {
-    if (layerOf[k] < 1 || layerOf[k] >= kInputLayerSlots) {
-      Refuse("sublayer " + std::to_string(k + 1) + " belongs to input layer " +
-             std::to_string(layerOf[k]) + ", outside 1.." + std::to_string(kInputLayerSlots - 1));
+  if (e.byCracking) {
+    return AgedCrackedModulus(a.i, mix, step.maat, a.temperature, u.columns.thickness, e.age,
+                              frequency, e.depthOffset, a.cracking, e.undamagedModulus, a.k,
+                              e.acThickness);
+  }
+  return AgedDamagedModulus(a.i, mix, step.maat, a.temperature, u.columns.thickness, e.age,
+                            frequency, e.depthOffset, e.damage[a.i], e.undamagedModulus, a.k);
+}
+
+// Reference modulus of the equivalent depths: the input layer of the last
+// sublayer for the step; 0 (undefined) for a form that gives none.
+double ReferenceModulus(const PavementStructure& s, const SublayerUpdate& u) {
+  const int last = u.columns.n - 1;
+  double eRef = 0.0;
+  UnboundModulus(s, u.columns.layerOf[last], u.step.calendarMonth, u.step.unboundFactor[last],
+                 true, eRef);
+  return eRef;
+}
+
+// Traffic mode 0: the modulus and the loading frequency at the sublayer's
+// equivalent depth iterated to agreement (a pass that changes the modulus by
+// less than 0.1 % ends it); the frequency is written to the caller's table.
+void SettleModulusWithFrequency(PavementStructure& s, const SublayerUpdate& u,
+                                const AsphaltSublayer& a) {
+  const double* thickness = u.columns.thickness;
+  const double eRef = ReferenceModulus(s, u);
+  double equivalentAbove = 0.0;
+  for (int j = 0; j < a.k; ++j) {
+    equivalentAbove += thickness[j] * StiffnessScale(s.sublayerModulus[j], eRef);
+  }
+  const auto frequencyAt = [&](double e) {
+    return LoadingFrequency(u.loading,
+                            equivalentAbove + thickness[a.k] / 2.0 * StiffnessScale(e, eRef));
+  };
+
+  double& modulus = s.sublayerModulus[a.k];
+  double frequency = LoadingFrequency(u.loading, equivalentAbove + thickness[a.k] / 2.0);
+  double estimate = AgedDynamicModulus(s.asphaltModulusMode, a.i, *u.mix, u.step.maat,
+                                       a.temperature, a.zMid, u.step.agingMonths, frequency);
+  double keptFrequency = frequency;
+  bool settled = false;
+  if (std::isfinite(estimate)) {
+    modulus = estimate;
+    for (int pass = 0; pass < kMaxModulusPasses; ++pass) {
+      frequency = frequencyAt(estimate);
+      const double next = AsphaltModulusAt(s, u, a, frequency);
+      if (!std::isfinite(next)) break;
+      modulus = next;
+      keptFrequency = frequency;
+      if (0.001 * next > std::fabs(next - estimate)) {
+        settled = true;
+        break;
+      }
+      estimate = next;
     }
   }
+  if (!settled) {
+    WarnOnce("sublayer-iteration", "the asphalt modulus of sublayer " + std::to_string(a.k + 1) +
+                                       " did not settle with its loading frequency; the last "
+                                       "finite modulus is kept");
+  }
+  if (std::isfinite(keptFrequency)) u.loading.frequencies[a.k] = keptFrequency;
+}
 
-  const int age = monthsBeforeStart + analysisMonth;
-  const double* crack = existing.crack.data();
-  int granularCount = 0;
-  double eRef = 0.0;  // undefined until the bottom layer's form gives it
+// Traffic mode 1: the traffic file's frequency of the input layer. Weakened
+// by cracking, its entries are numbered without the granular bases met
+// above; weakened by damage, by the layer's own number. The first entry is
+// number 1.
+double FileFrequency(const SublayerUpdate& u, int i, int granularAbove) {
+  int entry = u.existing.byCracking ? i - granularAbove : i;
+  if (entry < 1) entry = 1;
+  if (entry >= kLoadFrequencySlots) entry = kLoadFrequencySlots - 1;
+  return u.loading.frequencies[entry];
+}
+
+// Poisson ratio by the layer's source: from the modulus (0) or as given (1).
+void SetAsphaltPoisson(PavementStructure& s, int i, int k) {
+  if (s.poissonSource[i] == 0) {
+    s.sublayerPoisson[k] = AcPoissonRatio(s.sublayerModulus[k],
+                                          static_cast<double>(s.poissonCoefA[i]),
+                                          static_cast<double>(s.poissonCoefB[i]));
+  } else if (s.poissonSource[i] == 1) {
+    s.sublayerPoisson[k] = s.inputLayerPoisson[i];
+  }
+}
+
+// Modulus, penetration index and Poisson ratio of an asphalt sublayer.
+void SetAsphaltSublayer(PavementStructure& s, const SublayerUpdate& u, int k, double zMid,
+                        int granularAbove) {
+  AsphaltSublayer a;
+  a.k = k;
+  a.i = u.columns.layerOf[k];
+  a.zMid = zMid;
+  a.temperature = u.step.temperatures[k][u.step.quintile - 1];
+  a.existing = u.existing.age[a.i] > 0.0;
+  a.cracking = ExistingCracking(u.existing, a.i, a.existing);
+
+  const int mode = u.loading.trafficMode;
+  double& modulus = s.sublayerModulus[k];
+  if (mode == ProcessedTraffic) {
+    SettleModulusWithFrequency(s, u, a);
+  } else if (mode == LoadGroupTraffic) {
+    modulus = AsphaltModulusAt(s, u, a, FileFrequency(u, a.i, granularAbove));
+  }
+  if (a.existing && (mode == ProcessedTraffic || mode == LoadGroupTraffic)) {
+    // Reduced a second time on purpose: the aged cracked modulus above
+    // already carries the reduction once.
+    const double delta = u.mix->sigmoidDelta[a.i];
+    const ExistingLayers& e = u.existing;
+    modulus = e.byCracking ? AcModulusFromCracking(modulus, delta, a.cracking, e.acThickness)
+                           : AcDamagedModulus(modulus, delta, e.damage[a.i]);
+  }
+  s.penetrationIndex[k] = AgedPenetrationIndex(a.i, *u.mix, u.step.maat, a.temperature, zMid,
+                                               u.step.agingMonths);
+  SetAsphaltPoisson(s, a.i, k);
+}
+
+// The update, top down: columns and interfaces, then each sublayer by its
+// material.
+PavementStructure UpdateSublayers(PavementStructure s, const SublayerUpdate& u) {
+  const SublayerColumns& c = u.columns;
+  CheckIndices(c, u.step.quintile);
+  s.nSublayers = c.n;
+  int granularAbove = 0;  // granular-base sublayers met so far
   double depthAbove = 0.0;
-  s.nSublayers = n;
-
-  for (int k = 0; k < n; ++k) {
-    const int i = layerOf[k];
-    s.sublayerThickness[k] = thickness[k];
-    s.sublayerType[k] = types[k];
-    s.sublayerLayer[k] = i;
-    s.sublayerInterface[k] = s.layerInterface[i];
-    if (k > 0 && layerOf[k - 1] == i) s.sublayerInterface[k - 1] = 1.0;
-
-    const double zMid = depthAbove + thickness[k] / 2.0;
-    depthAbove += thickness[k];
-    const double temperature = temperatures[k][quintile - 1];
-    double& modulus = s.sublayerModulus[k];
-
-    switch (types[k]) {
-      case Bedrock:
-        modulus = TableModulus(s, i, 0);
-        s.sublayerPoisson[k] = s.inputLayerPoisson[i];
-        break;
-      case StabilizedBase:
-      case ConcreteSlab:
-        s.sublayerPoisson[k] = s.inputLayerPoisson[i];
-        break;
-      case GranularBase: {
-        ++granularCount;
-        // Under asphalt or concrete the base is shielded from the seasonal
-        // moisture change, so it takes its table value as it stands.
-        const int below = i + 1 < kInputLayerSlots ? s.layerType[i + 1] : -1;
-        const bool shielded = below == Asphalt || below == ConcreteSlab;
-        UnboundModulus(s, i, calendarMonth, unboundFactor[k], !shielded, modulus);
-        s.sublayerPoisson[k] = s.inputLayerPoisson[i];
-        break;
-      }
-      case Subgrade:
-      case SubgradeBottom:
-        UnboundModulus(s, i, calendarMonth, unboundFactor[k], true, modulus);
-        s.sublayerPoisson[k] = s.inputLayerPoisson[i];
-        break;
-      case OtherBound:
-        modulus = s.stabilizedModulus[i];
-        s.sublayerPoisson[k] = s.inputLayerPoisson[i];
-        break;
-      case Asphalt: {
-        const bool isExisting = existingAge[i] > 0.0;
-        const double delta = mix.sigmoidDelta[i];
-        const double cracking =
-            isExisting && existing.byCracking
-                ? FatigueCrackFromDamageCal(existing.damage[i], crack[0], crack[1], crack[3],
-                                            existing.acThickness)
-                : 0.0;
-        auto modulusAt = [&](double frequency) {
-          if (!isExisting) {
-            return AgedDynamicModulus(s.asphaltModulusMode, i, mix, maat, temperature, zMid, age,
-                                      frequency);
-          }
-          if (existing.byCracking) {
-            return AgedCrackedModulus(i, mix, maat, temperature, thickness, existingAge,
-                                      frequency, depthOffset, cracking, undamagedModulus, k,
-                                      existing.acThickness);
-          }
-          return AgedDamagedModulus(i, mix, maat, temperature, thickness, existingAge, frequency,
-                                    depthOffset, existing.damage[i], undamagedModulus, k);
-        };
-
-        if (trafficMode == ProcessedTraffic) {
-          const int last = layerOf[n - 1];
-          UnboundModulus(s, last, calendarMonth, unboundFactor[n - 1], true, eRef);
-          double equivalentAbove = 0.0;
-          for (int j = 0; j < k; ++j) {
-            equivalentAbove += thickness[j] * StiffnessScale(s.sublayerModulus[j], eRef);
-          }
-          const auto frequencyAt = [&](double e) {
-            const double z = equivalentAbove + thickness[k] / 2.0 * StiffnessScale(e, eRef);
-            return 17.6 * speed / TandemLoadLength(z, tandemSpacing, contactRadius);
-          };
-          double frequency =
-              17.6 * speed /
-              TandemLoadLength(equivalentAbove + thickness[k] / 2.0, tandemSpacing, contactRadius);
-          double estimate = AgedDynamicModulus(s.asphaltModulusMode, i, mix, maat, temperature,
-                                               zMid, age, frequency);
-          double keptFrequency = frequency;
-          bool settled = false;
-          if (std::isfinite(estimate)) {
-            modulus = estimate;
-            for (int pass = 0; pass < kMaxModulusPasses; ++pass) {
-              frequency = frequencyAt(estimate);
-              const double next = modulusAt(frequency);
-              if (!std::isfinite(next)) break;
-              modulus = next;
-              keptFrequency = frequency;
-              if (0.001 * next > std::fabs(next - estimate)) {
-                settled = true;
-                break;
-              }
-              estimate = next;
-            }
-          }
-          if (!settled) {
-            WarnOnce("sublayer-iteration",
-                     "the asphalt modulus of sublayer " + std::to_string(k + 1) +
-                         " did not settle with its loading frequency; the last finite "
-                         "modulus is kept");
-          }
-          if (std::isfinite(keptFrequency)) frequencies[k] = keptFrequency;
-        } else if (trafficMode == LoadGroupTraffic) {
-          // The traffic file gives one frequency per layer, numbered without
-          // the granular bases met above; the first entry is number 1.
-          int entry = existing.byCracking ? i - granularCount : i;
-          if (entry < 1) entry = 1;
-          if (entry >= kLoadFrequencySlots) entry = kLoadFrequencySlots - 1;
-          modulus = modulusAt(frequencies[entry]);
-        }
-        if (isExisting && (trafficMode == ProcessedTraffic || trafficMode == LoadGroupTraffic)) {
-          // Reduced a second time on purpose: the aged cracked modulus above
-          // already carries the reduction once.
-          modulus = existing.byCracking
-                        ? AcModulusFromCracking(modulus, delta, cracking, existing.acThickness)
-                        : AcDamagedModulus(modulus, delta, existing.damage[i]);
-        }
-        s.penetrationIndex[k] = AgedPenetrationIndex(i, mix, maat, temperature, zMid, age);
-        if (s.poissonSource[i] == 0) {
-          s.sublayerPoisson[k] = AcPoissonRatio(modulus, static_cast<double>(s.poissonCoefA[i]),
-                                                static_cast<double>(s.poissonCoefB[i]));
-        } else if (s.poissonSource[i] == 1) {
-          s.sublayerPoisson[k] = s.inputLayerPoisson[i];
-        }
-        break;
-      }
-      default:
-        break;
+  for (int k = 0; k < c.n; ++k) {
+    CopyColumns(s, c, k);
+    const double zMid = depthAbove + c.thickness[k] / 2.0;
+    depthAbove += c.thickness[k];
+    if (c.types[k] == Asphalt) {
+      SetAsphaltSublayer(s, u, k, zMid, granularAbove);
+    } else {
+      if (c.types[k] == GranularBase) ++granularAbove;
+      SetNonAsphaltSublayer(s, u, k);
     }
   }
   return s;
@@ -241,15 +355,15 @@ PavementStructure AcSublayerModulus(
     double contactRadius, double speed, int trafficMode, double* frequencies,
     const double* existingAge, double depthOffset, double* undamagedModulus,
     const double* existingDamage, std::array<double, 4> crackCoefficients, double acThickness) {
-  ExistingTreatment existing;
-  existing.byCracking = true;
-  existing.damage = existingDamage;
-  existing.crack = crackCoefficients;
-  existing.acThickness = acThickness;
-  return UpdateSublayers(structure, mix, layerOf, unboundFactor, temperatures, types, thickness,
-                         maat, n, analysisMonth, quintile, monthsBeforeStart, calendarMonth,
-                         tandemSpacing, contactRadius, speed, trafficMode, frequencies,
-                         existingAge, depthOffset, undamagedModulus, existing);
+  const SublayerUpdate u{
+      .mix = &mix,
+      .columns = {n, layerOf, types, thickness},
+      .step = {unboundFactor, temperatures, maat, quintile, calendarMonth,
+               monthsBeforeStart + analysisMonth},
+      .loading = {tandemSpacing, contactRadius, speed, trafficMode, frequencies},
+      .existing = {existingAge, depthOffset, undamagedModulus, true, existingDamage,
+                   crackCoefficients, acThickness}};
+  return UpdateSublayers(structure, u);
 }
 
 PavementStructure AcSublayerModulusByDamage(
@@ -260,13 +374,14 @@ PavementStructure AcSublayerModulusByDamage(
     double contactRadius, double speed, int trafficMode, double* frequencies,
     const double* existingAge, double depthOffset, double* undamagedModulus,
     const double* damage) {
-  ExistingTreatment existing;
-  existing.byCracking = false;
-  existing.damage = damage;
-  return UpdateSublayers(structure, mix, layerOf, unboundFactor, temperatures, types, thickness,
-                         maat, n, analysisMonth, quintile, monthsBeforeStart, calendarMonth,
-                         tandemSpacing, contactRadius, speed, trafficMode, frequencies,
-                         existingAge, depthOffset, undamagedModulus, existing);
+  const SublayerUpdate u{
+      .mix = &mix,
+      .columns = {n, layerOf, types, thickness},
+      .step = {unboundFactor, temperatures, maat, quintile, calendarMonth,
+               monthsBeforeStart + analysisMonth},
+      .loading = {tandemSpacing, contactRadius, speed, trafficMode, frequencies},
+      .existing = {existingAge, depthOffset, undamagedModulus, false, damage, {}, 0.0}};
+  return UpdateSublayers(structure, u);
 }
 
 double EffectiveLengthExponent(double contactRadius, double spacing, int nAxles) {

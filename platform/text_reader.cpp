@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -89,6 +90,11 @@ bool TextReader::Open(const std::string& path, int lineLimit) {
   text_ = all.str();
   open_ = true;
   return true;
+}
+
+void TextReader::SetMagnitudeLimit(double limit, std::string why) {
+  magnitudeLimit_ = limit;
+  magnitudeWhy_ = std::move(why);
 }
 
 TextReader TextReader::FromText(std::string text, std::string name, int lineLimit) {
@@ -189,11 +195,17 @@ bool TextReader::ReadFloating(T& value) {
   SkipWhitespace();
   const std::string_view word = PeekWord();
   const std::size_t n = FloatPrefix(word);
-  if (n == 0 || !ConvertFloat(word.substr(0, n), value)) {
+  T parsed{};
+  if (n == 0 || !ConvertFloat(word.substr(0, n), parsed)) {
     Fail(word.empty() ? "unexpected end of file, a number was expected"
                       : "\"" + std::string(word) + "\" is not a number");
     return false;
   }
+  if (magnitudeLimit_ > 0.0 && std::fabs(static_cast<double>(parsed)) > magnitudeLimit_) {
+    Fail(std::string(word.substr(0, n)) + " is beyond " + magnitudeWhy_);
+    return false;
+  }
+  value = parsed;
   pos_ += n;
   return true;
 }
@@ -217,6 +229,13 @@ bool TextReader::ReadWord(std::string& word) {
 bool ParseNumber(std::string_view word, int& value) { return ConvertInteger(Trim(word), value); }
 bool ParseNumber(std::string_view word, double& value) { return ConvertFloat(Trim(word), value); }
 bool ParseNumber(std::string_view word, float& value) { return ConvertFloat(Trim(word), value); }
+
+bool ParseNumberField(std::string_view field, double& value) {
+  field = Trim(field);
+  const std::size_t n = FloatPrefix(field);
+  if (n == 0 || (n < field.size() && !IsBlank(field[n]))) return false;
+  return ConvertFloat(field.substr(0, n), value);
+}
 
 double LeadingDouble(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);

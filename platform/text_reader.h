@@ -9,6 +9,9 @@
 //   unchanged and puts the reader in a failed state, in which every later
 //   token read fails too (so a reader can parse a whole record and the
 //   caller refuses the input once, naming the line of the first failure).
+// - Text, "nan", "inf", hexadecimal and numbers beyond the range of the type
+//   fail like any other word that is not a number. A caller may also set a
+//   magnitude limit: a finite number beyond it fails the same way.
 // - Numbers are read like a C++ stream reads them: an integer read stops at
 //   the first character that cannot belong to it and leaves the rest of the
 //   word for the next read.
@@ -31,6 +34,10 @@ class TextReader {
   // A reader over text held in memory (tests, and files read once already).
   static TextReader FromText(std::string text, std::string name,
                              int lineLimit = kDefaultLineLimit);
+
+  // Numbers of magnitude above `limit` fail like text, with `why` in the
+  // reason (what makes them impossible). Integers are not limited.
+  void SetMagnitudeLimit(double limit, std::string why);
 
   bool isOpen() const { return open_; }
   void Close();
@@ -81,6 +88,8 @@ class TextReader {
   int lineLimit_ = kDefaultLineLimit;
   bool open_ = false;
   bool failed_ = false;
+  double magnitudeLimit_ = 0.0;  // 0: none
+  std::string magnitudeWhy_;
   int failureLine_ = 0;
   std::string failureReason_;
 };
@@ -90,6 +99,12 @@ class TextReader {
 bool ParseNumber(std::string_view word, int& value);
 bool ParseNumber(std::string_view word, double& value);
 bool ParseNumber(std::string_view word, float& value);
+
+// A field of a comma-separated line as a number: the number alone or
+// followed by a blank and more text (a unit, " -1.15 psi"), blanks around it
+// allowed. False (value unchanged) for text, an empty or blank field, "nan",
+// "inf", hexadecimal, or a number run into letters ("3.8O").
+bool ParseNumberField(std::string_view field, double& value);
 
 // The leading number of a text, as the C library's atof/atoi read it
 // (leading blanks skipped, 0 when there is none).

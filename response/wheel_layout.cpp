@@ -8,8 +8,6 @@
 
 namespace velmo {
 
-EvalPointSet evalPointSet;
-
 namespace {
 
 constexpr double kPercentile = 0.95;

@@ -47,7 +47,4 @@ TrafficSummary PercentileTireLoads(
     TrafficSummary traffic,
     const double (&loadBinCounts)[kAxleTypes][kMaxTrafficMonths][kMaxLoadBins]);
 
-// The evaluation points of the run (filled once at start-up).
-extern EvalPointSet evalPointSet;
-
 }  // namespace velmo

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <map>
+#include <sstream>
+#include <vector>
 
 #include "driver/project_input.h"
 #include "driver/startup.h"
@@ -25,9 +27,9 @@ std::string CalibrationText(const std::map<int, std::string>& lines = {}) {
       {11, "3"}, {12, "0.972 0.0825"}, {13, "D"}, {14, "3"}, {15, "1.0"},
       {16, "Unbound"}, {17, "3"}, {18, "1.0 1.673 1.0 1.35"}, {19, "Reflection"},
       {20, "1 1.0 1.0"}, {21, "extra"}, {22, "1 2 3 4 5 6 7 8"}, {23, "8 7 6 5 4 3 2 1"},
-      {24, "7.0 a 3.5 b 0.0 c 1000.0 d"}, {25, "1.0 a 1.0 b 0.0 c 6000.0 d"},
-      {26, "1.0 a 1.0 b 0.0 c 1000.0 d"}, {27, "1 a 2 b 3 c 4 d 5 e 6 f"},
-      {28, "1.0 C1 1.0 C2 0.0 C3 6000.0 C4 0 e 0 f"},
+      {24, "7.0 C1 3.5 C2 0.0 C3 1000.0 C4"}, {25, "1.0 C1_BottomUp 1.0 C2_BottomUp 0.0 C3 6000.0 C4"},
+      {26, "1.0 c1 1.0 c2 0.0 c3 1000.0 c4"}, {27, "1 a 2 b 3 c 4 d 5 e 6 f"},
+      {28, "1.0 C1 1.0 C2 0.0 C3 6000.0 C4 0 C5 0 C6"},
       {29, "1 a 2 b 3 c 4 d 5 e 6 f 7 g"}, {30, "1 a 2 b 3 c 4 d 5 e 6 f 7 g"},
       {31, "1 a 2 b 3 c 4 d"}};
   for (const auto& [n, line] : lines) text[n] = line;
@@ -206,4 +208,65 @@ TEST(MultilayerCalibration, RecordCutShortIsRefused) {
     EXPECT_EQ(e.line(), 3);
   }
   EXPECT_THROW(ApplyMultilayer("two layers\n", c), platform::RunError);
+}
+
+TEST(CalibrationFile, CrackingSetsAndLocalBottomUpCoefficientsComeFromTheOneReader) {
+  const auto c = Read(CalibrationText({{20, "1 0.8 1.1"}}));
+  EXPECT_EQ(c.crack.reflection.flag, 1.0);
+  EXPECT_EQ(c.crack.reflection.c, 0.8);
+  EXPECT_EQ(c.crack.reflection.d, 1.1);
+  EXPECT_EQ(c.crack.topDown.C1, 7.0);
+  EXPECT_EQ(c.crack.topDown.C4, 1000.0);
+  EXPECT_EQ(c.crack.bottomUp.C4, 6000.0);
+  EXPECT_EQ(c.crack.stabilized.C2, 1.0);
+  EXPECT_EQ(c.localBottomUp[0], 1.0);
+  EXPECT_EQ(c.localBottomUp[3], 6000.0);
+  // Flag 0: the reflection is off, whatever follows on the line.
+  EXPECT_EQ(Read(CalibrationText({{20, "0"}})).crack.reflection.flag, 0.0);
+}
+
+TEST(CalibrationFile, ValuesOffTheirLineOrUnderTheWrongLabelAreRefusedAtTheirLine) {
+  struct Case {
+    const char* name;
+    std::map<int, std::string> lines;  // replaced lines (a duplicated line shifts the rest)
+    int line;                          // where the refusal points
+    const char* words;
+  };
+  // A copy of line n inserted after it: every later line moves down one.
+  auto duplicated = [](int n) {
+    std::map<int, std::string> lines;
+    std::istringstream in(CalibrationText());
+    std::vector<std::string> all;
+    for (std::string l; std::getline(in, l);) all.push_back(l.substr(0, l.size() - 1));
+    all.insert(all.begin() + n, all[static_cast<std::size_t>(n - 1)]);
+    for (std::size_t i = 0; i < all.size(); ++i) lines[static_cast<int>(i) + 1] = all[i];
+    return lines;
+  };
+  const Case cases[] = {
+      {"model line 5 twice", duplicated(5), 7, "asphalt fatigue coefficients belong on line 6"},
+      {"model line 8 twice", duplicated(8), 10, "asphalt rutting coefficients belong on line 9"},
+      {"model line 17 twice", duplicated(17), 19, "unbound rutting coefficients belong on line 18"},
+      {"line 23 twice", duplicated(23), 24, "where the label C1 belongs"},
+      {"bottom-up set relabelled", {{25, "1.0 C2 1.0 C1 0.0 C3 6000.0 C4"}}, 25, "label \"C2\""},
+      {"C10 is not C1", {{24, "7.0 C10 3.5 C2 0.0 C3 1000.0 C4"}}, 24, "label \"C10\""},
+      {"a number as label", {{29, "1 a 2 b 3 c 4 5 5 e 6 f 7 g"}}, 29, "label \"5\""},
+      {"rutting exponent overflows", {{9, "400 1.5606 0.4791 1.0"}}, 9, "not finite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    std::map<int, std::string> lines = c.lines;
+    if (lines.size() > 31) {
+      for (const auto& [n, line] : lines) text += line + "\n";
+    } else {
+      text = CalibrationText(lines);
+    }
+    try {
+      Read(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const platform::RunError& e) {
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+    }
+  }
 }

@@ -331,7 +331,7 @@ TEST(ClimateInput, MalformedClimateFilesAreRefusedNamingFileAndLine) {
       {"node layer 0", "3\nhead\n1,0,1\n2,1,1\n", "", "outside the project", 3},
       {"layers out of order", "4\nhead\n1,1,1\n2,2,1\n3,1,1\n", "", "contiguous", 5},
       {"first node not in layer 1", "2\nhead\n1,2,1\n", "", "contiguous", 3},
-      {"node thickness 0", "2\nhead\n1,1,0\n", "", "thicker than 0", 3},
+      {"node thickness 0", "2\nhead\n1,1,0\n", "", "thickness of node 1 is 0 in", 3},
       {"node row of two fields", "3\nhead\n1,1,1\n2,,1\n", "", "3 comma-separated fields", 4},
       {"short of node rows", "4\nhead\n1,1,1\n", "", "unexpected end of file", 4},
       {"negative sub-period count", std::string(kThreeNodeHead) + "1\n-1\n", "",

@@ -211,3 +211,39 @@ TEST(ProjectFile, UnboundModulusPositionFollowsTheInputKind) {
     EXPECT_TRUE(reader.AtEnd());
   }
 }
+
+TEST(ProjectFile, TheReportsTakeTheLayerListAndCriteriaAsRead) {
+  const auto input = ReadSample((SampleFolder() / "flexible.qrn").string());
+  const velmo::ProjectLayerTable& t = input->layerTable;
+  EXPECT_EQ(t.designType, velmo::NewPavement);
+  ASSERT_EQ(t.nLayers, 4);
+  EXPECT_EQ(t.code[1], velmo::Asphalt);
+  EXPECT_EQ(t.code[3], velmo::GranularBase);
+  EXPECT_EQ(t.thickness[2], 4.0);
+  EXPECT_EQ(t.thickness[4], 96.0);
+  const velmo::DistressCriteria& c = input->distressCriteria;
+  EXPECT_TRUE(c.problem.empty()) << c.problem;
+  EXPECT_EQ(c.criterion[0].limit, 172.0);  // after the .tst flag on line 24
+  EXPECT_EQ(c.criterion[1].limit, 25.0);   // bottom-up cracking, line 25
+  EXPECT_EQ(c.criterion[5].limit, 0.75);   // total rutting, line 29
+  EXPECT_EQ(c.criterion[5].reliability, 0.90);
+}
+
+TEST(ProjectFile, HeaderValueOffItsLineIsRefusedWhereItStands) {
+  // Two header values on one line move every later one a line up; a
+  // criterion line without its triple only matters to the reliability report.
+  SampleCopy p("header_lines");
+  p.SetLine(".qrn", 17, "0 0");
+  try {
+    ReadSample(p.ProjectPath());
+    ADD_FAILURE() << "accepted";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.line(), 17);
+    EXPECT_NE(std::string(e.what()).find("belongs on line 18"), std::string::npos) << e.what();
+  }
+  SampleCopy q("criteria_text");
+  q.SetLine(".qrn", 27, "thermal cracking, not judged");
+  const auto input = ReadSample(q.ProjectPath());
+  EXPECT_EQ(input->distressCriteria.line, 27);
+  EXPECT_FALSE(input->distressCriteria.problem.empty());
+}

@@ -92,22 +92,3 @@ TEST(VelmoProgram, RefusesBadPathsWithExitTwoBeforeWritingAnything) {
   fs::remove_all(dir);
 }
 
-TEST(CrackCoefficients, ReadFromLineTwentyEightWithLabels) {
-  const fs::path dir = FreshDir("calib");
-  {
-    std::ofstream out(dir / "CalibrationFactor.dat", std::ios::binary);
-    for (int i = 1; i <= 27; ++i) out << "line " << i << "\r\n";
-    out << "1.0 C1 1.0 C2 6000.0 C3 2.5 C4\r\n";
-  }
-  const auto c = velmo::ReadCrackCoefficients((dir / "CalibrationFactor.dat").string());
-  EXPECT_EQ(c[0], 1.0);
-  EXPECT_EQ(c[2], 6000.0);
-  EXPECT_EQ(c[3], 2.5);
-  {
-    std::ofstream out(dir / "Short.dat");
-    for (int i = 1; i <= 10; ++i) out << "line\n";
-  }
-  EXPECT_THROW(velmo::ReadCrackCoefficients((dir / "Short.dat").string()), platform::RunError);
-  EXPECT_THROW(velmo::ReadCrackCoefficients((dir / "Missing.dat").string()), platform::RunError);
-  fs::remove_all(dir);
-}

@@ -102,14 +102,14 @@ const std::vector<RefusalCase>& RefusalCases() {
       {"measurement count 7",
        [](auto& p) { MakeRehabilitation(p, "1 12\n2 0\n3 0\n4 0\nLayer 1\n1 7 500000 70 10\n"); },
        "_Rehab_Info.dat", 6, "measurement count 7"},
-      {"existing layer of thickness 0",
+      {"layer of thickness 0",
        [](auto& p) {
          p.SetLine(".qrn", 41, "1  0  1  1.0   0.0  0.0");
          MakeRehabilitation(p,
                             "1 12\n2 0\n3 0\n4 0\nL1\n3 0.2 0.1 0.0 0\nL2\n3 0.1 0.1 0 0\nL3\n2 0.1\n"
                             "L4\n2 0.2\n");
        },
-       "_Rehab_Info.dat", 1, "layer 1 is existing"},
+       ".qrn", 41, "layer 1 thickness is 0 in"},
       {"pf section missing",
        [](auto& p) { p.Write(".pf", "**    Asphalt layer 1\nsource\n1\n"); }, ".pf", 0,
        "asphalt layer 2"},

@@ -121,6 +121,7 @@ ProjectFacts ReadFacts(const fs::path& folder, const std::string& name) {
   const std::string& third = qrn.at(20);
   const int startPeriod = 12 * (YearOfDate(third) - YearOfDate(first)) - MonthOfDate(first) + MonthOfDate(third);
   f.startMonth = MonthOfDate(third);
+  f.startYear = YearOfDate(third);
 
   if (f.trafficMode == 0) {
     const auto generalLines = Lines(ReadText(folder / (name + "_GeneralOutput.csv")));
@@ -144,6 +145,7 @@ ProjectFacts ReadFacts(const fs::path& folder, const std::string& name) {
     const std::string& d2 = traffic.at(4);
     f.months = 12 * (YearOfDate(d2) - YearOfDate(d1)) + (MonthOfDate(d2) - MonthOfDate(d1)) + 1;
     f.startMonth = MonthOfDate(d1);
+    f.startYear = YearOfDate(d1);
     if (Number(Tokens(traffic.at(2)).at(0)) > 0.0) f.loadLocations = 21;
   }
 
@@ -518,6 +520,76 @@ ModulusLog ReadModulusLog(const fs::path& path) {
     log.steps.push_back(std::move(step));
   }
   return log;
+}
+
+void ExpectLawfulResults(const ProjectFacts& f) {
+  const FatFile fat = ReadFat(f);
+  ASSERT_FALSE(fat.rows.empty()) << ".fat unreadable (see WritesEachResultFileInItsLayout)";
+  {
+    SCOPED_TRACE("fatigue damage: non-negative, never falls");
+    for (std::size_t c = 0; c < fat.rows[0].size(); ++c) {
+      const auto series = Column(fat.rows, c);
+      for (double v : series) EXPECT_GE(v, 0.0) << "column " << c;
+      ExpectNonDecreasing(series, ".fat column " + std::to_string(c));
+    }
+  }
+
+  const RutFile rut = ReadRut(f);
+  ASSERT_FALSE(rut.total.empty()) << ".rut unreadable (see WritesEachResultFileInItsLayout)";
+  {
+    SCOPED_TRACE("rut depths: non-negative, never fall");
+    for (std::size_t j = 0; j < rut.perLayer.size(); ++j) {
+      for (std::size_t c = 0; !rut.perLayer[j].empty() && c < rut.perLayer[j][0].size(); ++c) {
+        const auto series = Column(rut.perLayer[j], c);
+        for (double v : series) EXPECT_GE(v, 0.0) << "layer " << j + 1 << " location " << c;
+        ExpectNonDecreasing(series, "layer " + std::to_string(j + 1) + " location " + std::to_string(c));
+      }
+    }
+    for (std::size_t c = 0; c < rut.total[0].size(); ++c) {
+      const auto series = Column(rut.total, c);
+      for (double v : series) EXPECT_GE(v, 0.0) << "total, location " << c;
+      ExpectNonDecreasing(series, "total rut, location " + std::to_string(c));
+    }
+  }
+
+  {
+    SCOPED_TRACE("cracking: never falls, within the cap of its transfer function");
+    struct Law {
+      const CrackFile& file;
+      bool present;
+      double cap;
+    };
+    const Law laws[] = {{kTopDown, true, f.capTopDown},
+                        {kBottomUp, true, f.capBottomUp},
+                        {kAcReflective, true, f.capBottomUp / 60.0},
+                        {kCtbReflective, f.has(2), f.capStabilized / 60.0},
+                        {kPccReflective, f.has(4), 0.0}};
+    for (const Law& law : laws) {
+      if (!law.present) continue;
+      const auto values = ReadCrack(f, law.file);
+      EXPECT_EQ(values.size(), static_cast<std::size_t>(f.months)) << law.file.suffix << " unreadable";
+      for (double v : values) {
+        EXPECT_GE(v, 0.0) << law.file.suffix;
+        if (law.cap > 0.0) {
+          EXPECT_LE(v, law.cap * (1.0 + kPrintedRelativeTolerance)) << law.file.suffix;
+        }
+      }
+      ExpectNonDecreasing(values, law.file.suffix);
+      if (law.file.suffix == kAcReflective.suffix && (f.designType == 0 || f.has(4))) {
+        for (double v : values) EXPECT_EQ(v, 0.0) << "no asphalt reflective cracking in a new design or over concrete";
+      }
+      if (law.file.suffix == kPccReflective.suffix && f.jointSpacing > 0.0) {
+        // (500 / S) (J / 100) X + 12 x 500 / S joint and crack length per
+        // 500 ft, times 10.56: S joint spacing, X lane width, J slabs cracked.
+        ASSERT_GE(f.slabsCracked.size(), values.size());
+        for (std::size_t m = 0; m < values.size(); ++m) {
+          const double expected = 10.56 * ((500.0 / f.jointSpacing) * (f.slabsCracked[m] / 100.0) * f.laneWidth +
+                                           12.0 * 500.0 / f.jointSpacing);
+          EXPECT_NEAR(values[m], expected, kPrintedRelativeTolerance * expected) << "month " << m + 1;
+        }
+      }
+    }
+  }
 }
 
 void ExpectNoNonFiniteText(const fs::path& folder, const std::set<std::string>& written) {

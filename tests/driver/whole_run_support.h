@@ -62,6 +62,7 @@ struct ProjectFacts {
   std::vector<int> layerCodes;  // input layers 1..N, by list position
   int months = 0;                // analysis months
   int startMonth = 1;            // calendar month (1..12) of the first analysis month
+  int startYear = 0;             // and its year
   int steps = 0;                 // analysis steps: 5 per walked sub-period
   bool strainFiles = false;      // Response.txt present
   int climateNodes = 0;          // node rows of _space.dat
@@ -182,6 +183,14 @@ struct ModulusLog {
   double frequency(const Step& s, int k) const { return s.values.at(columns.at(k).frequency); }
 };
 ModulusLog ReadModulusLog(const fs::path& path);
+
+// The laws every run obeys: fatigue damage, rut depths and cracking are
+// non-negative and never fall from one month to the next, cracking stays
+// within the cap of its transfer function, a new design or a structure over
+// concrete has no asphalt reflective cracking, and concrete reflective
+// cracking follows the slabs cracked. Reads the files without checking their
+// layouts (an unreadable file fails).
+void ExpectLawfulResults(const ProjectFacts& f);
 
 // Every result file of the project folder: no "nan" or "inf" token.
 void ExpectNoNonFiniteText(const fs::path& folder, const std::set<std::string>& written);

@@ -179,74 +179,47 @@ TEST_P(SampleRun, WritesEachResultFileInItsLayout) {
 
 TEST_P(SampleRun, DamageRutAndCrackingNeverFallAndStayWithinTheirCaps) {
   RequireCompleteRun();
-  const ProjectFacts& f = facts();
-  const FatFile fat = ReadFat(f);
-  ASSERT_FALSE(fat.rows.empty()) << ".fat unreadable (see WritesEachResultFileInItsLayout)";
-  {
-    SCOPED_TRACE("fatigue damage: non-negative, never falls");
-    for (std::size_t c = 0; c < fat.rows[0].size(); ++c) {
-      const auto series = Column(fat.rows, c);
-      for (double v : series) EXPECT_GE(v, 0.0) << "column " << c;
-      ExpectNonDecreasing(series, ".fat column " + std::to_string(c));
-    }
-  }
+  ExpectLawfulResults(facts());
+}
 
-  const RutFile rut = ReadRut(f);
-  ASSERT_FALSE(rut.total.empty()) << ".rut unreadable (see WritesEachResultFileInItsLayout)";
-  {
-    SCOPED_TRACE("rut depths: non-negative, never fall");
-    for (std::size_t j = 0; j < rut.perLayer.size(); ++j) {
-      for (std::size_t c = 0; !rut.perLayer[j].empty() && c < rut.perLayer[j][0].size(); ++c) {
-        const auto series = Column(rut.perLayer[j], c);
-        for (double v : series) EXPECT_GE(v, 0.0) << "layer " << j + 1 << " location " << c;
-        ExpectNonDecreasing(series, "layer " + std::to_string(j + 1) + " location " + std::to_string(c));
+TEST_P(SampleRun, AsphaltModulusFallsAsTheSubPeriodWarms) {
+  RequireCompleteRun();
+  // Within a sub-period the asphalt moduli follow the five quintile
+  // temperatures. In cold quintiles the aged binder's viscosity stands at its
+  // cap while the unaged one does not, so the aging ratio, and with the
+  // binder branch the modulus, may rise a little from one quintile to the
+  // next warmer one: up to 2.2 % in the samples.
+  constexpr double kLargestRiseBetweenNeighbours = 0.025;
+  // From a coldest quintile of 50 F up the master curve is steep: the
+  // warmest quintile is at least 20 % softer in every sample.
+  constexpr double kWarmSubPeriod = 50.0;  // deg F, coldest quintile
+  const ModulusLog log = ReadModulusLog(facts().file("_modulus.tmp"));
+  ASSERT_EQ(log.steps.size() % 5, 0u);
+  int warmChecks = 0;
+  for (std::size_t first = 0; first < log.steps.size(); first += 5) {
+    for (std::size_t k = 0; k < log.sublayers.size(); ++k) {
+      if (log.sublayers[k].type != 0) continue;
+      std::vector<std::pair<double, double>> byTemperature;  // (temperature, modulus)
+      for (std::size_t q = 0; q < 5; ++q) {
+        const auto& step = log.steps[first + q];
+        ASSERT_EQ(step.quintile, static_cast<int>(q) + 1);
+        byTemperature.emplace_back(log.temperature(step, k), log.modulus(step, k));
       }
-    }
-    for (std::size_t c = 0; c < rut.total[0].size(); ++c) {
-      const auto series = Column(rut.total, c);
-      for (double v : series) EXPECT_GE(v, 0.0) << "total, location " << c;
-      ExpectNonDecreasing(series, "total rut, location " + std::to_string(c));
-    }
-  }
-
-  {
-    SCOPED_TRACE("cracking: never falls, within the cap of its transfer function");
-    struct Law {
-      const CrackFile& file;
-      bool present;
-      double cap;
-    };
-    const Law laws[] = {{kTopDown, true, f.capTopDown},
-                        {kBottomUp, true, f.capBottomUp},
-                        {kAcReflective, true, f.capBottomUp / 60.0},
-                        {kCtbReflective, f.has(2), f.capStabilized / 60.0},
-                        {kPccReflective, f.has(4), 0.0}};
-    for (const Law& law : laws) {
-      if (!law.present) continue;
-      const auto values = ReadCrack(f, law.file);
-      EXPECT_EQ(values.size(), static_cast<std::size_t>(f.months)) << law.file.suffix << " unreadable";
-      for (double v : values) {
-        EXPECT_GE(v, 0.0) << law.file.suffix;
-        if (law.cap > 0.0) {
-          EXPECT_LE(v, law.cap * (1.0 + kPrintedRelativeTolerance)) << law.file.suffix;
-        }
+      std::sort(byTemperature.begin(), byTemperature.end());
+      const auto& step = log.steps[first];
+      const std::string where = "month " + std::to_string(step.month) + " sub-period " +
+                                std::to_string(step.subPeriod) + " sublayer " + std::to_string(k + 1);
+      for (std::size_t q = 1; q < 5; ++q) {
+        EXPECT_LE(byTemperature[q].second, byTemperature[q - 1].second * (1.0 + kLargestRiseBetweenNeighbours))
+            << where << ": " << byTemperature[q - 1].first << " F to " << byTemperature[q].first << " F";
       }
-      ExpectNonDecreasing(values, law.file.suffix);
-      if (law.file.suffix == kAcReflective.suffix && (f.designType == 0 || f.has(4))) {
-        for (double v : values) EXPECT_EQ(v, 0.0) << "no asphalt reflective cracking in a new design or over concrete";
-      }
-      if (law.file.suffix == kPccReflective.suffix && f.jointSpacing > 0.0) {
-        // (500 / S) (J / 100) X + 12 x 500 / S joint and crack length per
-        // 500 ft, times 10.56: S joint spacing, X lane width, J slabs cracked.
-        ASSERT_GE(f.slabsCracked.size(), values.size());
-        for (std::size_t m = 0; m < values.size(); ++m) {
-          const double expected = 10.56 * ((500.0 / f.jointSpacing) * (f.slabsCracked[m] / 100.0) * f.laneWidth +
-                                           12.0 * 500.0 / f.jointSpacing);
-          EXPECT_NEAR(values[m], expected, kPrintedRelativeTolerance * expected) << "month " << m + 1;
-        }
+      if (byTemperature.front().first >= kWarmSubPeriod) {
+        ++warmChecks;
+        EXPECT_LT(byTemperature.back().second, byTemperature.front().second) << where;
       }
     }
   }
+  EXPECT_GT(warmChecks, 0) << "no warm sub-period in the sample";
 }
 
 TEST_P(SampleRun, ResultsMatchTheGoldenFiles) {

@@ -108,6 +108,7 @@ TEST_F(ScratchFolder, ValidationRefusesDurationLevelAndControlCharacters) {
   ParameterRecord record;
   record.testDuration = 500;
   record.analysisLevel = 1;
+  record.temperatures = {-20.0f, -10.0f, 0.0f};
   record.dataPath = (dir_ / "").string();
   record.dataFileName = "D.DAT";
   EXPECT_THROW(ValidateParameters(record, "INPUTMC.PRM"), platform::RunError);
@@ -123,6 +124,16 @@ TEST_F(ScratchFolder, ValidationRefusesDurationLevelAndControlCharacters) {
   EXPECT_NO_THROW(ValidateParameters(record, "INPUTMC.PRM"));
   record.dataFileName = "D\tDAT";
   EXPECT_THROW(ValidateParameters(record, "INPUTMC.PRM"), platform::RunError);
+  // The shift factors are taken at ascending temperatures.
+  record.dataFileName = "D.DAT";
+  record.temperatures = {-20.0f, 0.0f, -10.0f};
+  try {
+    ValidateParameters(record, "INPUTMC.PRM");
+    ADD_FAILURE() << "temperatures out of order accepted";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.file(), "INPUTMC.PRM");
+    EXPECT_EQ(e.line(), 5);
+  }
 }
 
 TEST_F(ScratchFolder, ListReadTakesNullsSlashesQuotesAndContinuation) {

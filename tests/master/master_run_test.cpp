@@ -90,6 +90,7 @@ TEST_F(MasterRun, AnalysisLevelOtherThanOneOrTwoIsRefusedBeforeAnyFileIsCreated)
 TEST_F(MasterRun, FailedModelCheckExitsOneAndLeavesNoStaleResult) {
   WriteParameters(100, 1);
   WriteCreepData(-0.1);
+  CopyCrackingInputs();
   Write("COMPLY.IN", "stale parameters of an earlier run\n");
   Write("MASTER~WARNING.LOG", "stale log of an earlier run\n");
   EXPECT_EQ(Run(), 1);
@@ -100,6 +101,7 @@ TEST_F(MasterRun, FailedModelCheckExitsOneAndLeavesNoStaleResult) {
 
 TEST_F(MasterRun, MissingCreepDataFileIsAnInputError) {
   WriteParameters(100, 1);
+  CopyCrackingInputs();
   EXPECT_EQ(Run(), 2);
   EXPECT_NE(Read("stderr.txt").find("CREEP.DAT"), std::string::npos) << Read("stderr.txt");
 }

@@ -25,38 +25,24 @@ std::vector<std::string> Lines(const fs::path& p) {
 
 double Value(const std::string& line) { return std::stod(line.substr(line.find('\t') + 1)); }
 
-// A project folder with a project file of `codes` layers (thickness 4 in
-// each), a calibration file and a .fat file of two locations.
+// A project of `codes` layers (thickness 4 in each) with the sample's
+// cracking calibration, and a .fat file of two locations in a scratch folder.
 struct Fixture {
   fs::path dir;
   std::string base;
+  velmo::ProjectLayerTable layers;
   Fixture(const std::vector<int>& codes, int designType,
           const std::vector<std::vector<double>>& monthlyDamage) {
     dir = fs::temp_directory_path() / ("velmo_crack_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     base = (dir / "p").string();
-    std::ofstream q(base + ".qrn");
-    for (int line = 1; line <= 39; ++line) {
-      if (line == 17) {
-        q << designType << "\n";
-      } else if (line == 22) {
-        q << "20\n";
-      } else {
-        q << "header " << line << "\n";
-      }
-    }
-    q << "0 " << codes.size() << "\n";
+    layers.designType = designType;
+    layers.nLayers = static_cast<int>(codes.size());
     for (std::size_t j = 0; j < codes.size(); ++j) {
-      q << j + 1 << " " << codes[j] << " 0 1.0 4.0 0\n";
+      layers.code[j + 1] = codes[j];
+      layers.thickness[j + 1] = 4.0;
     }
-    std::ofstream c(base + "CalibrationFactor.dat");
-    for (int line = 1; line <= 19; ++line) c << "text\n";
-    c << "1 1.0 1.0\n";
-    for (int line = 21; line <= 23; ++line) c << "text\n";
-    c << "7.0 C1 3.5 C2 0 C3 1000.0 C4\n";
-    c << "1.0 C1 1.0 C2 0 C3 6000.0 C4\n";
-    c << "5.0 C1 1.0 C2 0 C3 100.0 C4\n";
     std::ofstream f(base + ".fat");
     const std::size_t nD = monthlyDamage.empty() ? 0 : monthlyDamage[0].size();
     f << nD << "\n";
@@ -70,6 +56,27 @@ struct Fixture {
     }
   }
   ~Fixture() { fs::remove_all(dir); }
+
+  // The report's inputs for a new design without existing layers.
+  velmo::CrackingInputs Inputs(double overlayThickness, const int* damageDepthSublayer,
+                               const int* sublayerLayer) const {
+    static const int pcc[12] = {};
+    static const double zero[12] = {};
+    velmo::CrackingInputs in;
+    in.baseName = base;
+    in.layers = layers;
+    in.calibration.reflection = {1.0, 1.0, 1.0};
+    in.calibration.topDown = kTopDown;
+    in.calibration.bottomUp = kBottomUp;
+    in.calibration.stabilized = {5.0, 1.0, 0.0, 100.0};
+    in.overlayThickness = overlayThickness;
+    in.damageDepthSublayer = damageDepthSublayer;
+    in.sublayerLayer = sublayerLayer;
+    in.pccType = pcc;
+    in.pccFirstValue = zero;
+    in.pccSecondValue = zero;
+    return in;
+  }
 };
 
 }  // namespace
@@ -117,9 +124,7 @@ TEST(CrackingReport, NewDesignWritesMonthlyRowsAndZeroAsphaltReflection) {
   Fixture fx({0, 0, 3}, 0, {{0.0, 0.0, 0.001}, {0.002, 0.0, 0.01}, {0.004, 0.001, 0.1}});
   const int damageDepthSublayer[3] = {0, 0, 2};
   const int sublayerLayer[4] = {1, 1, 2, 3};
-  const int pcc[12] = {};
-  const double zero[12] = {};
-  velmo::PredictCracking({fx.base, 8.0, 0, damageDepthSublayer, sublayerLayer, pcc, zero, zero, 0.0});
+  velmo::PredictCracking(fx.Inputs(8.0, damageDepthSublayer, sublayerLayer));
   const auto top = Lines(fx.base + "_Top_Down_Crack.out");
   const auto bottom = Lines(fx.base + "_Bottom_Up_Crack.out");
   const auto ac = Lines(fx.base + "_AC_Refl_Crack_Crack.out");
@@ -149,9 +154,7 @@ TEST(CrackingReport, StabilizedBaseGetsItsOwnReflectionFile) {
   Fixture fx({0, 2, 5}, 0, damage);
   const int damageDepthSublayer[3] = {0, 0, 1};
   const int sublayerLayer[3] = {1, 2, 3};
-  const int pcc[12] = {};
-  const double zero[12] = {};
-  velmo::PredictCracking({fx.base, 4.0, 0, damageDepthSublayer, sublayerLayer, pcc, zero, zero, 0.0});
+  velmo::PredictCracking(fx.Inputs(4.0, damageDepthSublayer, sublayerLayer));
   const auto ctb = Lines(fx.base + "_CTB_Refl_Crack_Crack.out");
   ASSERT_EQ(ctb.size(), 26u);
   EXPECT_EQ(ctb[0], "CTB Reflective Cracking");

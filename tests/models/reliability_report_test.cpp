@@ -38,15 +38,13 @@ struct Criterion {
   double reliability;
 };
 
-// A hand-made finished run: the project file (40 header lines, the layer
-// list and the counted list), CalibrationFactor.dat, and the .fat and .rut
-// files written by the run's own writers from the accumulators that
-// `damage` and `rut` fill.
+// A hand-made finished run: the project's layer list, distress criteria and
+// cracking calibration as the readers hand them to the report, and the .fat
+// and .rut files written by the run's own writers from the accumulators
+// that `damage` and `rut` fill.
 struct FinishedRun {
   std::vector<Layer> layers;
   int designType = 0;
-  std::string line23 = "1.5";
-  int trafficMode = 0;
   Criterion fatigue{25.0, 0.9};        // % (x 0.1 in the report)
   Criterion longitudinal{2000.0, 0.9}; // ft/mi (x 2.0)
   Criterion acRut{0.25, 0.9};          // in
@@ -84,39 +82,38 @@ struct FinishedRun {
     return owner;
   }
 
-  void WriteProject() const {
-    std::ofstream q(base + ".qrn");
-    for (int line = 1; line <= 12; ++line) q << "text line " << line << "\n";
-    q << "1\n";
-    for (int line = 14; line <= 16; ++line) q << "text line " << line << "\n";
-    q << designType << "\n0\n05/01/2025\n08/01/2025\n09/01/2025\n20.0\n" << line23 << "\n";
-    q << "1 172.0 0.90\n";  // climate statistics flag, then the roughness limit
-    q << "1 " << fatigue.limit << " " << fatigue.reliability << "\n";
-    q << "1 " << longitudinal.limit << " " << longitudinal.reliability << "\n";
-    q << "0 1000.0 0.90\n";
-    q << "1 " << acRut.limit << " " << acRut.reliability << "\n";
-    q << "1 " << totalRut.limit << " " << totalRut.reliability << "\n";
-    q << "0 25.0 0.90\n";
-    for (int line = 31; line <= 33; ++line) q << "text line " << line << "\n";
-    q << trafficMode << "\n";
-    q << (trafficMode == 1 ? "loads.csv" : "60.0") << "\n";
-    for (int line = 36; line <= 39; ++line) q << "text line " << line << "\n";
-    q << "1 " << layers.size() << "\n";
+  velmo::ProjectLayerTable LayerTable() const {
+    velmo::ProjectLayerTable t;
+    t.designType = designType;
+    t.nLayers = static_cast<int>(layers.size());
     for (std::size_t j = 0; j < layers.size(); ++j) {
-      q << j + 1 << " " << layers[j].code << " 1 1.0 " << layers[j].thickness << " 0.0\n";
+      t.code[j + 1] = layers[j].code;
+      t.thickness[j + 1] = layers[j].thickness;
     }
-    q << "0 1 2\n0.25 0.50\n";
+    return t;
   }
 
-  void WriteCalibration() const {
-    std::ofstream c(base + "CalibrationFactor.dat");
-    for (int line = 1; line <= 19; ++line) c << "text\n";
-    c << "1 1.0 1.0\n";
-    for (int line = 21; line <= 23; ++line) c << "text\n";
-    c << "7.0 C1 3.5 C2 0 C3 1000.0 C4\n";
-    c << "1.0 C1 1.0 C2 0 C3 6000.0 C4\n";
-    c << "5.0 C1 1.0 C2 0 C3 100.0 C4\n";
-    for (int line = 27; line <= 31; ++line) c << "1.0 a 1.0 b 1.0 c 1.0 d\n";
+  // Lines 24 to 30 of a project file, as the project reader reads them.
+  velmo::DistressCriteria Criteria() const {
+    velmo::DistressCriteria c;
+    c.file = base + ".qrn";
+    c.criterion = {{{1, 172.0, 0.90},
+                    {1, fatigue.limit, fatigue.reliability},
+                    {1, longitudinal.limit, longitudinal.reliability},
+                    {0, 1000.0, 0.90},
+                    {1, acRut.limit, acRut.reliability},
+                    {1, totalRut.limit, totalRut.reliability},
+                    {0, 25.0, 0.90}}};
+    return c;
+  }
+
+  static velmo::CrackCalibration Calibration() {
+    velmo::CrackCalibration k;
+    k.reflection = {1.0, 1.0, 1.0};
+    k.topDown = kTopDown;
+    k.bottomUp = kBottomUp;
+    k.stabilized = kStabilized;
+    return k;
   }
 
   void WriteResults() {
@@ -148,15 +145,14 @@ struct FinishedRun {
     velmo::WritePermanentDeformation(base + ".rut", structure, 1, points, months, locations, *acc);
   }
 
-  void WriteAll() {
-    WriteProject();
-    WriteCalibration();
-    WriteResults();
-  }
+  void WriteAll() { WriteResults(); }
 
   velmo::DistressReliabilityInputs Inputs(int reliabilityColumns = 1) const {
     velmo::DistressReliabilityInputs in;
     in.baseName = base;
+    in.layers = LayerTable();
+    in.criteria = Criteria();
+    in.calibration = Calibration();
     in.reliabilityColumns = reliabilityColumns;
     in.damageDepthSublayer = damageDepthSublayer;
     in.sublayerLayer = SublayerLayer();
@@ -204,16 +200,25 @@ double Life(const std::vector<std::string>& lines, const std::string& label) {
   return std::stod(lines.back());
 }
 
-// The cracking report's inputs for a new design without concrete.
-struct NewDesignCracking {
+// The cracking report's inputs of a finished run.
+struct CrackingCase {
   velmo::DistressReliabilityInputs in;
   int pcc[12] = {};
-  double zero[12] = {};
+  double first[12] = {}, second[12] = {};
   velmo::CrackingInputs inputs;
 
-  NewDesignCracking(const FinishedRun& run, double overlayThickness) : in(run.Inputs(1)) {
-    inputs = {run.base, overlayThickness, 0, in.damageDepthSublayer.data(),
-              in.sublayerLayer.data(), pcc, zero, zero, 0.0};
+  CrackingCase(const FinishedRun& run, double overlayThickness, int firstExistingLayer = 0)
+      : in(run.Inputs(1)) {
+    inputs.baseName = run.base;
+    inputs.layers = in.layers;
+    inputs.calibration = in.calibration;
+    inputs.overlayThickness = overlayThickness;
+    inputs.firstExistingLayer = firstExistingLayer;
+    inputs.damageDepthSublayer = in.damageDepthSublayer.data();
+    inputs.sublayerLayer = in.sublayerLayer.data();
+    inputs.pccType = pcc;
+    inputs.pccFirstValue = first;
+    inputs.pccSecondValue = second;
   }
   operator const velmo::CrackingInputs&() const { return inputs; }
 };
@@ -450,39 +455,6 @@ TEST(DistressReliability, CriterionReliabilityOutsideHalfToOneCountsAsHalf) {
   }
 }
 
-TEST(DistressReliability, ProjectFileIsReadByTheAnalysisRules) {
-  // Line 23 with a fraction, and traffic mode 1 with a file name on line 35.
-  FinishedRun run;
-  FlexiblePavement(run);
-  run.line23 = "12.75";
-  run.trafficMode = 1;
-  run.WriteAll();
-  EXPECT_NO_THROW(velmo::PredictDistressReliability(run.Inputs(1)));
-  EXPECT_EQ(Rows(run.Lines("_Total_Rut.out")).size(), static_cast<std::size_t>(run.months));
-}
-
-TEST(DistressReliability, ReadsTheSampleProjectAndCalibrationFiles) {
-  // The sample project's structure matches the hand-made pavement; its own
-  // project and calibration files stand in for the written ones.
-  FinishedRun run;
-  FlexiblePavement(run);
-  run.WriteResults();
-  const fs::path sample = fs::path(SOURCE_ROOT) / "examples" / "flexible";
-  fs::copy_file(sample / "flexible.qrn", run.base + ".qrn");
-  fs::copy_file(sample / "flexibleCalibrationFactor.dat", run.base + "CalibrationFactor.dat");
-  velmo::PredictDistressReliability(run.Inputs(1));
-  for (const char* suffix : {"_Top_Down_Crack.out", "_Bottom_Up_Crack.out",
-                             "_AC_Refl_Crack_Crack.out", "_Total_Rut.out", "_AC_Rut.out"}) {
-    SCOPED_TRACE(suffix);
-    const auto rows = Rows(run.Lines(suffix));
-    EXPECT_EQ(rows.size(), static_cast<std::size_t>(run.months));
-    ExpectAllFinite(rows);
-  }
-  // Total rut limit 0.75 in at 90 %: not reached in two years of this rut.
-  EXPECT_NEAR(Life(run.Lines("_Total_Rut.out"), "Pavement_Life (years) for Total Rut"), 2.0,
-              kPrinted);
-}
-
 TEST(DistressReliability, HeaveOfTheSubgradeAddsNoSpreadAndStaysFinite) {
   // A subgrade that swells (negative deformation) has no power-law spread.
   FinishedRun run;
@@ -603,7 +575,7 @@ TEST(DistressReliability, ConcreteSlabCrackingNeedsItsInputAndAPositiveSecondVal
     in.pccSecondValue[2] = 15.0;
     try {
       velmo::PredictDistressReliability(in);
-      ADD_FAILURE() << "a missing JPCP_Cracking.csv was accepted";
+      ADD_FAILURE() << "a concrete slab without its slab cracking was accepted";
     } catch (const platform::RunError& e) {
       EXPECT_EQ(e.kind(), platform::ErrorKind::InputRefused);
     }
@@ -616,6 +588,7 @@ TEST(DistressReliability, ConcreteSlabCrackingNeedsItsInputAndAPositiveSecondVal
       csv << "," << 2.0 * m << "\n";
     }
     csv.close();
+    in.concreteCracking = velmo::ReadConcreteCracking(run.base + "JPCP_Cracking.csv", 12);
     velmo::PredictDistressReliability(in);
     const auto rows = Rows(run.Lines("_PCC_Refl_Crack_Crack.out"));
     ASSERT_EQ(rows.size(), 12u);
@@ -646,8 +619,6 @@ TEST(DistressReliability, RefusesMissingShortOrUnusableInputBeforeWritingAnythin
   };
   const Case cases[] = {
       {"no .rut", [](FinishedRun& r, velmo::DistressReliabilityInputs&) { fs::remove(r.base + ".rut"); }},
-      {"no calibration",
-       [](FinishedRun& r, velmo::DistressReliabilityInputs&) { fs::remove(r.base + "CalibrationFactor.dat"); }},
       {".fat short of its months",
        [](FinishedRun& r, velmo::DistressReliabilityInputs&) {
          std::ifstream in(r.base + ".fat");
@@ -667,22 +638,14 @@ TEST(DistressReliability, RefusesMissingShortOrUnusableInputBeforeWritingAnythin
          in.close();
          std::ofstream(r.base + ".rut") << text.substr(0, text.size() - 60);
        }},
-      {"project with a word for a limit",
-       [](FinishedRun& r, velmo::DistressReliabilityInputs&) {
-         r.WriteProject();
-         std::ifstream in(r.base + ".qrn");
-         std::stringstream s;
-         s << in.rdbuf();
-         std::string text = s.str();
-         in.close();
-         text.replace(text.find("1 0.75 0.9"), 10, "1 limit 0.9");
-         std::ofstream(r.base + ".qrn") << text;
+      {"criteria the project reader could not read",
+       [](FinishedRun& r, velmo::DistressReliabilityInputs& in) {
+         in.criteria.line = 29;
+         in.criteria.problem = "a distress criterion (flag, limit, reliability) was expected";
+         (void)r;
        }},
       {"rutting reliability 1.0",
-       [](FinishedRun& r, velmo::DistressReliabilityInputs&) {
-         r.totalRut = {0.75, 1.0};
-         r.WriteProject();
-       }},
+       [](FinishedRun&, velmo::DistressReliabilityInputs& in) { in.criteria.criterion[5].reliability = 1.0; }},
       {"depth table shorter than the .fat depths",
        [](FinishedRun&, velmo::DistressReliabilityInputs& in) { in.depthAcThickness.resize(2); }},
       {"layer table shorter than the layers",
@@ -712,7 +675,7 @@ TEST(CrackingWeighted, MatchesTheCrackingReportWhereNothingReflects) {
   FinishedRun run;
   FlexiblePavement(run);
   run.WriteAll();
-  const NewDesignCracking crack(run, 5.5);
+  const CrackingCase crack(run, 5.5);
   velmo::PredictCracking(crack);
   const auto top = run.Lines("_Top_Down_Crack.out");
   const auto bottom = run.Lines("_Bottom_Up_Crack.out");
@@ -731,7 +694,7 @@ TEST(CrackingWeighted, NewStabilizedBaseReflectsOnlyItsFirstMonth) {
     SCOPED_TRACE(growing);
     FinishedRun run;
     StabilizedBasePavement(run, growing);
-    const NewDesignCracking crack(run, 4.0);
+    const CrackingCase crack(run, 4.0);
     velmo::PredictCracking(crack);
     const auto plain = Rows(run.Lines("_CTB_Refl_Crack_Crack.out"));
     velmo::PredictCrackingWeighted(crack);
@@ -769,14 +732,11 @@ TEST(CrackingWeighted, ConcreteCrackingIsScaledByItsReflectionThroughTheOverlay)
     csv << "," << 1.0 * m << "\n";
   }
   csv.close();
-  const auto in = run.Inputs(1);
-  int pcc[12] = {};
-  double first[12] = {}, second[12] = {};
-  pcc[2] = 2;
-  first[2] = 10.0;
-  second[2] = 15.0;
-  const velmo::CrackingInputs crack{run.base, 4.0,   2,      in.damageDepthSublayer.data(),
-                                    in.sublayerLayer.data(), pcc, first, second, 0.0};
+  CrackingCase crack(run, 4.0, 2);
+  crack.pcc[2] = 2;
+  crack.first[2] = 10.0;
+  crack.second[2] = 15.0;
+  crack.inputs.concreteCracking = velmo::ReadConcreteCracking(run.base + "JPCP_Cracking.csv", run.months);
   velmo::PredictCracking(crack);
   const auto plain = Rows(run.Lines("_PCC_Refl_Crack_Crack.out"));
   velmo::PredictCrackingWeighted(crack);

@@ -127,3 +127,30 @@ TEST(TextReader, SkippingPastTheEndFails) {
   EXPECT_FALSE(r.SkipLines(1));
   EXPECT_TRUE(r.failed());
 }
+
+TEST(Numbers, CommaFieldsTakeANumberWithAUnitButNoText) {
+  double v = 7.0;
+  EXPECT_TRUE(platform::ParseNumberField(" 12.5 ", v));
+  EXPECT_EQ(v, 12.5);
+  EXPECT_TRUE(platform::ParseNumberField("-1.15 psi", v));
+  EXPECT_EQ(v, -1.15);
+  for (const char* bad : {"abc", "", "   ", "nan", "inf", "-inf", "0x10", "3.8O", "1e999", "psi 12"}) {
+    v = 7.0;
+    EXPECT_FALSE(platform::ParseNumberField(bad, v)) << bad;
+    EXPECT_EQ(v, 7.0) << bad;
+  }
+}
+
+TEST(TextReader, MagnitudeLimitRefusesImplausibleNumbersButNotWholeNumbers) {
+  auto r = TextReader::FromText("1e11 -2e12\n", "m.dat");
+  r.SetMagnitudeLimit(1e12, "the limit");
+  double a = 0, b = 0;
+  ASSERT_TRUE(r.Read(a));
+  EXPECT_FALSE(r.Read(b));
+  EXPECT_EQ(b, 0.0);
+  EXPECT_NE(r.failureReason().find("-2e12 is beyond the limit"), std::string::npos) << r.failureReason();
+  auto whole = TextReader::FromText("2025010100\n", "m.tst");
+  whole.SetMagnitudeLimit(1e3, "the limit");
+  int code = 0;
+  EXPECT_TRUE(whole.Read(code));
+}

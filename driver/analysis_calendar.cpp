@@ -1,0 +1,15 @@
+#include "driver/analysis_calendar.h"
+
+namespace velmo {
+
+MonthPlace PlaceOfMonth(const AnalysisCalendar& calendar, int analysisMonth) {
+  MonthPlace place;
+  place.calendarMonth = (calendar.startMonth - 1 + analysisMonth - 1) % 12 + 1;
+  place.climatePeriod = calendar.startPeriod + analysisMonth;
+  place.subPeriods = calendar.subPeriodCount[place.climatePeriod];
+  place.firstRecord = 1;
+  for (int p = 1; p < place.climatePeriod; ++p) place.firstRecord += calendar.subPeriodCount[p];
+  return place;
+}
+
+}  // namespace velmo

@@ -1,0 +1,438 @@
+// Whole runs that reach the model paths the sample projects leave out, each
+// on a variant of a sample made by editing a copy of it, and checked by what
+// the path must do rather than by stored values:
+// - a stabilized base that takes real damage softens month by month;
+// - an existing stabilized base gets its damage back-calculated from the
+//   measured cracking: grown forward, that damage gives the cracking again;
+// - monthly unbound moduli follow the calendar month across December;
+// - the rutting calibrations of the third to fifth asphalt layers;
+// - traffic mode 1 over a stabilized base and over an existing asphalt
+//   layer (its damage depths take the single-depth evaluation);
+// - a granular last sublayer (two-point integration without a subgrade);
+// - a top sublayer thinner than the near-surface tolerance of 0.3 in (its
+//   damage depth and its mid-depth are read on the line through the surface);
+// - a month without traffic (the decay rate of the two-point integration
+//   has no value then).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "whole_run_support.h"
+
+namespace {
+
+using namespace whole_run;
+
+// The stabilized base of the samples: intact modulus E0 and fully cracked
+// modulus Emin, psi.
+constexpr double kBaseModulus = 1500000.0;
+constexpr double kBaseMinModulus = 100000.0;
+
+// The stabilized layer's damage D from its modulus E: the inverse of
+// E = Emin + (E0 - Emin) / (1 + exp(14 D - 4)).
+double StabilizedDamageOfModulus(double e) {
+  return (std::log((kBaseModulus - e) / (e - kBaseMinModulus)) + 4.0) / 14.0;
+}
+
+// Index of the first sublayer of a layer type in the modulus log; -1 if none.
+int FirstSublayerOfType(const ModulusLog& log, int type) {
+  for (std::size_t k = 0; k < log.sublayers.size(); ++k) {
+    if (log.sublayers[k].type == type) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+// The modulus of sublayer k at every step.
+std::vector<double> ModulusSeries(const ModulusLog& log, int k) {
+  std::vector<double> out;
+  for (const auto& step : log.steps) out.push_back(log.modulus(step, k));
+  return out;
+}
+
+// A stabilized base damaged by the run: its modulus starts at `first` and
+// never rises; it must fall by at least `leastFall` of it.
+void ExpectBaseSoftens(const ProjectFacts& f, double first, double leastFall) {
+  const ModulusLog log = ReadModulusLog(f.file("_modulus.tmp"));
+  const int k = FirstSublayerOfType(log, 2);
+  ASSERT_GE(k, 0) << "no stabilized sublayer in the modulus log";
+  const auto series = ModulusSeries(log, k);
+  ASSERT_FALSE(series.empty());
+  EXPECT_NEAR(series.front(), first, kLogRelativeTolerance * first) << "the base modulus of the first step";
+  for (std::size_t i = 1; i < series.size(); ++i) {
+    ASSERT_LE(series[i], series[i - 1]) << "the base modulus rises at step " << i + 1;
+  }
+  EXPECT_LT(series.back(), (1.0 - leastFall) * series.front()) << "the base barely softens";
+}
+
+// The intact modulus of the damage sigmoid (D = 0): 1.8 % of the way from
+// E0 down to Emin.
+double IntactBaseModulus() { return kBaseMinModulus + (kBaseModulus - kBaseMinModulus) / (1.0 + std::exp(-4.0)); }
+
+// ------------------------------------------------------ the ctb_base sample
+
+TEST(StabilizedBaseSample, BaseSoftensMonthByMonthAsItsFatigueDamageGrows) {
+  const SharedRun& run = SharedSampleRun("ctb_base");
+  ASSERT_EQ(run.run.exitCode, 0) << run.run.err;
+  // 36 months under a tensile stress near 40 % of the modulus of rupture
+  // take a third off the base modulus (to about 1.0e6 psi).
+  constexpr double kLeastFall = 0.2;
+  ExpectBaseSoftens(run.facts, IntactBaseModulus(), kLeastFall);
+
+  // The base modulus follows the largest damage reached at any analysis
+  // location; the .fat file holds the damage averaged over the wheel wander,
+  // which cannot be larger. The damage depth of the base is the last one.
+  const ModulusLog log = ReadModulusLog(run.facts.file("_modulus.tmp"));
+  const double impliedDamage =
+      StabilizedDamageOfModulus(log.modulus(log.steps.back(), FirstSublayerOfType(log, 2)));
+  const FatFile fat = ReadFat(run.facts);
+  ASSERT_FALSE(fat.rows.empty());
+  double largest = 0.0;
+  for (int l = 0; l < fat.locations; ++l) largest = std::max(largest, fat.rows.back()[l * fat.depths + fat.depths - 1]);
+  EXPECT_GT(largest, 0.05) << "the base takes real damage";
+  EXPECT_GE(impliedDamage, largest * (1.0 - kPrintedRelativeTolerance));
+}
+
+// ------------------------------------------------------ variants of samples
+
+class VariantRun : public ::testing::Test, protected ScratchTest {
+ protected:
+  void SetUp() override { MakeScratch(); }
+  void TearDown() override { RemoveScratch(); }
+
+  // Replaces the one occurrence of `from` in a file of the copy.
+  static void Replace(const fs::path& file, const std::string& from, const std::string& to) {
+    std::string text = ReadText(file);
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << file.filename() << ": \"" << from << "\" not found";
+    ASSERT_EQ(text.find(from, at + 1), std::string::npos) << file.filename() << ": \"" << from << "\" twice";
+    text.replace(at, from.size(), to);
+    WriteText(file, text);
+  }
+
+  // Runs the project `name` of a copy; its facts when it ended normally.
+  ProjectFacts Run(const fs::path& folder, const std::string& name) {
+    const fs::path logs = folder.string() + "_logs";
+    fs::create_directories(logs);
+    const RunOutcome r = RunVelmo(folder, name + ".qrn", logs);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return ReadFacts(folder, name);
+  }
+
+  // Traffic mode 1: one load group (the tandem dual-tire group of
+  // flexible_mode1) from `first` to `last` (MM/DD/YYYY).
+  void ToLoadGroupTraffic(const fs::path& folder, const std::string& name, const std::string& speedLine,
+                          const std::string& first, const std::string& last) {
+    std::string traffic = ReadText(fs::path(SOURCE_ROOT) / "examples/flexible_mode1/flexible_mode1_traffic.txt");
+    const auto lines = Lines(traffic);
+    traffic.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      traffic += (i == 3 ? first : i == 4 ? last : lines[i]) + "\n";
+    }
+    WriteText(folder / "load_group.txt", traffic);
+    Replace(folder / (name + ".qrn"), "\n0\n" + speedLine + "\n", "\n1\nload_group.txt\n");
+  }
+};
+
+// An existing stabilized base under existing, cracked asphalt: the
+// rehab_overlay sample with its granular base made a cement-treated base
+// whose condition is given by the measured cracking (15 % of the lane).
+fs::path ExistingStabilizedBase(const fs::path& folder) {
+  const fs::path qrn = folder / "rehab_overlay.qrn";
+  std::string text = ReadText(qrn);
+  const std::string granularRecord =
+      "\n3\n1 0\n5 28000.0 38.0\n6.0 0.5 0.0 0.35\n1 0 1\n2.0 25.0 1\n0.075 6.0 1\n3.0 0.0 0\n5.0 10.0 0\n"
+      "128.0 0.0\n100.0 100.0 100.0 95.0 80.0 70.0 55.0 45.0 35.0 20.0 12.0 6.0\n";
+  const std::string stabilizedRecord =
+      "\n3\n1\n5.0 0.0 0.0 0.0\n145.0 0.0\n1500000.0 0.0 0.0 0.0\n0.20 0.0\n100000.0 0.0\n150.0 0.0 0.0 0.0\n";
+  const auto at = text.find(granularRecord);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos) return folder;
+  text.replace(at, granularRecord.size(), stabilizedRecord);
+  const std::string listEntry = "3  3  2  1.0  10.0  0.0";
+  text.replace(text.find(listEntry), listEntry.size(), "3  2  4  1.0  10.0  0.0");
+  WriteText(qrn, text);
+  // Condition form 2 (measured cracking, the project's one value), no
+  // overlay allowance.
+  const fs::path rehab = folder / "rehab_overlay_Rehab_Info.dat";
+  std::string info = ReadText(rehab);
+  const std::string measured = "1 2 24500.0 0.90 26800.0 0.90 0.05";
+  info.replace(info.find(measured), measured.size(), "2 0");
+  WriteText(rehab, info);
+  return folder;
+}
+
+// The bottom-up cracking of asphalt h in thick at damage D (C1 = C2 = 1,
+// C4 = 6000), written out from the transfer function.
+double BottomUpCracking(double D, double h) {
+  const double c2 = -2.40874 - 39.748 * std::pow(1.0 + h, -2.856);
+  return 6000.0 / (1.0 + std::exp(-2.0 * c2 + c2 * std::log10(100.0 * D)));
+}
+
+// Cracking that reached the surface after m months if the layer's damage
+// grew evenly to D: the cracking added in month i reflects through the
+// overlay of H in for the m - i months left, plus 0.001 a month.
+double ReflectedCracking(double D, int m, double H, double h) {
+  double sum = 0.0;
+  double before = 0.0;
+  for (int i = 1; i <= m; ++i) {
+    const double now = BottomUpCracking(D * i / m, h);
+    const double slope = -0.688584 - 3.373018 * std::pow(H, -0.915469);
+    const double reflected = i == m ? 0.0 : 1.0 / (1.0 + std::exp(3.5 + 0.75 * H + slope * (m - i) / 12.0));
+    sum += (now - before) * reflected + 0.001;
+    before = now;
+  }
+  return sum;
+}
+
+// The existing damage of the base, read back from the first step's base
+// modulus (which carries it twice: once as the layer's existing damage and
+// once as the start of the largest damage of the run), grown forward, gives
+// the measured cracking within the back-calculation's 1 %.
+void ExpectExistingBaseDamageGrowsIntoTheMeasuredCracking(const ProjectFacts& f) {
+  const ModulusLog log = ReadModulusLog(f.file("_modulus.tmp"));
+  const int k = FirstSublayerOfType(log, 2);
+  ASSERT_GE(k, 0);
+  ASSERT_FALSE(log.steps.empty());
+  const double existing = StabilizedDamageOfModulus(log.modulus(log.steps.front(), k)) / 2.0;
+  ASSERT_GT(existing, 0.0);
+  // 15 % measured cracking is 900 on the scale of 6000; the base is 215
+  // months old under 2.0 in of new asphalt (the overlay) and 5.0 in of
+  // existing asphalt (the cracked thickness).
+  constexpr double kMeasured = 15.0 * 60.0;
+  constexpr double kStoppingRule = 0.01;
+  EXPECT_NEAR(ReflectedCracking(existing, 215, 2.0, 5.0), kMeasured, kStoppingRule * kMeasured)
+      << "existing damage " << existing;
+}
+
+TEST_F(VariantRun, ExistingStabilizedBaseTakesTheDamageThatGrowsIntoItsMeasuredCracking) {
+  const fs::path folder = ExistingStabilizedBase(CopySample("rehab_overlay", "existing_base"));
+  ShortenTo(folder, "rehab_overlay", "1");
+  const ProjectFacts f = Run(folder, "rehab_overlay");
+  ExpectExistingBaseDamageGrowsIntoTheMeasuredCracking(f);
+  ExpectLawfulResults(f);
+}
+
+TEST_F(VariantRun, LoadGroupOverExistingAsphaltAndAnExistingStabilizedBase) {
+  // Traffic mode 1: the damage depths in the existing layers take the
+  // single-depth evaluation of their own mode.
+  const fs::path folder = ExistingStabilizedBase(CopySample("rehab_overlay", "load_group"));
+  ToLoadGroupTraffic(folder, "rehab_overlay", "55.0       operational speed, mph", "06/01/2026", "05/01/2027");
+  const ProjectFacts f = Run(folder, "rehab_overlay");
+  ASSERT_EQ(f.trafficMode, 1);
+  ASSERT_EQ(f.months, 12);
+  ExpectExistingBaseDamageGrowsIntoTheMeasuredCracking(f);
+  ExpectLawfulResults(f);
+  // The damage of the existing asphalt's depths, as any depth's, comes from
+  // the step's responses: non-zero under the load group.
+  const FatFile fat = ReadFat(f);
+  ASSERT_FALSE(fat.rows.empty());
+  double largest = 0.0;
+  for (double v : fat.rows.back()) largest = std::max(largest, v);
+  EXPECT_GT(largest, 0.0);
+}
+
+TEST_F(VariantRun, LoadGroupOverANewStabilizedBaseSoftensIt) {
+  const fs::path folder = CopySample("ctb_base", "load_group");
+  ToLoadGroupTraffic(folder, "ctb_base", "45.0       operational speed, mph", "09/01/2025", "08/01/2026");
+  const ProjectFacts f = Run(folder, "ctb_base");
+  ASSERT_EQ(f.trafficMode, 1);
+  // One load group of 2600 passes a month takes 0.6 % off the base modulus
+  // in the year; an undamaged base would keep it.
+  constexpr double kLeastFall = 0.003;
+  ExpectBaseSoftens(f, IntactBaseModulus(), kLeastFall);
+  ExpectLawfulResults(f);
+}
+
+TEST_F(VariantRun, MonthlyUnboundModuliFollowTheCalendarMonthAcrossDecember) {
+  // The subgrade of the flexible sample with one modulus per calendar month
+  // (input form 1): 8000 psi in January, 500 psi more each month.
+  const fs::path folder = CopySample("flexible", "monthly");
+  ShortenTo(folder, "flexible", "1");
+  std::string monthly = "\n4\n1 1\n0\n0.0 0.0 0.0\n";
+  for (int month = 1; month <= 12; ++month) {
+    monthly += std::to_string(month) + " " + std::to_string(7500 + 500 * month) + ".0 18.0\n";
+  }
+  monthly +=
+      "0.5 0.0 0.40\n1 1 1\n15.0 12.0 1\n0.075 35.0 1\n20.0 0.0 0\n2.5 40.0 0\n110.0 0.0\n"
+      "100.0 100.0 100.0 100.0 99.0 98.0 97.0 95.0 92.0 85.0 75.0 60.0\n";
+  Replace(folder / "flexible.qrn",
+          "\n4\n1 0\n5 12000.0 8.0\n18.0 0.5 0.0 0.40\n1 1 1\n15.0 12.0 1\n0.075 35.0 1\n20.0 0.0 0\n2.5 40.0 0\n"
+          "110.0 0.0\n100.0 100.0 100.0 100.0 99.0 98.0 97.0 95.0 92.0 85.0 75.0 60.0\n0.0 0.0 0.0 0.0 0.0\n",
+          monthly);
+  const ProjectFacts f = Run(folder, "flexible");
+  ASSERT_EQ(f.months, 12);
+  ASSERT_EQ(f.startMonth, 9) << "the year runs from September across December";
+  const ModulusLog log = ReadModulusLog(f.file("_modulus.tmp"));
+  ASSERT_EQ(static_cast<int>(log.steps.size()), f.steps);
+  int subgradeSublayers = 0;
+  for (std::size_t k = 0; k < log.sublayers.size(); ++k) {
+    if (log.sublayers[k].layer != 4) continue;
+    ++subgradeSublayers;
+    for (const auto& step : log.steps) {
+      const int calendarMonth = (f.startMonth - 1 + step.month - 1) % 12 + 1;
+      EXPECT_EQ(log.modulus(step, static_cast<int>(k)), 7500.0 + 500.0 * calendarMonth)
+          << "analysis month " << step.month << " (calendar month " << calendarMonth << "), sublayer " << k + 1;
+    }
+  }
+  EXPECT_GT(subgradeSublayers, 1);
+  ExpectLawfulResults(f);
+}
+
+// The flexible sample with its 4.0 in binder course split into four 1.0 in
+// asphalt layers (one per climate node), so that the structure holds five
+// asphalt layers; `multilayer` replaces its rutting calibration file.
+fs::path FiveAsphaltLayers(const fs::path& folder, const std::string& multilayer) {
+  const fs::path qrn = folder / "flexible.qrn";
+  std::string text = ReadText(qrn);
+  auto replace = [&text](const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  };
+  replace("1 4\n1  0  1  1.0   1.5  0.0\n2  0  1  1.0   4.0  0.0\n3  3  2  1.0   8.0  0.0\n4  5  3  1.0  96.0  0.0\n",
+          "1 7\n1  0  1  1.0   1.5  0.0\n2  0  1  1.0   1.0  0.0\n3  0  1  1.0   1.0  0.0\n4  0  1  1.0   1.0  0.0\n"
+          "5  0  1  1.0   1.0  0.0\n6  3  2  1.0   8.0  0.0\n7  5  3  1.0  96.0  0.0\n");
+  const std::string binder =
+      "2.90 3.75 -1.10 0.50 1.255882 1.0 0.0 10.9800 -3.6800 0.0 70.0\n1 0.35\n1 7.0 11.8 148.0\n"
+      "0.0 5.0 28.0 52.0 5.2\n0.0 0.0 0.0 0.0 0.0 0.0 10.8 0.0\n";
+  std::string binders;
+  for (int layer = 2; layer <= 5; ++layer) binders += std::to_string(layer) + "\n" + binder;
+  replace("2\n" + binder, binders);
+  replace("\n3\n1 0\n5 30000.0", "\n6\n1 0\n5 30000.0");
+  replace("\n4\n1 0\n5 12000.0", "\n7\n1 0\n5 12000.0");
+  WriteText(qrn, text);
+
+  std::string pf = ReadText(folder / "flexible.pf");
+  for (int layer = 3; layer <= 5; ++layer) {
+    pf += "**    Asphalt layer " + std::to_string(layer) + ": binder course\n";
+    pf += "Master curve source (1 = HMA" + std::to_string(layer) + "Input_MC.csv, 0 = binder-based equation)\n1\n";
+    fs::copy_file(folder / "flexibleHMA2Input_MC.csv", folder / ("flexibleHMA" + std::to_string(layer) + "Input_MC.csv"));
+  }
+  WriteText(folder / "flexible.pf", pf);
+
+  // Climate nodes 4 to 7 (1.0 in each) become layers 2 to 5; the base and
+  // the subgrade are layers 6 and 7.
+  std::string space = ReadText(folder / "flexible_space.dat");
+  const std::string nodes = "4,2,1.0\n5,2,1.0\n6,2,1.0\n7,2,1.0\n8,3,4.0\n9,3,4.0\n10,4,6.0\n11,4,12.0\n12,4,24.0\n13,4,54.0\n";
+  const auto at = space.find(nodes);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) {
+    space.replace(at, nodes.size(),
+                  "4,2,1.0\n5,3,1.0\n6,4,1.0\n7,5,1.0\n8,6,4.0\n9,6,4.0\n10,7,6.0\n11,7,12.0\n12,7,24.0\n13,7,54.0\n");
+  }
+  WriteText(folder / "flexible_space.dat", space);
+  WriteText(folder / "flexiblemultilayerCalibration.txt", multilayer);
+  return folder;
+}
+
+// Rut depths of input layer j (1-based) at location 0 in the last month.
+double LastRut(const RutFile& rut, int j) { return rut.perLayer.at(j - 1).back().at(0); }
+
+TEST_F(VariantRun, EachAsphaltLayerUpToTheFourthRutsWithItsOwnCalibration) {
+  // Record r of the rutting calibration scales k1 of asphalt layer r; the
+  // plastic strain is proportional to k1 along the whole history (the
+  // equivalent repetitions of a strain scaled with k1 stay the same), and the
+  // deformation of one layer changes no response of the structure.
+  const std::string common = "1 -3.35412 1.5606 0.4791 1.0 1.0 1.0\n2 -3.35412 1.5606 0.4791 0.85 1.0 1.0\n";
+  const fs::path plain = FiveAsphaltLayers(
+      CopySample("flexible", "plain"),
+      "5 asphalt_layers\n" + common + "3 -3.35412 1.5606 0.4791 1.0 1.0 1.0\n4 -3.35412 1.5606 0.4791 1.0 1.0 1.0\n"
+                                      "5 -3.35412 1.5606 0.4791 1.0 1.0 1.0\n");
+  const fs::path scaled = FiveAsphaltLayers(
+      CopySample("flexible", "scaled"),
+      "5 asphalt_layers\n" + common + "3 -3.35412 1.5606 0.4791 2.0 1.0 1.0\n4 -3.35412 1.5606 0.4791 3.0 1.0 1.0\n"
+                                      "5 -3.35412 1.5606 0.4791 5.0 1.0 1.0\n");
+  ShortenTo(plain, "flexible", "1");
+  ShortenTo(scaled, "flexible", "1");
+  const ProjectFacts a = Run(plain, "flexible");
+  const ProjectFacts b = Run(scaled, "flexible");
+  ExpectLawfulResults(a);
+  const RutFile ra = ReadRut(a);
+  const RutFile rb = ReadRut(b);
+  ASSERT_GE(ra.perLayer.size(), 7u);
+  ASSERT_GE(rb.perLayer.size(), 7u);
+  for (int j = 1; j <= 4; ++j) EXPECT_GT(LastRut(ra, j), 0.0) << "asphalt layer " << j;
+  // A fifth asphalt layer has no rutting calibration and takes none.
+  for (const auto& month : ra.perLayer[4]) EXPECT_EQ(month.at(0), 0.0);
+  for (const auto& month : rb.perLayer[4]) EXPECT_EQ(month.at(0), 0.0);
+  const double expectedRatio[] = {1.0, 1.0, 2.0, 3.0, 1.0, 1.0, 1.0};
+  for (int j = 1; j <= 7; ++j) {
+    const double before = LastRut(ra, j);
+    if (before == 0.0) continue;
+    EXPECT_NEAR(LastRut(rb, j) / before, expectedRatio[j - 1], 2.0 * kPrintedRelativeTolerance * expectedRatio[j - 1])
+        << "layer " << j;
+  }
+}
+
+TEST_F(VariantRun, GranularLastSublayerIsIntegratedOverItsThickness) {
+  // The flexible sample without a subgrade: its subgrade becomes a second,
+  // thick granular layer, so the last sublayer (54 in, no bottom layer
+  // appended under it) is granular base.
+  const fs::path folder = CopySample("flexible", "granular");
+  ShortenTo(folder, "flexible", "1");
+  Replace(folder / "flexible.qrn", "4  5  3  1.0  96.0  0.0", "4  3  3  1.0  96.0  0.0");
+  const ProjectFacts f = Run(folder, "flexible");
+  ExpectLawfulResults(f);
+  const ModulusLog log = ReadModulusLog(f.file("_modulus.tmp"));
+  ASSERT_FALSE(log.sublayers.empty());
+  EXPECT_EQ(log.sublayers.back().type, 3) << "the last sublayer is granular base";
+  const RutFile rut = ReadRut(f);
+  ASSERT_EQ(rut.perLayer.size(), 4u);
+  EXPECT_GT(LastRut(rut, 4), 0.0) << "the thick granular layer deforms";
+  // The total is the sum of the layers (to print precision).
+  double sum = 0.0;
+  for (int j = 1; j <= 4; ++j) sum += LastRut(rut, j);
+  EXPECT_NEAR(rut.total.back().at(0), sum, kPrintedRelativeTolerance * sum);
+}
+
+TEST_F(VariantRun, MonthWithoutTrafficAddsNoRutAndNothingUndefined) {
+  // No axle of any type in the first month: both points of the thick last
+  // sublayer keep a plastic strain of 0, and their decay rate 0 / 0 falls
+  // back to the default without reaching the results.
+  const fs::path folder = CopySample("flexible", "quiet_month");
+  ShortenTo(folder, "flexible", "1");
+  for (const char* axle : {"Single", "Tandem", "Tridem", "Quad"}) {
+    const fs::path path = folder / (std::string("flexible_") + axle + "AxleOutput.csv");
+    EditLine(path, 1, [](const std::string& line) {
+      auto fields = Tokens(line, ",");
+      for (std::size_t k = 2; k < fields.size(); ++k) fields[k] = "0";
+      std::string row;
+      for (std::size_t k = 0; k < fields.size(); ++k) row += (k ? "," : "") + fields[k];
+      return row;
+    });
+  }
+  const ProjectFacts f = Run(folder, "flexible");
+  ExpectNoNonFiniteText(folder, WrittenFiles(folder, "flexible"));
+  ExpectLawfulResults(f);
+  const RutFile rut = ReadRut(f);
+  ASSERT_FALSE(rut.total.empty());
+  EXPECT_EQ(rut.total.front().at(0), 0.0) << "no traffic, no rut";
+  EXPECT_GT(rut.total.back().at(0), 0.0);
+}
+
+TEST_F(VariantRun, ThinTopSublayerIsReadNearTheSurfaceUnderALightLoadGroup) {
+  // flexible_mode1 with a first climate node of 0.28 in: its damage depth
+  // (0.279999 in) and its mid-depth (0.14 in) lie within 0.3 in of the
+  // surface. A 2000 lbf tire at 120 psi (contact radius 2.303 in) keeps
+  // every solver depth deeper than a tenth of the radius, where the layered
+  // solution is accurate under so thin a top layer.
+  const fs::path folder = CopySample("flexible_mode1", "thin_top");
+  Replace(folder / "flexible_mode1_space.dat", "1,1,0.5\n2,1,0.5\n", "1,1,0.28\n2,1,0.72\n");
+  Replace(folder / "flexible_mode1_traffic.txt", "4500.0   Load per tire (lbf)", "2000.0   Load per tire (lbf)");
+  Replace(folder / "flexible_mode1_traffic.txt", "3.455    Contact radius (in)", "2.303    Contact radius (in)");
+  Replace(folder / "flexible_mode1_traffic.txt", "08/01/2027", "08/01/2026");
+  const ProjectFacts f = Run(folder, "flexible_mode1");
+  ExpectLawfulResults(f);
+  const FatFile fat = ReadFat(f);
+  ASSERT_GE(fat.depthValues.size(), 2u);
+  EXPECT_EQ(fat.depthValues[1], 0.28) << "the damage depth of the top sublayer, as printed";
+  ASSERT_FALSE(fat.rows.empty());
+  EXPECT_GT(fat.rows.back()[1], 0.0) << "top-down damage at the near-surface depth";
+  const RutFile rut = ReadRut(f);
+  ASSERT_FALSE(rut.perLayer.empty());
+  EXPECT_GT(LastRut(rut, 1), 0.0) << "the top layer deforms, its first mid-depth read near the surface";
+}
+
+}  // namespace

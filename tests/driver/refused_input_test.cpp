@@ -1,0 +1,178 @@
+// Refused input by class: one small broken copy of a sample project for each
+// kind of bad input, run through the Velmo program. Each must end with exit
+// code 2 and one line on stderr naming the file where the bad value stands,
+// its line (and field, in a comma-separated file), before the analysis
+// writes anything: no result file and no _modulus.tmp. A valid project that
+// an earlier set-up refused runs to its end.
+//
+// The suite name starts like the older refused-input table, so the
+// sanitizer step of CI (-R BrokenFlexibleProject) runs these cases too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "whole_run_support.h"
+
+namespace {
+
+using namespace whole_run;
+
+struct RefusedCase {
+  const char* name;
+  const char* sample;
+  // Breaks the copy of the sample in `folder`.
+  std::function<void(const fs::path& folder)> breakIt;
+  const char* file;   // the file the message names (its suffix after the sample's name)
+  int line;           // the line it names
+  const char* words;  // part of the message
+};
+
+// Replaces `from` on line n of a file (which must hold it).
+void ReplaceOnLine(const fs::path& path, int n, const std::string& from, const std::string& to) {
+  EditLine(path, n, [&](const std::string& line) {
+    const auto at = line.find(from);
+    EXPECT_NE(at, std::string::npos) << path << " line " << n << ": " << line;
+    return at == std::string::npos ? line : line.substr(0, at) + to + line.substr(at + from.size());
+  });
+}
+
+// Line n written `times` times: 0 removes it, 2 writes it twice.
+void RepeatLine(const fs::path& path, int n, int times) {
+  std::string text;
+  int i = 0;
+  for (const auto& line : Lines(ReadText(path))) {
+    const int copies = ++i == n ? times : 1;
+    for (int k = 0; k < copies; ++k) text += line + "\n";
+  }
+  WriteText(path, text);
+}
+
+const RefusedCase kCases[] = {
+    // Layout: a line missing or one too many shifts every later value.
+    {"HeaderLineMissing", "flexible", [](const fs::path& d) { RepeatLine(d / "flexible.qrn", 22, 0); },
+     ".qrn", 23, "belongs on line 24"},
+    {"CalibrationModelLineTwice", "flexible",
+     [](const fs::path& d) { RepeatLine(d / "flexibleCalibrationFactor.dat", 11, 2); },
+     "CalibrationFactor.dat", 13, "belong on line 12"},
+    {"CalibrationLabelsShifted", "flexible",
+     [](const fs::path& d) { RepeatLine(d / "flexibleCalibrationFactor.dat", 22, 2); },
+     "CalibrationFactor.dat", 24, "label \"0.59\" where the label C1 belongs"},
+    // Text, a blank field, nan or inf where a number belongs.
+    {"TextInACommaField", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 1, 8, "abc"); },
+     "_GeneralOutput.csv", 1, "field 8: the tandem axle spacing must be a number, not \"abc\""},
+    {"BlankCommaField", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_TandemAxleOutput.csv", 2, 5, " "); },
+     "_TandemAxleOutput.csv", 2, "field 5"},
+    {"InfiniteTemperature", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_fatigue.dat", 3, 3, "inf"); },
+     "_fatigue.dat", 3, "field 3"},
+    {"TextInAMasterCurve", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexibleHMA2Input_MC.csv", 3, 2, "abc"); },
+     "HMA2Input_MC.csv", 3, "field 2"},
+    {"NumberRunIntoLettersInClimateFile", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_space.dat", 4, 3, "0.5in"); },
+     "_space.dat", 4, "field 3"},
+    // Numbers no project comes near.
+    {"HugeCalibrationExponent", "flexible",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexibleCalibrationFactor.dat", 9, "-3.35412", "-1e308"); },
+     "CalibrationFactor.dat", 9, "largest magnitude"},
+    // Values no pavement can have.
+    {"PoissonRatioOfAnElasticLayer", "flexible",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible.qrn", 62, "0.35", "-1"); },
+     ".qrn", 62, "layer 3 Poisson ratio is -1"},
+    {"NegativeLayerModulus", "flexible",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible.qrn", 61, "30000.0", "-30000.0"); },
+     ".qrn", 61, "layer 3 modulus is -30000 psi"},
+    {"LayerThicknessOfAThousandFeet", "flexible",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible.qrn", 43, "8.0", "12000.0"); },
+     ".qrn", 43, "layer 3 thickness is 12000 in"},
+    {"TirePressureBeyondAnyTire", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 1, 6, "20000"); },
+     "_GeneralOutput.csv", 1, "tire pressure is 20000 psi"},
+    {"NegativeWanderDeviation", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 2, 5, "-1"); },
+     "_GeneralOutput.csv", 2, "wander standard deviation is -1 in"},
+    {"TemperatureBelowAbsoluteZero", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_fatigue.dat", 3, 4, "-500"); },
+     "_fatigue.dat", 3, "is -500 deg F"},
+    {"ContactRadiusZero", "flexible_mode1",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible_mode1_traffic.txt", 11, "3.455", "0"); },
+     "_traffic.txt", 11, "contact radius is 0 in"},
+    // The file where the value stands: the load group's own locations.
+    {"LoadGroupLocationsOutOfOrder", "flexible_mode1",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible_mode1_traffic.txt", 20, "-6.0 -3.0", "-3.0 -6.0"); },
+     "_traffic.txt", 20, "must increase strictly"},
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenFlexibleProjectOfEachClass : public ::testing::TestWithParam<RefusedCase>, protected ScratchTest {
+ protected:
+  void SetUp() override { MakeScratch(); }
+  void TearDown() override { RemoveScratch(); }
+};
+
+TEST_P(BrokenFlexibleProjectOfEachClass, IsRefusedNamingFileAndLineBeforeTheAnalysisWritesAnything) {
+  const RefusedCase& c = GetParam();
+  const fs::path folder = CopySample(c.sample, "project");
+  c.breakIt(folder);
+  const RunOutcome r = RunVelmo(folder, std::string(c.sample) + ".qrn", scratch_);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  const std::string expected =
+      "Velmo: " + std::string(c.sample) + c.file + ": line " + std::to_string(c.line) + ": ";
+  EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  // Only the version file of start-up, written before any input is read.
+  for (const auto& name : WrittenFiles(folder, c.sample)) {
+    EXPECT_EQ(name, std::string(c.sample) + "VersionVelmo.txt") << name << " written by a refused run";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenFlexibleProjectOfEachClass, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+class ValidProjectOnceRefused : public ::testing::Test, protected ScratchTest {
+ protected:
+  void SetUp() override { MakeScratch(); }
+  void TearDown() override { RemoveScratch(); }
+};
+
+TEST_F(ValidProjectOnceRefused, DualsSixInchesApartRunToTheEnd) {
+  // The contact radius (3.45 in) exceeds half the dual spacing: the lateral
+  // offsets of the evaluation points fall back to negative values, which the
+  // wander lookup of processed traffic bridges.
+  const fs::path folder = CopySample("flexible", "duals");
+  ShortenTo(folder, "flexible", "1");
+  EditCsvField(folder / "flexible_GeneralOutput.csv", 1, 7, "6.0");
+  const RunOutcome r = RunVelmo(folder, "flexible.qrn", scratch_);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const ProjectFacts facts = ReadFacts(folder, "flexible");
+  const FatFile fat = CheckFatLayout(facts);
+  EXPECT_EQ(fat.months, 12);
+  ExpectNoNonFiniteText(folder, WrittenFiles(folder, "flexible"));
+  EXPECT_FALSE(CheckCrackLayout(facts, kBottomUp).empty());
+}
+
+TEST_F(ValidProjectOnceRefused, NumbersWithAUnitAfterThemAreTheNumbers) {
+  // A comma field may carry its unit after a blank ("120 psi"), and the last
+  // layer may be given as 0 in thick (it reaches down without end).
+  const fs::path plain = CopySample("flexible", "plain");
+  const fs::path units = CopySample("flexible", "units");
+  for (const fs::path& folder : {plain, units}) ShortenTo(folder, "flexible", "1");
+  EditCsvField(units / "flexible_GeneralOutput.csv", 1, 6, "120 psi");
+  EditCsvField(units / "flexibleHMA1Input_MC.csv", 2, 2, " 2.85 (log psi)");
+  EditLine(units / "flexible.qrn", 44, [](const std::string&) { return "4  5  3  1.0   0.0  0.0"; });
+  for (const fs::path& folder : {plain, units}) {
+    const RunOutcome r = RunVelmo(folder, "flexible.qrn", scratch_);
+    ASSERT_EQ(r.exitCode, 0) << folder << ": " << r.err;
+  }
+  EXPECT_TRUE(ReadText(plain / "flexible.fat") == ReadText(units / "flexible.fat"));
+  EXPECT_TRUE(ReadText(plain / "flexible_Bottom_Up_Crack.out") ==
+              ReadText(units / "flexible_Bottom_Up_Crack.out"));
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// Refused input of the thermal cracking program by class: one broken copy of
+// the sample mix for each kind of bad value. Each ends with exit code 2 and
+// one line on stderr naming the file and line where the value stands, before
+// the program writes any file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kInputs[] = {"INPUTMC.PRM", "CREEP.DAT", "DATA.IN", "HOURTEMP.DAT"};
+
+struct RefusedCase {
+  const char* name;
+  const char* file;  // the file to break, and the one the message names
+  int line;
+  const char* from;  // text of that line replaced by `to`
+  const char* to;
+  const char* words;  // part of the message
+};
+
+const RefusedCase kCases[] = {
+    {"TestTemperaturesOutOfOrder", "INPUTMC.PRM", 5, "-20.0 -10.0", "-10.0 -20.0", "ascending"},
+    {"ContractionCoefficientNegative", "DATA.IN", 3, "1.25E-05", "-1.25E-05", "contraction"},
+    {"ContractionCoefficientZero", "DATA.IN", 3, "1.25E-05", "0.0", "contraction"},
+    {"HourBelowAbsoluteZero", "HOURTEMP.DAT", 2, "30.7", "-500", "absolute zero"},
+    {"HourNotANumber", "HOURTEMP.DAT", 3, "27.2", "nan", "temperature"},
+};
+
+class MasterRefusedInput : public master_test::ScratchFolder,
+                           public ::testing::WithParamInterface<RefusedCase> {};
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_P(MasterRefusedInput, IsRefusedNamingFileAndLineBeforeAnyFileIsWritten) {
+  const RefusedCase& c = GetParam();
+  for (const char* name : kInputs) {
+    fs::copy_file(fs::path(SOURCE_ROOT) / "examples/master" / name, dir_ / name);
+  }
+  std::vector<std::string> lines = LinesOf(Read(c.file));
+  std::string& line = lines.at(static_cast<std::size_t>(c.line - 1));
+  const auto at = line.find(c.from);
+  ASSERT_NE(at, std::string::npos) << line;
+  line.replace(at, std::string(c.from).size(), c.to);
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  Write(c.file, text);
+
+  const std::string command =
+      "cd '" + dir_.string() + "' && '" MASTER_EXE "' INPUTMC.PRM >stdout.txt 2>stderr.txt </dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::string err = Read("stderr.txt");
+  EXPECT_NE(err.find(std::string(c.file) + ": line " + std::to_string(c.line) + ": "), std::string::npos)
+      << err;
+  EXPECT_NE(err.find(c.words), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  const std::set<std::string> allowed = {"INPUTMC.PRM", "CREEP.DAT",  "DATA.IN",
+                                         "HOURTEMP.DAT", "stdout.txt", "stderr.txt"};
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(allowed.count(name)) << name << " written by a refused run";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MasterRefusedInput, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
