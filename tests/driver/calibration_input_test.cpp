@@ -69,12 +69,16 @@ TEST(CalibrationSlices, ModelsReadTheNationalCoefficientsBack) {
   // Fatigue: a national file gives the national life 0.00432 e^-3.9492 E^-1.281.
   const double strain = 150e-6, modulus = 400000.0;
   const double national = 0.00432 * std::pow(1.0 / strain, 3.9492) * std::pow(1.0 / modulus, 1.281);
-  EXPECT_NEAR(AcFatigueLife(f.AcFatigueSlice(), strain, modulus) / national, 1.0, 1e-3);
+  // The slices hold the national coefficients over the models' written
+  // constants (rutting: c / 0.3993 where the model multiplies by 0.39937), so
+  // the products meet the national values to a few parts in 1e4.
+  constexpr double kWrittenCoefficients = 1e-3;
+  EXPECT_NEAR(AcFatigueLife(f.AcFatigueSlice(), strain, modulus) / national, 1.0, kWrittenCoefficients);
   EXPECT_DOUBLE_EQ(f.AcFatigueSlice()[0], -70e-6);  // the threshold, as a tensile strain
   // Rutting: log ratio = -3.35412 + 1.5606 log T + 0.4791 log N for every asphalt layer.
   for (int layer = 1; layer <= 4; ++layer) {
     const double expected = -3.35412 + 1.5606 * std::log10(90.0) + 0.4791 * std::log10(1e6);
-    EXPECT_NEAR(AcRutLogRatio(f.AcRuttingSlice(layer), 90.0, 1e6), expected, 1e-3) << layer;
+    EXPECT_NEAR(AcRutLogRatio(f.AcRuttingSlice(layer), 90.0, 1e6), expected, kWrittenCoefficients) << layer;
   }
   EXPECT_FALSE(velmo::CalibrationFactors::HasAcRuttingSlice(5));
   EXPECT_THROW(f.AcRuttingSlice(5), std::out_of_range);

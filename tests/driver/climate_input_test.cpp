@@ -20,6 +20,9 @@ namespace {
 
 // Values written with three decimals and read back by atof-style conversion.
 constexpr double kReadTolerance = 1e-12;
+// Gravimetric moisture of 10 to 30 percent from a volumetric value read as
+// text and divided by the unit weight ratio: a few roundings of 30.
+constexpr double kMoistureTolerance = 1e-9;
 
 // The structure of the flexible sample: 1.5 in and 4 in of asphalt, 8 in of
 // granular base, subgrade (unit weights 150, 148, 127 and 110 pcf).
@@ -187,9 +190,9 @@ TEST(ClimateInput, SubPeriodCountsExtraLinesAndTheClosingLine) {
     const double f = 1.0 + 0.1 * r;
     const double w = (0.1 + 0.1 * r) * 100.0 / 2.0;
     EXPECT_NEAR(icm->records[r].nodeValue1[2], f, kReadTolerance) << r;
-    EXPECT_NEAR(icm->records[r].nodeValue2[2], w, 1e-9) << r;
+    EXPECT_NEAR(icm->records[r].nodeValue2[2], w, kMoistureTolerance) << r;
     EXPECT_NEAR(icm->records[r].nodeValue1[3], f, kReadTolerance) << r;
-    EXPECT_NEAR(icm->records[r].nodeValue2[4], w, 1e-9) << r;
+    EXPECT_NEAR(icm->records[r].nodeValue2[4], w, kMoistureTolerance) << r;
   }
 
   // Over bedrock the closing line is read and dropped.

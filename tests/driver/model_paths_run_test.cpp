@@ -89,7 +89,8 @@ TEST(StabilizedBaseSample, BaseSoftensMonthByMonthAsItsFatigueDamageGrows) {
   ASSERT_FALSE(fat.rows.empty());
   double largest = 0.0;
   for (int l = 0; l < fat.locations; ++l) largest = std::max(largest, fat.rows.back()[l * fat.depths + fat.depths - 1]);
-  EXPECT_GT(largest, 0.05) << "the base takes real damage";
+  constexpr double kRealDamage = 0.05;  // the sample's base reaches 0.12; 5e-113 before it took damage
+  EXPECT_GT(largest, kRealDamage) << "the base takes real damage";
   EXPECT_GE(impliedDamage, largest * (1.0 - kPrintedRelativeTolerance));
 }
 

@@ -108,7 +108,8 @@ TEST(ProjectFile, SampleCompanionFilesCompleteTheMixTable) {
     const double t = 70.0;
     const double logShift =
         m.csvMasterCurve[4][layer] * t * t + m.csvMasterCurve[5][layer] * t + m.csvMasterCurve[6][layer];
-    EXPECT_NEAR(logShift, 0.0, 1e-4) << layer;  // the file's values carry 4-5 digits
+    constexpr double kFileDigits = 1e-4;  // the file's values carry 4-5 digits
+    EXPECT_NEAR(logShift, 0.0, kFileDigits) << layer;
   }
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(input->rehab.existingAge[i], 0.0);
 }

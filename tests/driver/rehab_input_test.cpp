@@ -13,6 +13,11 @@ namespace {
 
 // The spread strains are quoted to six significant digits.
 constexpr double kQuoted = 5e-8;
+// A strain share (below 0.03) from one product and quotient: a rounding or
+// two of 3e-18 each.
+constexpr double kOneQuotient = 1e-15;
+// Rut depth (0.3 in) summed back from three shares: a few roundings.
+constexpr double kSharesAddUp = 1e-12;
 
 velmo::PavementStructure Layers(std::vector<std::pair<int, double>> layers) {
   velmo::PavementStructure s;
@@ -140,7 +145,7 @@ TEST(RehabInfo, GivenDamageSpreadsTheLastRutDepthByLayerShares) {
   // carried by the asphalt: sum of strain x depth = (1 - 0.5 / S) v.
   const double below = r.rehab.existingPlasticStrain[2] * 8.0 + r.rehab.existingPlasticStrain[3] * 12.0 +
                        r.rehab.existingPlasticStrain[4] * 20.0;
-  EXPECT_NEAR(below, (0.15 + 0.175 + 0.35) / 1.175 * 0.4, 1e-12);
+  EXPECT_NEAR(below, (0.15 + 0.175 + 0.35) / 1.175 * 0.4, kSharesAddUp);
 
   // The standalone reader counts the bottom subgrade as a second subgrade
   // share when a subgrade lies above it: S = 1.0.
@@ -151,9 +156,9 @@ TEST(RehabInfo, GivenDamageSpreadsTheLastRutDepthByLayerShares) {
   const auto copy = velmo::ReadRehabInfo((dir / "road.qrn").string(), s, velmo::ExistingPavementBlock{},
                                          velmo::Rehabilitation);
   EXPECT_NEAR(copy.existingPlasticStrain[1], 0.0666667, kQuoted);
-  EXPECT_NEAR(copy.existingPlasticStrain[2], 0.0075, 1e-15);
-  EXPECT_NEAR(copy.existingPlasticStrain[3], 0.175 * 0.4 / 12.0, 1e-15);
-  EXPECT_NEAR(copy.existingPlasticStrain[4], 0.0035, 1e-15);
+  EXPECT_NEAR(copy.existingPlasticStrain[2], 0.0075, kOneQuotient);
+  EXPECT_NEAR(copy.existingPlasticStrain[3], 0.175 * 0.4 / 12.0, kOneQuotient);
+  EXPECT_NEAR(copy.existingPlasticStrain[4], 0.0035, kOneQuotient);
   const auto cleared = velmo::ReadRehabInfo((dir / "road.qrn").string(), s,
                                             velmo::ExistingPavementBlock{}, velmo::NewPavement);
   EXPECT_EQ(cleared.existingAge[1], 0.0);
@@ -175,8 +180,8 @@ TEST(RehabInfo, AsphaltShareLiesInTheTopFourInches) {
   const auto s2 = Layers({{velmo::Asphalt, 2.0}, {velmo::SubgradeBottom, 10.0}, {velmo::Subgrade, 12.0}});
   const auto r2 = Read("1 10\n2 0\n3 0\nH\n3 0.1 0.1 0 0\nH\n0 0.2\nH\n0 0.6\n", s2);
   EXPECT_DOUBLE_EQ(r2.rehab.existingPlasticStrain[1], 0.15);
-  EXPECT_NEAR(r2.rehab.existingPlasticStrain[2], 0.35 * 0.6 / (10.0 * 0.85), 1e-15);
-  EXPECT_NEAR(r2.rehab.existingPlasticStrain[3], 0.175 * 0.6 / (12.0 * 0.85), 1e-15);
+  EXPECT_NEAR(r2.rehab.existingPlasticStrain[2], 0.35 * 0.6 / (10.0 * 0.85), kOneQuotient);
+  EXPECT_NEAR(r2.rehab.existingPlasticStrain[3], 0.175 * 0.6 / (12.0 * 0.85), kOneQuotient);
 }
 
 TEST(RehabInfo, MeasurementCountOutsideOneToSixIsRefused) {

@@ -47,7 +47,8 @@ TEST(MonthEndAveraging, UniformDamageAveragesToItselfInsideAndLessAtTheOuterEdge
   velmo::WanderSetting wander{offsets.data(), 10.0, 20, 0, 10};
   velmo::AverageMonthOverWander(*acc, 1, 1, existing, ModeZeroLocations(), wander);
   // Location 0: every shifted distance (at most 19.8 in) stays inside 44 in.
-  EXPECT_NEAR(acc->fatigueDamageHistory[0][0][1], 1.0, 1e-15);
+  constexpr double kSumOfShares = 1e-15;  // 21 shares of 1/21 add up to 1 within a rounding or two
+  EXPECT_NEAR(acc->fatigueDamageHistory[0][0][1], 1.0, kSumOfShares);
   // The outermost location loses the offsets that move it beyond 44 in, but
   // the divisor stays 21.
   EXPECT_LT(acc->fatigueDamageHistory[0][9][1], 1.0);

@@ -48,7 +48,8 @@ TEST(StartupInputs, ProcessedTrafficTakesTheReferenceTireAndTheDesignLife) {
   EXPECT_EQ(t.trafficSummary.tireLoad, 4500.0);
   EXPECT_EQ(t.trafficSummary.contactArea, 4500.0 / 120.0);
   // pi a^2 = 4500 / 120: a circle of 37.5 square inches.
-  EXPECT_NEAR(t.trafficSummary.contactRadius, std::sqrt(37.5 / M_PI), 1e-10);
+  constexpr double kSameFormula = 1e-10;  // sqrt(P / (pi p)) computed twice, about 3.5 in
+  EXPECT_NEAR(t.trafficSummary.contactRadius, std::sqrt(37.5 / M_PI), kSameFormula);
   // The reader's own summary stays as read.
   EXPECT_EQ(traffic->summary.tireLoad, 0.0);
   EXPECT_EQ(t.pointsPerPosition, 10);

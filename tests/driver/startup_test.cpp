@@ -53,7 +53,8 @@ TEST(WanderOffsets, SymmetricPairsOfTheListedQuantiles) {
     // from the exact quantiles by up to 1.5e-6 in z.
     const double z = w[2 + 2 * i];
     const double upperTail = 0.5 * std::erfc(z / std::sqrt(2.0));
-    EXPECT_NEAR(upperTail, (2.0 * i + 1.0) / 42.0, 1e-6);
+    constexpr double kStoredDigits = 1e-6;  // 1.5e-6 in z moves a tail of at most 0.5 by under 1e-6
+    EXPECT_NEAR(upperTail, (2.0 * i + 1.0) / 42.0, kStoredDigits);
     if (i > 0) {
       EXPECT_LT(z, w[2 * i]);
     }

@@ -112,7 +112,8 @@ TEST(TrafficInput, SampleProcessedTrafficReadsIntoTheSummaryAndMonthlyCounts) {
     firstMonth += traffic->axleLoadCounts[0][0][b];
     lastMonth += traffic->axleLoadCounts[0][228][b];
   }
-  EXPECT_NEAR(firstMonth / 30.5, 1150.0, 150.0);
+  constexpr double kAboutADay = 150.0;  // the sample's daily singles, about 1150, as its README rounds them
+  EXPECT_NEAR(firstMonth / 30.5, 1150.0, kAboutADay);
   EXPECT_GT(lastMonth, 1.3 * firstMonth);
   EXPECT_EQ(traffic->axleLoadCounts[0][240][8], 0.0);
 }
@@ -237,7 +238,7 @@ TEST(TrafficInput, LoadGroupFileGivesTiresAxlesPointsAndGrowingCounts) {
   EXPECT_NEAR(traffic->axleLoadCounts[0][12][0], 1020.0, kGrowthTolerance);
   EXPECT_NEAR(traffic->axleLoadCounts[0][23][0], 1020.0, kGrowthTolerance);
   EXPECT_NEAR(traffic->axleLoadCounts[0][24][0], 1040.4, kGrowthTolerance);
-  EXPECT_NEAR(traffic->axleLoadCounts[0][599][0], 1000.0 * std::pow(1.02, 49), 1e-6);
+  EXPECT_NEAR(traffic->axleLoadCounts[0][599][0], 1000.0 * std::pow(1.02, 49), 1000.0 * kGrowthTolerance);
 
   // All tires on one axle: one axle position and no gap.
   WriteFile(path, LoadGroup({"0 0", "12 0"}));

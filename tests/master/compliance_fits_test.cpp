@@ -19,6 +19,14 @@ namespace {
 // Relative agreement of the refined residual norm with the independent
 // minimisation: both are converged far below this.
 constexpr double kOracleTolerance = 1.0e-9;
+// The fits run in single precision (6e-8) on data rounded to floats: fitted
+// compliances come back to about 1e-5 of their size, the exponent m (about
+// 0.4) to a few units of 1e-6.
+constexpr double kFittedCompliance = 1e-4;
+constexpr double kFittedExponent = 1e-5;
+// A Prony series recovered by the least-squares fit of a 30-point master
+// curve in single precision: each coefficient to about 1e-4 of its size.
+constexpr double kFittedProny = 1e-3;
 
 struct LogCapture {
   std::vector<std::string> records;
@@ -124,9 +132,9 @@ TEST(PowerFit, ReturnsTheGeneratingParametersFromOtherStartValues) {
     const std::vector<float> y = PowerData(t, c.d0, c.d1, c.m);
     LogCapture log;
     const PowerLaw p = POWERFIT(t.data(), y.data(), c.start, c.level, log.writer());
-    EXPECT_NEAR(p.d0, c.d0, 1e-4 * c.d0);
-    EXPECT_NEAR(p.d1, c.d1, 1e-4 * c.d1);
-    EXPECT_NEAR(p.m, c.m, 1e-5);
+    EXPECT_NEAR(p.d0, c.d0, kFittedCompliance * c.d0);
+    EXPECT_NEAR(p.d1, c.d1, kFittedCompliance * c.d1);
+    EXPECT_NEAR(p.m, c.m, kFittedExponent);
     EXPECT_TRUE(log.records.empty());
   }
 }
@@ -137,7 +145,7 @@ TEST(PowerFit, LevelTwoFitsOnlyTheFirstSevenPoints) {
   for (int i = 7; i < 30; ++i) y[i] = 1.0f;  // nonsense beyond the test points
   LogCapture log;
   const PowerLaw p = POWERFIT(t.data(), y.data(), 0.0f, 2, log.writer());
-  EXPECT_NEAR(p.m, 0.3, 1e-5);
+  EXPECT_NEAR(p.m, 0.3, kFittedExponent);
 }
 
 TEST(PowerRefinement, MatchesTheClosedFormOracleOnNoisyData) {
@@ -152,7 +160,8 @@ TEST(PowerRefinement, MatchesTheClosedFormOracleOnNoisyData) {
   ASSERT_GT(oracle.a, 0.001);  // the optimum lies inside the box
   ASSERT_GT(oracle.b, 0.001);
   EXPECT_NEAR(r.finalResidualNorm, oracle.norm, kOracleTolerance * oracle.norm);
-  EXPECT_NEAR(r.solution[2], oracle.m, 1e-6);
+  constexpr double kOracleExponent = 1e-6;  // the oracle's golden-section search over m stops at 1e-7
+  EXPECT_NEAR(r.solution[2], oracle.m, kOracleExponent);
   EXPECT_TRUE(r.accepted);
 }
 
@@ -218,7 +227,7 @@ TEST(PowerRefinement, UnusableStartFailsAndAStartOutsideTheBoxIsProjected) {
 
   float outside[3] = {1.0e-6f, 1.0e-7f, 1.7f};  // m above its upper bound
   EXPECT_EQ(DTRNSPBC_MPOWER(outside, 30, data, log.writer()), 0);
-  EXPECT_NEAR(outside[2], 0.5f, 1e-5f);
+  EXPECT_NEAR(outside[2], 0.5f, kFittedExponent);
   EXPECT_TRUE(log.records.empty());
 }
 
@@ -275,13 +284,13 @@ TEST(Vkfit, RecoversAPronySeriesAtItsOwnRetardationTimes) {
   const PronySeries p = FitProny(truth, 2.0f, 10, log);
   EXPECT_EQ(p.elementCount, 6);
   EXPECT_TRUE(log.records.empty());
-  EXPECT_NEAR(p.C[0], truth.d0, 1e-3 * truth.d0);
+  EXPECT_NEAR(p.C[0], truth.d0, kFittedProny * truth.d0);
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(p.L[k], static_cast<float>(k + 1));
-    EXPECT_NEAR(p.C[k + 1], truth.d[k], 1e-3 * truth.d[k]);
+    EXPECT_NEAR(p.C[k + 1], truth.d[k], kFittedProny * truth.d[k]);
   }
-  EXPECT_NEAR(p.C[5], truth.inverseViscosity, 1e-3 * truth.inverseViscosity);
-  EXPECT_NEAR(p.logEtaV, 11.0, 1e-3);
+  EXPECT_NEAR(p.C[5], truth.inverseViscosity, kFittedProny * truth.inverseViscosity);
+  EXPECT_NEAR(p.logEtaV, 11.0, kFittedProny);
 }
 
 TEST(Vkfit, NegativeCoefficientsFallBackToFewerElementsWithNotices) {
@@ -302,7 +311,8 @@ TEST(Vkfit, NegativeCoefficientsFallBackToFewerElementsWithNotices) {
     EXPECT_FLOAT_EQ(p.L[2], 3.75f);
     EXPECT_EQ(p.L[3], 0.0f);
     for (int k = 0; k < 5; ++k) EXPECT_GT(p.C[k], 0.0f);
-    EXPECT_NEAR(p.logEtaV, std::log10(1.0f / p.C[4]), 1e-6);
+    constexpr double kFloatLog = 1e-6;  // log10 of a float near 1e11: a few float roundings of 11
+    EXPECT_NEAR(p.logEtaV, std::log10(1.0f / p.C[4]), kFloatLog);
   }
   {
     SCOPED_TRACE("two widely spaced elements: two elements");
@@ -312,8 +322,9 @@ TEST(Vkfit, NegativeCoefficientsFallBackToFewerElementsWithNotices) {
     ASSERT_EQ(log.records.size(), 2u);
     EXPECT_EQ(log.records[1], std::string(" ") + notice2);
     EXPECT_EQ(p.elementCount, 4);
-    EXPECT_NEAR(p.L[0], 1.6667f, 1e-4f);
-    EXPECT_NEAR(p.L[1], 3.3333f, 1e-4f);
+    constexpr float kFiveDigits = 1e-4f;  // 5/3 and 10/3 written with five digits
+    EXPECT_NEAR(p.L[0], 1.6667f, kFiveDigits);
+    EXPECT_NEAR(p.L[1], 3.3333f, kFiveDigits);
   }
 }
 
@@ -351,7 +362,8 @@ TEST(Vkfit, ModelChecksStopTheRun) {
 
 TEST(Vkfit, ZeroOrNegativeViscosityTermHasNoLogarithm) {
   LogCapture log;
-  EXPECT_NEAR(CheckedLogViscosity(1.0e-11f, 4, log.writer()), 11.0f, 1e-5f);
+  constexpr float kFloatLog = 1e-5f;  // -log10 of the float 1e-11: a float rounding of 11
+  EXPECT_NEAR(CheckedLogViscosity(1.0e-11f, 4, log.writer()), 11.0f, kFloatLog);
   EXPECT_TRUE(log.records.empty());
   for (float term : {0.0f, -2.0e-11f, std::nanf("")}) {
     LogCapture failed;
@@ -517,9 +529,12 @@ TEST_F(FitStage, SampleCreepTestRecoversItsGeneratingPowerLaw) {
   CreepTest test = GETDATA(folder.PathOf("CREEP.DAT"), 7, 1);
   const MasterCurve curve = MASTER(test, log, MakePowerFit(log));
   const ComplianceFitResult r = FitComplianceModels(curve, 1, {-20, -10, 0}, folder, log);
-  EXPECT_NEAR(r.power.d0, 2.0e-7, 1e-3 * 2.0e-7);
-  EXPECT_NEAR(r.power.d1, 4.5e-8, 1e-3 * 4.5e-8);
-  EXPECT_NEAR(r.power.m, 0.42, 1e-4);
+  // The sample's creep data are printed to four or five digits, and the
+  // master curve shifts them: the power law comes back to about 1e-4.
+  constexpr double kPrintedData = 1e-3;
+  EXPECT_NEAR(r.power.d0, 2.0e-7, kPrintedData * 2.0e-7);
+  EXPECT_NEAR(r.power.d1, 4.5e-8, kPrintedData * 4.5e-8);
+  EXPECT_NEAR(r.power.m, 0.42, kPrintedData * 0.1);
   EXPECT_EQ(r.elementCount, 6);
   for (int k = 0; k < 6; ++k) EXPECT_GT(r.prony.C[k], 0.0f);
   EXPECT_EQ(ReadFile(), ComplyInText({-20, -10, 0}, r.block, 6, r.power));
@@ -531,9 +546,10 @@ TEST(Kelvin, BasisIsOneTheRetardationTermsAndTime) {
   double f[6];
   KELVIN(10.0, f, 6, L);
   EXPECT_EQ(f[0], 1.0);
-  EXPECT_NEAR(f[1], 1.0 - std::exp(-10.0), 1e-7);
-  EXPECT_NEAR(f[2], 1.0 - std::exp(-1.0), 1e-7);
-  EXPECT_NEAR(f[4], 1.0 - std::exp(-0.01), 1e-7);
+  constexpr double kFloatRates = 1e-7;  // the retardation times are floats: 10^L to 6e-8
+  EXPECT_NEAR(f[1], 1.0 - std::exp(-10.0), kFloatRates);
+  EXPECT_NEAR(f[2], 1.0 - std::exp(-1.0), kFloatRates);
+  EXPECT_NEAR(f[4], 1.0 - std::exp(-0.01), kFloatRates);
   EXPECT_EQ(f[5], 10.0);
 }
 

@@ -43,7 +43,8 @@ TEST(LeastSquares, ResidualIsOrthogonalToTheColumns) {
   for (int j = 0; j < 2; ++j) {
     double dot = 0.0;
     for (int i = 0; i < 5; ++i) dot += a[static_cast<std::size_t>(2 * i + j)] * (b[static_cast<std::size_t>(i)] - a[static_cast<std::size_t>(2 * i)] * x[0] - a[static_cast<std::size_t>(2 * i + 1)] * x[1]);
-    EXPECT_NEAR(dot, 0.0, 1e-13);
+    constexpr double kOrthogonal = 1e-13;  // sums of five products of values up to 16
+    EXPECT_NEAR(dot, 0.0, kOrthogonal);
   }
 }
 
@@ -85,8 +86,12 @@ TEST(LeastSquares, AgreesWithLapackOnNoisyRegressions) {
     dgels_("N", &rows, &columns, &nrhs, columnMajor.data(), &rows, rhs.data(), &rows, work.data(), &lwork, &info);
     ASSERT_EQ(info, 0);
     for (int j = 0; j < columns; ++j) {
-      const double scale = std::max(1.0e-6, std::fabs(rhs[static_cast<std::size_t>(j)]));
-      EXPECT_NEAR(x[static_cast<std::size_t>(j)], rhs[static_cast<std::size_t>(j)], 1.0e-8 * scale)
+      // Two factorizations of an ill-conditioned Vandermonde-like system
+      // agree to its condition times the rounding; a floor for zero entries.
+      constexpr double kSmallestScale = 1.0e-6;
+      constexpr double kTwoFactorizations = 1.0e-8;
+      const double scale = std::max(kSmallestScale, std::fabs(rhs[static_cast<std::size_t>(j)]));
+      EXPECT_NEAR(x[static_cast<std::size_t>(j)], rhs[static_cast<std::size_t>(j)], kTwoFactorizations * scale)
           << columns << " columns, coefficient " << j;
     }
   }

@@ -20,6 +20,13 @@ namespace fs = std::filesystem;
 constexpr float kShiftTolerance = 1.0e-6f;
 // Master points are float evaluations of the fitted curves.
 constexpr double kRelativeCompliance = 1.0e-4;
+// Shifts are searched on a grid of 0.05 decade.
+constexpr float kShiftGrid = 0.05f;
+// Log times and log compliances of float evaluations (values up to 6):
+// a few float roundings.
+constexpr double kFloatLog = 1.0e-5;
+// The log of a single float value near 1e5 or 1e-6: one float rounding.
+constexpr double kOneFloatLog = 1.0e-6;
 
 class MasterCurveTest : public master_test::ScratchFolder {
  protected:
@@ -78,9 +85,10 @@ TEST(LevelTwoShifts, FollowTheRegressionOnTheComplianceAt100s) {
   float s1 = 0.0f;
   float s2 = 0.0f;
   LevelTwoShifts(1.0e-6f, s1, s2);
-  EXPECT_NEAR(std::log(145033.0 * 1.0e-6), -1.93079, 5e-6);
-  EXPECT_NEAR(s1, 2.05520, 5e-6);
-  EXPECT_NEAR(s2, 2.97907, 5e-6);
+  constexpr double kHandValue = 5e-6;  // the hand values carry six digits
+  EXPECT_NEAR(std::log(145033.0 * 1.0e-6), -1.93079, kHandValue);
+  EXPECT_NEAR(s1, 2.05520, kHandValue);
+  EXPECT_NEAR(s2, 2.97907, kHandValue);
 }
 
 struct RecoveryCase {
@@ -120,9 +128,10 @@ TEST_F(MasterCurveTest, StraightLinesSampleEachTemperatureOverTheTestRange) {
   CreepTest test = MakeTest(10, Shifted([](double x) { return -6.7 + 0.3 * x; }, {0.0, 1.0, 2.0}));
   const MasterCurve curve = MASTER(test, *log_, NoPowerFit);
   for (int j = 0; j < 3; ++j) {
-    EXPECT_NEAR(curve.reducedTimes[static_cast<std::size_t>(10 * j)], std::pow(10.0, j), 1e-5 * std::pow(10.0, j));
+    EXPECT_NEAR(curve.reducedTimes[static_cast<std::size_t>(10 * j)], std::pow(10.0, j),
+                kFloatLog * std::pow(10.0, j));
     EXPECT_NEAR(curve.reducedTimes[static_cast<std::size_t>(10 * j + 9)], std::pow(10.0, 3 + j),
-                1e-5 * std::pow(10.0, 3 + j));
+                kFloatLog * std::pow(10.0, 3 + j));
   }
 }
 
@@ -134,9 +143,9 @@ TEST_F(MasterCurveTest, OverlapUnderOneDecadeSamplesTheColderCurveBeyondTheTest)
   EXPECT_NEAR(curve.s1, 1.5f, kShiftTolerance);
   EXPECT_NEAR(curve.s2, 3.0f, kShiftTolerance);
   // Temperatures 1 and 2 are sampled up to la + 1 = 2.5, temperature 3 over the test.
-  EXPECT_NEAR(std::log10(curve.reducedTimes[9]), 2.5, 1e-5);
-  EXPECT_NEAR(std::log10(curve.reducedTimes[19]), 2.5 + 1.5, 1e-5);
-  EXPECT_NEAR(std::log10(curve.reducedTimes[29]), 2.0 + 3.0, 1e-5);
+  EXPECT_NEAR(std::log10(curve.reducedTimes[9]), 2.5, kFloatLog);
+  EXPECT_NEAR(std::log10(curve.reducedTimes[19]), 2.5 + 1.5, kFloatLog);
+  EXPECT_NEAR(std::log10(curve.reducedTimes[29]), 2.0 + 3.0, kFloatLog);
 }
 
 TEST_F(MasterCurveTest, MissingPointIsLeftOutOfItsTemperature) {
@@ -167,7 +176,10 @@ TEST_F(MasterCurveTest, DownwardBendingCurveKeepsTheStraightLine) {
                static_cast<float>(concave(3.0))},
               1, test.block, 10, *log_);
   EXPECT_EQ(fit.a, 0.0f);
-  EXPECT_NEAR(fit.b, 0.4 - 0.03 * 3.0, 2e-3);  // slope of the least-squares line of the parabola
+  // The slope of the least-squares line of the parabola over 0..3 is
+  // 0.4 - 0.09 only for evenly spread points; these are spread in log time.
+  constexpr double kUnevenPoints = 2e-3;
+  EXPECT_NEAR(fit.b, 0.4 - 0.03 * 3.0, kUnevenPoints);
 }
 
 TEST_F(MasterCurveTest, FallingComplianceStopsWithTheLogMessage) {
@@ -190,11 +202,14 @@ TEST_F(MasterCurveTest, TimeOfComplianceIsAccurateForATinyQuadraticTerm) {
   for (float logTime : {0.5f, 1.0f, 2.0f, 3.0f}) {
     const double logD = a * double(logTime) * logTime + b * double(logTime) + c;
     const float d = static_cast<float>(std::pow(10.0, logD));
-    EXPECT_NEAR(std::log10(TGC(a, b, c, d, *log_)), logTime, 2e-5) << logTime;
-    EXPECT_NEAR(std::log10(CGT(a, b, c, std::pow(10.0f, logTime))), logD, 1e-6);
+    // A float compliance near 1e-6 holds log D to 3e-8; divided by the
+    // slope 0.3 that is 1e-7 in log time, and the root adds float rounding.
+    constexpr double kInvertedLogTime = 2e-5;
+    EXPECT_NEAR(std::log10(TGC(a, b, c, d, *log_)), logTime, kInvertedLogTime) << logTime;
+    EXPECT_NEAR(std::log10(CGT(a, b, c, std::pow(10.0f, logTime))), logD, kOneFloatLog);
   }
   // The straight line is inverted directly.
-  EXPECT_NEAR(std::log10(TGC(0.0f, 0.3f, -6.7f, std::pow(10.0f, -6.1f), *log_)), 2.0, 1e-5);
+  EXPECT_NEAR(std::log10(TGC(0.0f, 0.3f, -6.7f, std::pow(10.0f, -6.1f), *log_)), 2.0, kFloatLog);
 }
 
 TEST_F(MasterCurveTest, CurvesThatNeverReachACompliancesStopTheRun) {
@@ -221,7 +236,8 @@ TEST_F(MasterCurveTest, ShiftGridPicksTheNearestMultipleOfAFifthDecade) {
     const ShiftResult result = GETSHIFT(cold, warm, 10, e1, e2, *log_);
     EXPECT_NEAR(result.shift, std::round(trueShift / 0.05f) * 0.05f, kShiftTolerance) << trueShift;
     const float gap = trueShift - result.shift;
-    EXPECT_NEAR(result.err, 5.0f * gap * gap, 1e-4f);
+    constexpr float kFloatSquares = 1e-4f;  // a float sum of ten squared log-time gaps
+    EXPECT_NEAR(result.err, 5.0f * gap * gap, kFloatSquares);
   }
 }
 
@@ -236,7 +252,8 @@ TEST_F(MasterCurveTest, CrossingCurvesGiveOppositeShiftsWhenSwapped) {
   const ShiftResult backward = GETSHIFT(steep, flat, 10, e1, e2, *log_);
   EXPECT_NE(forward.shift, 0.0f);
   EXPECT_NEAR(forward.shift, -backward.shift, kShiftTolerance);
-  EXPECT_NEAR(forward.err, backward.err, 1e-5f);
+  constexpr float kFloatSquares = 1e-5f;  // the same squared gaps summed in another order
+  EXPECT_NEAR(forward.err, backward.err, kFloatSquares);
   EXPECT_EQ(e1, 0.0f);
   EXPECT_EQ(e2, 0.0f);
 }
@@ -254,8 +271,8 @@ TEST_F(MasterCurveTest, DoubleKinkPairsTheOuterCurvesDirectly) {
   EXPECT_EQ(LogText(), " ALERT: DOUBLE KINK CURVE, USING ALTERNATIVE SHIFTING PROCEDURE\n");
   EXPECT_NEAR(curve.s2, 2.0f, kShiftTolerance);
   // The combined curve of temperatures 1 and 3 went through the data block.
-  EXPECT_NEAR(std::log10(test.block.times[19]), 5.0, 1e-6);
-  EXPECT_NEAR(std::log10(test.block.compliances[19]), -6.7 + 0.3 * 5.0, 1e-5);
+  EXPECT_NEAR(std::log10(test.block.times[19]), 5.0, kOneFloatLog);
+  EXPECT_NEAR(std::log10(test.block.compliances[19]), -6.7 + 0.3 * 5.0, kFloatLog);
 }
 
 }  // namespace
@@ -269,11 +286,14 @@ TEST_F(MasterCurveTest, SampleMixShiftsMatchTheCurveItWasMadeFrom) {
   // S = 0, 1.3 and 2.55 decades at -20, -10 and 0 C.
   CreepTest test = GETDATA(std::string(SOURCE_ROOT) + "/examples/master/CREEP.DAT", 7, 1);
   const MasterCurve curve = MASTER(test, *log_, NoPowerFit);
-  EXPECT_NEAR(curve.s1, 1.3f, 0.05f + kShiftTolerance);
-  EXPECT_NEAR(curve.s2, 2.55f, 0.05f + kShiftTolerance);
+  EXPECT_NEAR(curve.s1, 1.3f, kShiftGrid + kShiftTolerance);
+  EXPECT_NEAR(curve.s2, 2.55f, kShiftGrid + kShiftTolerance);
+  // A shift one grid step off moves a compliance by up to 0.42 x 0.05
+  // decade, 5 %.
+  constexpr double kOneGridStep = 0.05;
   for (std::size_t k = 0; k < 30; ++k) {
     const double expected = 2.0e-7 + 4.5e-8 * std::pow(curve.reducedTimes[k], 0.42);
-    EXPECT_NEAR(curve.compliances[k] / expected, 1.0, 0.05) << "point " << k;
+    EXPECT_NEAR(curve.compliances[k] / expected, 1.0, kOneGridStep) << "point " << k;
   }
 }
 

@@ -154,8 +154,9 @@ TEST(Pythag, IsTheHypotenuseWithoutOverflow) {
   EXPECT_EQ(PYTHAG(3.0, 4.0), 5.0);
   EXPECT_EQ(PYTHAG(-3.0, 4.0), 5.0);
   EXPECT_EQ(PYTHAG(0.0, 0.0), 0.0);
-  EXPECT_NEAR(PYTHAG(3.0e300, 4.0e300), 5.0e300, 1.0e285);
-  EXPECT_NEAR(PYTHAG(3.0e-300, 4.0e-300), 5.0e-300, 1.0e-315);
+  constexpr double kRelative = 1e-15;  // a rounding or two of the scaled square root
+  EXPECT_NEAR(PYTHAG(3.0e300, 4.0e300), 5.0e300, kRelative * 5.0e300);
+  EXPECT_NEAR(PYTHAG(3.0e-300, 4.0e-300), 5.0e-300, kRelative * 5.0e-300);
 }
 
 TEST(Svdfit, RecoversAQuadraticAndZeroesAnEmptyBasisColumn) {
@@ -169,10 +170,12 @@ TEST(Svdfit, RecoversAQuadraticAndZeroesAnEmptyBasisColumn) {
   float chisq = -1.0f;
   SVDFIT(x.data(), y.data(), sig.data(), 12, a, 3, u.data(), v.data(), w.data(), 12, 4, chisq,
          FPOLY);
-  EXPECT_NEAR(a[0], 1.5f, 1e-5f);
-  EXPECT_NEAR(a[1], -0.75f, 1e-5f);
-  EXPECT_NEAR(a[2], 0.5f, 1e-5f);
-  EXPECT_LT(chisq, 1e-9f);
+  constexpr float kFloatFit = 1e-5f;  // exact data in floats: the coefficients to float rounding
+  EXPECT_NEAR(a[0], 1.5f, kFloatFit);
+  EXPECT_NEAR(a[1], -0.75f, kFloatFit);
+  EXPECT_NEAR(a[2], 0.5f, kFloatFit);
+  constexpr float kExactDataChiSquare = 1e-9f;  // twelve float residuals of about 1e-7
+  EXPECT_LT(chisq, kExactDataChiSquare);
 
   // A basis whose middle function is identically zero.
   auto basis = [](double t, double* f, int) {
@@ -192,14 +195,15 @@ TEST(Gaussj, InvertsAndSolvesWithFullPivoting) {
   const float original[9] = {0, 2, 1, 1, 1, 1, 2, 1, 3};
   float b[6] = {3, 1, 3, 2, 6, 3};  // two right-hand sides, 3 x 2
   GAUSSJ(a, 3, 3, b, 2, 2);
+  constexpr float kFloatSolve = 1e-6f;  // a well-conditioned 3 x 3 system in floats
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       float s = 0.0f;
       for (int k = 0; k < 3; ++k) s += original[i * 3 + k] * a[k * 3 + j];
-      EXPECT_NEAR(s, i == j ? 1.0f : 0.0f, 1e-6f);
+      EXPECT_NEAR(s, i == j ? 1.0f : 0.0f, kFloatSolve);
     }
   // First right-hand side solved by x = (1, 1, 1).
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(b[i * 2], 1.0f, 1e-6f);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(b[i * 2], 1.0f, kFloatSolve);
 }
 
 TEST(Gaussj, SingularMatrixShowsItsMessageAndNeverWaitsWithoutATerminal) {
@@ -255,8 +259,10 @@ TEST(Mrqmin, ExactPowerLawDataDriveChiSquareToZeroAndTheFinalSolveKeepsParameter
   MrqWork work;
   for (int call = 0; call < 200 && !(chisq < 1.0e-30f && call > 0); ++call)
     MRQMIN(x.data(), y.data(), 20, a, 3, lista, 3, covar, alpha, 3, chisq, model, alamda, work);
-  EXPECT_LT(chisq, 1.0e-10f);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], truth[k], 1e-4f);
+  constexpr float kConvergedChiSquare = 1.0e-10f;  // twenty float residuals near rounding
+  EXPECT_LT(chisq, kConvergedChiSquare);
+  constexpr float kConvergedFit = 1e-4f;  // stopped at chi-square 1e-10 on exact float data
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], truth[k], kConvergedFit);
 
   const float before[3] = {a[0], a[1], a[2]};
   alamda = 0.0f;
@@ -267,7 +273,10 @@ TEST(Mrqmin, ExactPowerLawDataDriveChiSquareToZeroAndTheFinalSolveKeepsParameter
     for (int j = 0; j < 3; ++j) {
       double s = 0.0;
       for (int k = 0; k < 3; ++k) s += double(alpha[i * 3 + k]) * double(covar[k * 3 + j]);
-      EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-2);
+      // The covariance is the float inverse of a curvature matrix whose
+      // condition is near 1e4: the product meets the identity to 1e-2.
+      constexpr double kFloatInverse = 1e-2;
+      EXPECT_NEAR(s, i == j ? 1.0 : 0.0, kFloatInverse);
     }
 }
 

@@ -147,7 +147,8 @@ TEST(Interconversion, RootsComeSortedByRealPartWellBelowTheIterationCap) {
   ASSERT_EQ(roots.size(), 3u);
   const float expected[] = {-10.0f, -0.1f, -0.001f};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(roots[i].real(), expected[i], 1.0e-5f * std::fabs(expected[i]));
+    constexpr float kWellSeparatedRoot = 1.0e-5f;  // real roots four decades apart: a few float roundings
+    EXPECT_NEAR(roots[i].real(), expected[i], kWellSeparatedRoot * std::fabs(expected[i]));
     EXPECT_EQ(roots[i].imag(), 0.0f);
   }
   // The step-size test ends a new root long before the cap of 100.

@@ -123,7 +123,8 @@ TEST_F(ModelStageRun, SampleFolderGivesEveryOutput) {
     if (i + 1 < crack.size()) {
       EXPECT_EQ(month, static_cast<double>(i));
     } else {
-      EXPECT_NEAR(month, 1095.0 / 30.4166, 1.0e-5);
+      constexpr double kPrintedMonth = 1.0e-5;  // the month is printed with about seven digits
+      EXPECT_NEAR(month, 1095.0 / 30.4166, kPrintedMonth);
     }
     EXPECT_GE(depth, lastDepth);
     EXPECT_GE(amount, lastAmount);
@@ -204,7 +205,8 @@ TEST_F(ModelStageRun, PassesGoOnUntilTheFinalRecordWhenTheHoursAreNotWholeDays) 
   std::istringstream in(crack[1]);
   double month = 0.0;
   in >> month;
-  EXPECT_NEAR(month, 5.0 / 30.4166, 1.0e-6);
+  constexpr double kPrintedMonth = 1.0e-6;  // the month is printed with about seven digits
+  EXPECT_NEAR(month, 5.0 / 30.4166, kPrintedMonth);
   EXPECT_EQ(Lines(Read("STRAIN.OUT")).size(), 2u + 5u * 36u);
 }
 

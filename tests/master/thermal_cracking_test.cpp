@@ -165,7 +165,8 @@ TEST(ThermalStress, ConstantCoolingRateFollowsTheClosedFormRelaxationResponse) {
   const double stress48 = run.table.At(48, 1);
   const int expectedStrain = static_cast<int>(stress48 / oneHour * 1.0e6);
   const int written = std::stoi(lines[47].substr(18, 5));
-  EXPECT_NEAR(written, expectedStrain, 1);
+  constexpr int kTruncation = 1;  // both truncate to whole microstrain from float and double stresses
+  EXPECT_NEAR(written, expectedStrain, kTruncation);
   EXPECT_EQ(lines[47].substr(0, 18), " h48              ");
 }
 
@@ -217,8 +218,10 @@ TEST(CrackGrowth, StageBoundariesOfASixInchLayer) {
   EXPECT_FLOAT_EQ(law.boundary[3], 3.25f);
   EXPECT_EQ(law.boundary[4], 6.0f);
   EXPECT_FLOAT_EQ(law.parisExponent, 2.4f);
+  constexpr double kFloatPower = 1.0e-5;  // a power of ten of a float exponent near 2: float rounding
   EXPECT_NEAR(law.parisCoefficient,
-              std::pow(10.0, 4.389 - 2.52 * std::log10(10000.0 * 400.0 * 2.4 * 4.7541027e-5)), 1.0e-5 * law.parisCoefficient);
+              std::pow(10.0, 4.389 - 2.52 * std::log10(10000.0 * 400.0 * 2.4 * 4.7541027e-5)),
+              kFloatPower * law.parisCoefficient);
 }
 
 TEST(CrackGrowth, AmountRunsFromZeroToTwoHundredAtFullDepth) {
@@ -226,7 +229,9 @@ TEST(CrackGrowth, AmountRunsFromZeroToTwoHundredAtFullDepth) {
   EXPECT_FLOAT_EQ(CrackAmount(6.0f, 6.0f), 200.0f);
   EXPECT_EQ(CrackAmount(1.0e-9f, 6.0f), 0.0f);  // x beyond 12 standard deviations
   // One standard deviation of log depth below full depth.
-  EXPECT_NEAR(CrackAmount(6.0f / std::pow(10.0f, 0.7687990f), 6.0f), 400.0 * 0.5 * std::erfc(1.0 / std::sqrt(2.0)), 1.0e-3);
+  constexpr double kFloatAmount = 1.0e-3;  // an amount near 63 from a float normal distribution
+  EXPECT_NEAR(CrackAmount(6.0f / std::pow(10.0f, 0.7687990f), 6.0f), 400.0 * 0.5 * std::erfc(1.0 / std::sqrt(2.0)),
+              kFloatAmount);
 }
 
 // A stress table of `days` days whose hours all carry `stress` at every depth.
@@ -265,7 +270,8 @@ TEST(CrackGrowth, StrengthReachedEveryNightMovesTheCrackOneBoundaryADay) {
   EXPECT_EQ(state.depth, 6.0f);
   const std::vector<Record> records = Records(text);
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_NEAR(records[0].month, 4.0 / 30.4166, 1.0e-6);
+  constexpr double kPrintedMonth = 1.0e-6;  // the month is printed with about seven digits
+  EXPECT_NEAR(records[0].month, 4.0 / 30.4166, kPrintedMonth);
   EXPECT_EQ(records[0].depth, 6.0);
   EXPECT_EQ(records[0].amount, 200.0);
   EXPECT_NE(text.find('.'), std::string::npos);  // the final month is a real
@@ -305,7 +311,8 @@ TEST(CrackGrowth, OneParisLawStepFromAHandComputedStressRange) {
   const double deltaK = k * (250.0 - 40.0) / 10.0 * K1;
   const double growth = k * A * std::pow(0.03475 * deltaK, n) / 25.4;
   ASSERT_GT(growth, 1.0e-6);
-  EXPECT_NEAR(state.depth, growth, 1.0e-4 * growth);
+  constexpr double kFloatGrowth = 1.0e-4;  // the model grows the crack in floats through powers near 2.6
+  EXPECT_NEAR(state.depth, growth, kFloatGrowth * growth);
 }
 
 TEST(CrackGrowth, MonthlyRecordsCarryTheMonthAsAnInteger) {
@@ -323,7 +330,8 @@ TEST(CrackGrowth, MonthlyRecordsCarryTheMonthAsAnInteger) {
     EXPECT_EQ(records[month - 1].depth, 0.0);
     EXPECT_EQ(records[month - 1].amount, 0.0);
   }
-  EXPECT_NEAR(records[3].month, 100.0 / 30.4166, 1.0e-6);
+  constexpr double kPrintedMonth = 1.0e-6;  // the month is printed with about seven digits
+  EXPECT_NEAR(records[3].month, 100.0 / 30.4166, kPrintedMonth);
   EXPECT_EQ(state.dayCount, 100);
 }
 

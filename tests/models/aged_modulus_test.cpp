@@ -172,7 +172,8 @@ TEST(AgedPenetrationIndex, TypicalBinderHardensWithAge) {
   const double aged = velmo::AgedPenetrationIndex(1, mix, 60.0, 70.0, 0.5, 120);
   EXPECT_GT(fresh, -3.0);
   EXPECT_LT(fresh, 5.0);
-  EXPECT_NEAR(fresh, -0.0734, 5e-4);  // hand evaluation of the formulas
+  constexpr double kHandValue = 5e-4;  // the hand evaluation of the formulas carries three digits
+  EXPECT_NEAR(fresh, -0.0734, kHandValue);
   EXPECT_LT(aged, fresh);
   // The temperature argument plays no part.
   EXPECT_EQ(velmo::AgedPenetrationIndex(1, mix, 60.0, 10.0, 0.5, 120), aged);

@@ -61,9 +61,12 @@ TEST(Aging, DepthLawComposesFromTheParameterFunctions) {
   const double eta0 = aging.viscosity * 1e8;
   const double surface = aging.SurfaceViscosity(t);
   const double expected = (surface * (4.0 + e) - e * eta0 * (1.0 - 4.0 * z)) / (4.0 * (1.0 + e * z)) * 1e-8;
-  EXPECT_NEAR(aging.ViscosityAtDepth(t, z), expected, expected * 1e-15);
-  EXPECT_NEAR(e, 23.83 * std::exp(-0.0308 * 55.0), 1e-15);
-  EXPECT_NEAR(aging.ParamB(), 0.197725 + 0.068384 * std::log10(aging.ParamC()), 1e-15);
+  // The same closed forms evaluated twice: a rounding or two of values of
+  // order 1 to 10.
+  constexpr double kSameFormula = 1e-15;
+  EXPECT_NEAR(aging.ViscosityAtDepth(t, z), expected, expected * kSameFormula);
+  EXPECT_NEAR(e, 23.83 * std::exp(-0.0308 * 55.0), kSameFormula);
+  EXPECT_NEAR(aging.ParamB(), 0.197725 + 0.068384 * std::log10(aging.ParamC()), kSameFormula);
   EXPECT_EQ(aging.NullViscosity(3.0, 4.0), 0.0);
 }
 
@@ -79,7 +82,8 @@ TEST(Aging, ColdClimateFallsBackToTheUnagedViscosityAndWarnsOnce) {
   const velmo::Aging_Subs aging(eta, 60.0, 20.0);
   const double e = aging.DepthParameter();
   const double raw = (aging.SurfaceViscosity(12.0) * (4.0 + e) - e * eta * 1e8) / 4.0 * 1e-8;
-  ASSERT_NEAR(raw, -38.84, 0.01);
+  constexpr double kFourDigits = 0.01;  // the value as written has four digits
+  ASSERT_NEAR(raw, -38.84, kFourDigits);
 
   velmo::ResetModelWarnings();
   testing::internal::CaptureStderr();
@@ -108,8 +112,12 @@ TEST(FitViscosityLine, RecoversAStraightLineInRankineOf459Point6) {
   std::array<double, 3> values{};
   for (int k = 0; k < 3; ++k) values[k] = a + vts * std::log10(temperatures[k] + 459.6);
   const auto [fitA, fitVts] = velmo::FitViscosityLine(temperatures, values);
-  EXPECT_NEAR(fitA, a, 1e-11);
-  EXPECT_NEAR(fitVts, vts, 1e-11);
+  // Three exact points of a line in log10(T + 459.6), whose values near 3
+  // are fitted through normal equations: a few roundings of 1e-13 times
+  // their condition.
+  constexpr double kExactLineFit = 1e-11;
+  EXPECT_NEAR(fitA, a, kExactLineFit);
+  EXPECT_NEAR(fitVts, vts, kExactLineFit);
 }
 
 TEST(FitViscosityLine, IsTheLeastSquaresLineOfThreeScatteredPoints) {
@@ -124,6 +132,9 @@ TEST(FitViscosityLine, IsTheLeastSquaresLineOfThreeScatteredPoints) {
     sum += residual;
     moment += residual * u;
   }
-  EXPECT_NEAR(sum, 0.0, 1e-12);
-  EXPECT_NEAR(moment, 0.0, 1e-12);
+  // Least-squares residuals sum to zero and are orthogonal to the abscissa,
+  // up to the rounding of sums of values of order 1.
+  constexpr double kNormalEquations = 1e-12;
+  EXPECT_NEAR(sum, 0.0, kNormalEquations);
+  EXPECT_NEAR(moment, 0.0, kNormalEquations);
 }

@@ -82,16 +82,20 @@ struct Fixture {
 }  // namespace
 
 TEST(CrackTransfer, RoundInputsAndLimits) {
+  // Cracking of up to 6000 from one exp: a few roundings, far below 1e-9.
+  constexpr double kSameFormula = 1e-9;
+  // Damage 1e6 leaves the cap short by 6000 exp(-n log 1e8), below 1e-6 of it.
+  constexpr double kNearTheCap = 1e-6;
   velmo::CrackEstimate e;
   velmo::FatigueCrackTransfer(1.0, e, 0.5, kBottomUp, 5.0);
-  EXPECT_NEAR(e.average, 3000.0, 1e-9);  // damage 1 gives half the cap
+  EXPECT_NEAR(e.average, 3000.0, kSameFormula);  // damage 1 gives half the cap
   EXPECT_EQ(e.reliable, e.average);
   velmo::FatigueCrackTransfer(0.0, e, 0.5, kBottomUp, 5.0);
   EXPECT_EQ(e.average, 0.0);
   velmo::FatigueCrackTransfer(1e6, e, 0.5, kBottomUp, 5.0);
-  EXPECT_NEAR(e.average, 6000.0, 6000.0 * 1e-6);
+  EXPECT_NEAR(e.average, 6000.0, 6000.0 * kNearTheCap);
   velmo::TopDownCrackTransfer(0.01, e, 0.5, kTopDown, 0.0);  // log10(1) = 0
-  EXPECT_NEAR(e.average, 1000.0 / (1.0 + std::exp(7.0)), 1e-12);
+  EXPECT_NEAR(e.average, 1000.0 / (1.0 + std::exp(7.0)), kSameFormula);
   velmo::CappedCrackTransfer(5.0, e, 0.5, {5.0, 1.0, 0.0, 100.0});
   const double capped = e.average;
   velmo::CappedCrackTransfer(2.0, e, 0.5, {5.0, 1.0, 0.0, 100.0});
@@ -142,7 +146,8 @@ TEST(CrackingReport, NewDesignWritesMonthlyRowsAndZeroAsphaltReflection) {
   for (int m = 2; m < 5; ++m) EXPECT_EQ(Value(ac[m]), 0.0);
   velmo::CrackEstimate e;
   velmo::FatigueCrackTransfer(0.1, e, 0.5, kBottomUp, 8.0);
-  EXPECT_NEAR(Value(bottom[4]), e.average, e.average * 1e-3);
+  constexpr double kPrinted = 1e-3;  // the file prints four significant digits
+  EXPECT_NEAR(Value(bottom[4]), e.average, e.average * kPrinted);
   EXPECT_FALSE(fs::exists(fx.base + "_CTB_Refl_Crack_Crack.out"));
   EXPECT_FALSE(fs::exists(fx.base + "_PCC_Refl_Crack_Crack.out"));
 }

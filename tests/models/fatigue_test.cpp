@@ -79,9 +79,14 @@ TEST(AsphaltFatigue, TopDownDamageKeepsTheCubicWhilePositiveAndStaysContinuousTo
   // damage goes to 0 there and rises continuously to the thick-layer value.
   const double root = 14.459040669218384;
   const double thick = TopDownDamage(14.5);
-  EXPECT_NEAR(TopDownDamage(14.5 - 1e-9), thick, 1e-7 * thick) << "continuous at 14.5 in";
-  EXPECT_NEAR(TopDownDamage(root + 1e-6), 0.0, 1e-3 * thick) << "continuous at the root";
-  EXPECT_NEAR(TopDownDamage(root - 1e-6), 0.0, 1e-3 * thick) << "continuous at the root";
+  // 1e-9 in below 14.5 in the bridge is 1e-9 / 0.041 of the way from its end.
+  constexpr double kBridgeEnd = 1e-7;
+  // 1e-6 in either side of the root the damage is about 9e-6 / 0.235 of the
+  // thick-layer value (the cubic's slope is about -9 per inch).
+  constexpr double kNearTheRoot = 1e-3;
+  EXPECT_NEAR(TopDownDamage(14.5 - 1e-9), thick, kBridgeEnd * thick) << "continuous at 14.5 in";
+  EXPECT_NEAR(TopDownDamage(root + 1e-6), 0.0, kNearTheRoot * thick) << "continuous at the root";
+  EXPECT_NEAR(TopDownDamage(root - 1e-6), 0.0, kNearTheRoot * thick) << "continuous at the root";
   // On a fine grid: never negative, never a jump. The damage is steepest
   // where the cubic falls to its root (slope about -9 per inch against the
   // thick-layer value 0.235), so a 0.001 in step moves it by about 4 % of

@@ -43,14 +43,17 @@ TEST(NormalCdf, AgreesWithTheErrorFunctionOverEveryBranch) {
 
 TEST(NormalCdf, IsSymmetricAboutZero) {
   for (double x : {0.1, 0.66, 0.67, 1.5, 3.9, 4.1, 6.0}) {
-    EXPECT_NEAR(velmo::NormalCdf(-x), 1.0 - velmo::NormalCdf(x), 1e-16) << "x = " << x;
+    constexpr double kOneRounding = 1e-16;  // 1 - P carries the rounding of P near 1
+    EXPECT_NEAR(velmo::NormalCdf(-x), 1.0 - velmo::NormalCdf(x), kOneRounding) << "x = " << x;
   }
 }
 
 TEST(InverseNormalCdf, MatchesHighPrecisionValuesAndIsOddAboutOneHalf) {
   EXPECT_EQ(velmo::InverseNormalCdf(0.5), 0.0);
-  EXPECT_NEAR(velmo::InverseNormalCdf(0.975), 1.959963984540054, 1e-14);
-  EXPECT_NEAR(velmo::InverseNormalCdf(0.9), 1.2815515655446004, 1e-14);
+  // The refined inverse is good to a few ulps of values near 2.
+  constexpr double kRefinedInverse = 1e-14;
+  EXPECT_NEAR(velmo::InverseNormalCdf(0.975), 1.959963984540054, kRefinedInverse);
+  EXPECT_NEAR(velmo::InverseNormalCdf(0.9), 1.2815515655446004, kRefinedInverse);
   // Probabilities whose complement is exact in binary, tail and central.
   for (double p : {0x1p-40, 0x1p-20, 0x1p-6, 3.0 / 128.0, 0.125, 0.25, 0.375, 0.4921875}) {
     EXPECT_EQ(velmo::InverseNormalCdf(1.0 - p), -velmo::InverseNormalCdf(p))
@@ -67,7 +70,9 @@ TEST(InverseNormalCdf, RoundTripsThroughTheDistributionFunction) {
     EXPECT_NEAR(back, p, tol) << "p = " << p;
   }
   for (double x : {-7.0, -3.0, -0.5, 0.0, 0.5, 2.0, 3.5}) {
-    EXPECT_NEAR(velmo::InverseNormalCdf(velmo::NormalCdf(x)), x, 1e-9) << "x = " << x;
+    // Down to -7 the probability is near 1e-12, whose own rounding limits x.
+    constexpr double kRoundTrip = 1e-9;
+    EXPECT_NEAR(velmo::InverseNormalCdf(velmo::NormalCdf(x)), x, kRoundTrip) << "x = " << x;
   }
 }
 
@@ -87,18 +92,20 @@ TEST(PavementTemperature, SpreadIsFlatBelowFiveDegrees) {
     EXPECT_NE(velmo::PavementTempStdDev(60.0, z), atFive);
   }
   // Hand value: T = 100, z = 0: 3.896 / (1 - 0.412422 * 2).
-  EXPECT_NEAR(velmo::PavementTempStdDev(100.0, 0.0), 3.896 / (1.0 - 0.824844), 1e-12);
+  constexpr double kSameFormula = 1e-12;  // values near 20 (deg F) computed twice
+  EXPECT_NEAR(velmo::PavementTempStdDev(100.0, 0.0), 3.896 / (1.0 - 0.824844), kSameFormula);
 }
 
 TEST(PavementTemperature, QuintilesSpreadSymmetricallyAboutTheMean) {
   const double t = 70.0, z = 2.0;
   const double mean = t * (1.0 + 1.0 / 6.0) - 34.0 / 6.0 + 6.0;
   const double sigma = velmo::PavementTempStdDev(t, z);
-  EXPECT_NEAR(velmo::PavementTempQuintile(3, t, z), mean, 1e-12);
+  constexpr double kSameFormula = 1e-12;  // temperatures near 80 deg F computed twice
+  EXPECT_NEAR(velmo::PavementTempQuintile(3, t, z), mean, kSameFormula);
   EXPECT_NEAR(velmo::PavementTempQuintile(1, t, z) + velmo::PavementTempQuintile(5, t, z),
-              2.0 * mean, 1e-12);
-  EXPECT_NEAR(velmo::PavementTempQuintile(5, t, z) - mean, 1.28155 * sigma, 1e-12);
-  EXPECT_NEAR(velmo::PavementTempQuintile(4, t, z) - mean, 0.5244 * sigma, 1e-12);
+              2.0 * mean, kSameFormula);
+  EXPECT_NEAR(velmo::PavementTempQuintile(5, t, z) - mean, 1.28155 * sigma, kSameFormula);
+  EXPECT_NEAR(velmo::PavementTempQuintile(4, t, z) - mean, 0.5244 * sigma, kSameFormula);
   for (int q = 1; q < 5; ++q) {
     EXPECT_LT(velmo::PavementTempQuintile(q, t, z), velmo::PavementTempQuintile(q + 1, t, z));
   }

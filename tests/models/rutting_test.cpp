@@ -49,7 +49,8 @@ TEST(UnboundRutting, StrainHardeningGivesTheSameStrainInOneStepOrTwo) {
     twice = velmo::UnboundRuttingSubgrade(0, 0, 0, 0, 0, 2000.0, 12000.0, 15.0, 2e-4, twice,
                                           kUnbound, 10.0, 1.9, form);
     EXPECT_GT(once, 0.0);
-    EXPECT_NEAR(twice, once, once * 1e-9) << form;
+    constexpr double kStepSplitting = 1e-9;  // the strain hardening round trip through exp and log
+    EXPECT_NEAR(twice, once, once * kStepSplitting) << form;
   }
 }
 

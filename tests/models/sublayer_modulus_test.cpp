@@ -177,7 +177,8 @@ TEST(SublayerModulus, UndefinedReferenceModulusCountsAsTheBareDepth) {
   double above = 0.0;
   for (int k = 0; k < 3; ++k) {
     const double d = velmo::EffectiveLoadLength(above + fx.thickness[k] / 2.0, 2, 5.99, 51.6);
-    EXPECT_NEAR(fx.frequencies[k], 17.6 * 45.0 / d, 1e-12 * fx.frequencies[k]) << "k = " << k;
+    constexpr double kSameFormula = 1e-12;  // the same quotient computed twice
+    EXPECT_NEAR(fx.frequencies[k], 17.6 * 45.0 / d, kSameFormula * fx.frequencies[k]) << "k = " << k;
     above += fx.thickness[k];
   }
 }
@@ -300,19 +301,23 @@ TEST(SublayerModulus, RefusesIndicesOutsideItsTables) {
 TEST(EffectiveLoadLength, PiecesMeetAndTheTandemCaseMatchesTheGeneralForm) {
   const double s = 51.6, a = 5.99;
   const double a0 = s / 2.0 - a;
+  // Lengths of 20 to 400 in through powers of ten of logarithms: the
+  // pieces meet to about 1e-12 of their size.
+  constexpr double kPiecesMeet = 1e-9;
   for (int axles : {2, 3, 4}) {
     const double deep = 2.0 * s * (axles - 1);
     EXPECT_NEAR(velmo::EffectiveLoadLength(std::nextafter(a0, 1e9), axles, a, s), 2.0 * (a0 + a),
-                1e-9);
+                kPiecesMeet);
     EXPECT_NEAR(velmo::EffectiveLoadLength(std::nextafter(deep, 0.0), axles, a, s),
-                (axles - 1) * s + 2.0 * a + 2.0 * deep, 1e-9);
+                (axles - 1) * s + 2.0 * a + 2.0 * deep, kPiecesMeet);
     const double k = velmo::EffectiveLengthExponent(a, s, axles);
     const double z = (a0 + deep) / 2.0;
     EXPECT_NEAR(std::pow(10.0, velmo::EffectiveLengthIntercept(a, s, k) + k * std::log10(z)),
-                velmo::EffectiveLoadLength(z, axles, a, s), 1e-9);
+                velmo::EffectiveLoadLength(z, axles, a, s), kPiecesMeet);
   }
   EXPECT_EQ(velmo::EffectiveLoadLength(30.0, 1, a, s), 2.0 * (30.0 + a));
   // Tandem: d = s at a0 and 5s + 2a at 2s.
-  EXPECT_NEAR(velmo::EffectiveLoadLength(a0, 2, a, s), s, 1e-12);
-  EXPECT_NEAR(velmo::EffectiveLoadLength(2.0 * s, 2, a, s), 5.0 * s + 2.0 * a, 1e-12);
+  constexpr double kAtTheEnds = 1e-12;  // 10^(log s) and its like: a rounding or two of 50 to 270 in
+  EXPECT_NEAR(velmo::EffectiveLoadLength(a0, 2, a, s), s, kAtTheEnds);
+  EXPECT_NEAR(velmo::EffectiveLoadLength(2.0 * s, 2, a, s), 5.0 * s + 2.0 * a, kAtTheEnds);
 }

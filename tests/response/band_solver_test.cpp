@@ -10,6 +10,10 @@
 namespace velmo {
 namespace {
 
+// A residual of an eliminated system against the size of its terms: a few
+// roundings of the largest product in a row.
+constexpr double kResidualPerTerm = 1e-12;
+
 double& At(double* matrix, int N, int r, int c) { return matrix[(c - 1) * N + (r - 1)]; }
 
 // A layer system with moderate growth factors for one m (depths in radii).
@@ -63,7 +67,7 @@ TEST(BandSolver, LayerSystemSolutionSatisfiesEveryCondition) {
           sum += At(full.data(), N, r, c) * band.solution[c];
           scale += std::fabs(At(full.data(), N, r, c) * band.solution[c]);
         }
-        EXPECT_NEAR(sum, r == 1 ? 1.0 : 0.0, 1e-12 * std::max(1.0, scale))
+        EXPECT_NEAR(sum, r == 1 ? 1.0 : 0.0, kResidualPerTerm * std::max(1.0, scale))
             << "bond " << bond << ", m " << m << ", row " << r;
       }
     }
@@ -246,7 +250,7 @@ TEST(BandSolver, StiffLayerOverSoftOneNeedsTheScaledUnknownsAtLargeM) {
       sum += At(full.data(), 24, r, c) * scaled[c];
       scale += std::fabs(At(full.data(), 24, r, c) * scaled[c]);
     }
-    EXPECT_NEAR(sum, r == 1 ? 1.0 : 0.0, 1e-12 * std::max(1.0, scale)) << "row " << r;
+    EXPECT_NEAR(sum, r == 1 ? 1.0 : 0.0, kResidualPerTerm * std::max(1.0, scale)) << "row " << r;
   }
 }
 
@@ -258,7 +262,8 @@ TEST(BandSolver, FrictionlessInterfaceRowIsShearFreeAndBondedFormsCoincideAtOne)
   ROWCOEF(sys, 4, 1, partial, 1, 8);
   ROWCOEF(sys, 2, 1, shear, 1, 8);
   // With bond 0 the row is (m / a) times the shear of layer 1 at the interface.
-  for (int c = 1; c <= 4; ++c) EXPECT_NEAR(partial[c], 1.3 / 5.0 * shear[c], 1e-15) << c;
+  constexpr double kOneProduct = 1e-15;  // coefficients of order 1 scaled once
+  for (int c = 1; c <= 4; ++c) EXPECT_NEAR(partial[c], 1.3 / 5.0 * shear[c], kOneProduct) << c;
   for (int c = 5; c <= 8; ++c) EXPECT_EQ(partial[c], 0.0);
 
   WorkingLayerSystem bonded = ThreeLayers(1.0), justBelow = ThreeLayers(0.99999);
@@ -269,7 +274,11 @@ TEST(BandSolver, FrictionlessInterfaceRowIsShearFreeAndBondedFormsCoincideAtOne)
   double a[20] = {}, b[20] = {};
   ROWCOEF(bonded, 4, 1, a, 1, 8);
   ROWCOEF(justBelow, 4, 1, b, 1, 8);  // 0.99999 is not above 0.99999f: partial form
-  for (int c = 1; c <= 8; ++c) EXPECT_NEAR(a[c], b[c], 1e-9 * std::fabs(a[c]) + 1e-18) << c;
+  // The partial form at a bond of 0.99999 meets the bonded form to 1e-9 of
+  // each coefficient; an absolute floor for the zero entries.
+  constexpr double kBondedForms = 1e-9;
+  constexpr double kZeroEntry = 1e-18;
+  for (int c = 1; c <= 8; ++c) EXPECT_NEAR(a[c], b[c], kBondedForms * std::fabs(a[c]) + kZeroEntry) << c;
 }
 
 TEST(BandSolver, MatchesDenseEliminationOnARandomBandedSystem) {
@@ -300,7 +309,8 @@ TEST(BandSolver, MatchesDenseEliminationOnARandomBandedSystem) {
   for (int r = 1; r <= N; ++r) {
     double sum = 0.0;
     for (int c = 1; c <= N; ++c) sum += dense[(c - 1) * N + r - 1] * band.solution[c];
-    EXPECT_NEAR(sum, rhs[r], 1e-10) << r;
+    constexpr double kDenseResidual = 1e-10;  // entries and right side of order 1, 40 unknowns
+    EXPECT_NEAR(sum, rhs[r], kDenseResidual) << r;
   }
 }
 

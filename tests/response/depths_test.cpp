@@ -394,7 +394,8 @@ TEST(GeostaticStress, GranularTopOfTenInchesCarriesItsHalfWeightAtMidDepth) {
   s.unitWeightRatio[1] = 130.0 / 62.4;
   s.unitWeightRatio[2] = 120.0 / 62.4;
   const GeostaticProfile g = GeostaticStress(s, EvaluationDepths(s));
-  EXPECT_NEAR(g.stress[0], 0.37616, 5e-6);
+  constexpr double kHandValue = 5e-6;  // the hand value 0.37616 psi carries five digits
+  EXPECT_NEAR(g.stress[0], 0.37616, kHandValue);
 }
 
 TEST(GeostaticStress, RefusesAMidDepthCountOutsideItsProfile) {

@@ -68,7 +68,8 @@ TEST(LaguerreTables, WeightSumsAndLowMoments) {
       double moment = 0.0;
       for (int j = t->nNodes - 1; j >= 0; --j) moment += t->weight[j] * std::pow(t->abscissa[j], k);
       const double tail = kTruncatedWeight * std::pow(t->abscissa[0], k);
-      EXPECT_NEAR(moment, factorial, tail + 1e-12 * factorial)
+      constexpr double kSumOfWeights = 1e-12;  // a sum of up to 250 positive terms
+      EXPECT_NEAR(moment, factorial, tail + kSumOfWeights * factorial)
           << "order " << t->ruleOrder << ", moment " << k;
     }
   }

@@ -27,6 +27,11 @@ constexpr double kStressTolerance = 1e-4;  // times the pressure
 constexpr double kStrainTolerance = 0.5e-6;
 // Superposed or mirrored sums differ from each other only by rounding.
 constexpr double kRounding = 1e-12;
+// A strain from Hooke's law sums three stresses.
+constexpr double kStressesPerStrain = 3.0;
+// The surface values are extrapolated from the levels below the surface:
+// about two parts in 1000 of the pressure against the exact limit.
+constexpr double kSurfaceExtrapolation = 2e-3;
 
 // Closed-form stresses of a uniform circular load on a homogeneous
 // half-space, on the load axis at depth ratio t (compression positive).
@@ -61,10 +66,12 @@ TEST(LayeredSolver, HalfSpaceMatchesClosedFormOnAxis) {
       EXPECT_NEAR(Block(StressZ, 0, d), exact.sz, tol);
       EXPECT_NEAR(Block(StressX, 0, d), exact.sr, tol);
       EXPECT_NEAR(Block(StressY, 0, d), exact.sr, tol);
-      // Strains of the closed-form stresses by Hooke's law.
-      EXPECT_NEAR(Block(StrainZ, 0, d), (exact.sz - 2.0 * nu * exact.sr) / E, 3 * tol / E);
-      EXPECT_NEAR(Block(StrainX, 0, d), (exact.sr - nu * (exact.sr + exact.sz)) / E, 3 * tol / E);
-      EXPECT_NEAR(Block(StrainY, 0, d), (exact.sr - nu * (exact.sr + exact.sz)) / E, 3 * tol / E);
+      // Strains of the closed-form stresses by Hooke's law: each combines
+      // three stresses, each within tol.
+      const double strainTol = kStressesPerStrain * tol / E;
+      EXPECT_NEAR(Block(StrainZ, 0, d), (exact.sz - 2.0 * nu * exact.sr) / E, strainTol);
+      EXPECT_NEAR(Block(StrainX, 0, d), (exact.sr - nu * (exact.sr + exact.sz)) / E, strainTol);
+      EXPECT_NEAR(Block(StrainY, 0, d), (exact.sr - nu * (exact.sr + exact.sz)) / E, strainTol);
     }
   }
 }
@@ -130,7 +137,7 @@ TEST(LayeredSolver, SurfaceVerticalStressIsPressureInsideHalfOnRimZeroOutside) {
   RunMulti({{0.0}, {nu}, {100000.0}, {}}, {0.0}, points, tires);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Block(StressZ, i, 0), expected[i]) << "point " << i;
   // The extrapolated radial stress at the centre approaches p (1 + 2 nu) / 2.
-  EXPECT_NEAR(Block(StressX, 0, 0), 0.5 * p * (1.0 + 2.0 * nu), 2e-3 * p);
+  EXPECT_NEAR(Block(StressX, 0, 0), 0.5 * p * (1.0 + 2.0 * nu), kSurfaceExtrapolation * p);
   EXPECT_EQ(Block(StressX, 0, 0), Block(StressY, 0, 0));
 }
 
@@ -262,8 +269,11 @@ TEST(LayeredSolver, HorizontalStrainJumpsOnlyAtAFrictionlessInterface) {
   RunMulti(TwoLayers(1.0), {above, at}, points, tires);
   for (int i = 0; i < 2; ++i) {
     const double scale = std::fabs(Block(StrainX, i, 0)) + std::fabs(Block(StrainY, i, 0));
-    EXPECT_NEAR(Block(StrainX, i, 0), Block(StrainX, i, 1), 2e-3 * scale) << i;
-    EXPECT_NEAR(Block(StrainY, i, 0), Block(StrainY, i, 1), 2e-3 * scale) << i;
+    // 1e-7 in apart, on either side of the interface: continuous to the
+    // accuracy of the quadrature.
+    constexpr double kAcrossTheInterface = 2e-3;
+    EXPECT_NEAR(Block(StrainX, i, 0), Block(StrainX, i, 1), kAcrossTheInterface * scale) << i;
+    EXPECT_NEAR(Block(StrainY, i, 0), Block(StrainY, i, 1), kAcrossTheInterface * scale) << i;
   }
   // Frictionless: the faces slip; the jump matches the independent solution.
   const Structure slip = TwoLayers(0.0);
@@ -278,7 +288,8 @@ TEST(LayeredSolver, HorizontalStrainJumpsOnlyAtAFrictionlessInterface) {
     const double jump = Block(StrainX, i, 1) - Block(StrainX, i, 0);
     const double expectedJump = strainX(down, 1) - strainX(up, 0);
     EXPECT_GT(std::fabs(expectedJump), 0.1 * std::fabs(strainX(up, 0))) << "a real jump";
-    EXPECT_NEAR(jump, expectedJump, 1e-3 * std::fabs(expectedJump)) << "point " << i;
+    constexpr double kJumpTolerance = 1e-3;  // both sides within the quadrature's accuracy
+    EXPECT_NEAR(jump, expectedJump, kJumpTolerance * std::fabs(expectedJump)) << "point " << i;
   }
 }
 
@@ -352,7 +363,10 @@ TEST(LayeredSolver, StiffBaseOverSoftSubgradeNearTheSurfaceStaysInRange) {
   // surface (0.02 in), where the horizontal stress still rises by about
   // 70 psi per inch towards the surface.
   const reference::Stresses nearSurface = Reference(s, a).At(0.0, 0.02 / a, false, 1.0);
-  EXPECT_NEAR(Block(StressX, 0, 0), p * nearSurface.sr + 1.4, 0.01 * p);
+  // The slope over the 0.02 in (1.4 psi) is added; the extrapolation is
+  // then good to a percent of the pressure.
+  constexpr double kExtrapolatedSurface = 0.01;
+  EXPECT_NEAR(Block(StressX, 0, 0), p * nearSurface.sr + 1.4, kExtrapolatedSurface * p);
   const reference::Stresses ordinary = Reference(s, a).At(0.0, 0.5 / a);
   EXPECT_NEAR(Block(StressX, 0, 1), p * ordinary.sr, kStressTolerance * p);
 }

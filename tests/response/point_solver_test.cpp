@@ -100,7 +100,10 @@ TEST(PointSolver, HalfSpaceStrainsMatchClosedFormOnAxis) {
     const double sz = p * (1.0 - q);
     const double sr = 0.5 * p * (1.0 + 2.0 * nu - 2.0 * (1.0 + nu) * t / std::sqrt(1.0 + t * t) + q);
     const double exact = (sr - nu * (sr + sz)) / E;
-    EXPECT_NEAR(REHABSTRX.pointStrainX[0], exact, 3e-4 * p / E) << z;
+    // Three stresses within 1e-4 of the pressure each (the quadrature's
+    // accuracy) make the strain.
+    constexpr double kStrainOfThreeStresses = 3e-4;
+    EXPECT_NEAR(REHABSTRX.pointStrainX[0], exact, kStrainOfThreeStresses * p / E) << z;
     EXPECT_EQ(REHABSTRX.pointStrainX[0], REHABSTRY.pointStrainY[0]);
   }
 }

@@ -7,6 +7,9 @@
 namespace velmo {
 namespace {
 
+// Depths of a few inches summed from equal pieces: a rounding or two.
+constexpr double kSummedDepth = 1e-12;
+
 // Layers given by their bottom depths (in contact radii); the last entry is
 // the semi-infinite bottom layer, whose depth repeats the one above it.
 WorkingLayerSystem System(std::initializer_list<double> bottoms, double t) {
@@ -38,7 +41,7 @@ TEST(Subdivision, LayerThicknessAgainstThirtyTimesTheDepthRatio) {
     SUBLAYER(sys);
     ASSERT_EQ(sys.nLayers, c.pieces + 1) << c.thickness;
     for (int s = 1; s <= c.pieces; ++s)
-      EXPECT_NEAR(sys.sysDepth[s], s * c.thickness / c.pieces, 1e-12);
+      EXPECT_NEAR(sys.sysDepth[s], s * c.thickness / c.pieces, kSummedDepth);
     EXPECT_EQ(sys.sysDepth[sys.nLayers], sys.sysDepth[sys.nLayers - 1]);
   }
 }
@@ -49,7 +52,7 @@ TEST(Subdivision, CutLayerKeepsItsPropertiesAndTheInterfaceBelowIt) {
   SUBLAYER(sys);
   ASSERT_EQ(sys.nLayers, 6);
   const double bottoms[] = {1.0, 3.25, 5.5, 7.75, 10.0, 10.0};
-  for (int i = 1; i <= 6; ++i) EXPECT_NEAR(sys.sysDepth[i], bottoms[i - 1], 1e-12) << i;
+  for (int i = 1; i <= 6; ++i) EXPECT_NEAR(sys.sysDepth[i], bottoms[i - 1], kSummedDepth) << i;
   EXPECT_EQ(sys.sysModulus[1], 1000.0);
   EXPECT_EQ(sys.sysBond[1], 0.25);
   for (int i = 2; i <= 5; ++i) {
