@@ -18,8 +18,11 @@
 
 namespace velmo {
 
-inline constexpr int kMaxSystemLayers = 35;                  // after subdivision
-inline constexpr int kMaxUnknowns = 4 * kMaxSystemLayers;    // 140
+// Layers after subdivision: room for a realistic structure of 20 sublayers
+// on a stiff bottom layer some 30 ft down under a small tire; the analysis
+// set-up refuses a structure that could need more (solver_room.h).
+inline constexpr int kMaxSystemLayers = 64;
+inline constexpr int kMaxUnknowns = 4 * kMaxSystemLayers;
 
 // The layer system as the kernel sees it for one depth (and one m).
 struct WorkingLayerSystem {
