@@ -149,6 +149,22 @@ TEST_F(ResultFilesRun, ResultsOfAnEarlierRunAreRemovedOnceTheInputsAreAccepted) 
   EXPECT_EQ(ReadText(Result(folder, "_CTB_Refl_Crack_Crack.out")), "earlier run\n");
 }
 
+TEST_F(ResultFilesRun, ATrafficFileNamedLikeAResultIsRefusedAndKept) {
+  const fs::path folder = Copy("traffic");
+  const std::string trafficName = std::string(kSample) + ".rut";
+  fs::rename(folder / (std::string(kSample) + "_traffic.txt"), folder / trafficName);
+  const std::string traffic = ReadText(folder / trafficName);
+  EditLine(Result(folder, ".qrn"), 35, [&](const std::string&) { return trafficName; });
+  EXPECT_EQ(ExitCodeOf(StartVelmo(folder)), 2);
+  const std::string err = ReadText(folder.string() + ".err");
+  EXPECT_EQ(err.rfind("Velmo: " + std::string(kSample) + ".qrn: line 35: the traffic file \"" + trafficName +
+                          "\" is a file that the run writes",
+                      0),
+            0u)
+      << err;
+  EXPECT_EQ(ReadText(folder / trafficName), traffic);
+}
+
 TEST_F(ResultFilesRun, ARunKilledWhileItWritesItsResultsLeavesNoPartialFile) {
   // Killed the moment the k-th result file is created (a temporary, or a
   // final name that a writer would fill in place): at each stage of the end
