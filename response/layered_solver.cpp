@@ -725,8 +725,7 @@ void RunDepthJobs(const SolverInputCopy& in, double p, const SolverOptions& opti
     if (call.jobs[j].nearSurface) order.push_back(j);
   for (int j = 0; j < static_cast<int>(call.jobs.size()); ++j)
     if (!call.jobs[j].nearSurface) order.push_back(j);
-  const int participants =
-      std::min(options.threads > 0 ? options.threads : HardwareThreads(), HardwareThreads());
+  const int participants = ThreadsToUse(options.threads);
   for (int w = 0; w < participants; ++w) ParticipantWorkspace(w);
   RunJobs(static_cast<int>(order.size()), participants, [&](int index, int participant) {
     DepthJob& job = call.jobs[order[index]];
