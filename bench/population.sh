@@ -28,6 +28,7 @@ if [ -n "${VELMO_KEEP:-}" ]; then
   work=$VELMO_KEEP
   rm -rf "$work"
   mkdir -p "$work"
+  work=$(cd "$work" && pwd)
 else
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
@@ -77,7 +78,7 @@ for dir in "$work"/p*/; do
   if [ "$code" != 0 ]; then
     cause=$(classify "$first")
     byCause["$kind exit $code: $cause"]=$(( ${byCause["$kind exit $code: $cause"]:-0} + 1 ))
-    [ -n "${VELMO_LIST:-}" ] && echo "  $name exit $code: $first"
+    if [ -n "${VELMO_LIST:-}" ]; then echo "  $name exit $code: $first"; fi
   fi
 done
 

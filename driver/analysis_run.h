@@ -24,6 +24,9 @@
 
 namespace velmo {
 
+// The fatigue accumulators hold a row for every damage depth.
+static_assert(kMaxDamageDepths <= kDepthSlots);
+
 struct AnalysisRun {
   // From start-up and the input readers.
   StartupState startup;
@@ -59,7 +62,7 @@ struct AnalysisRun {
   double referenceModulus = 0.0;
   double fatigueRepetitionFactor[kMaxDamageDepths] = {};
   double rutRepetitionFactor[kMaxSublayers] = {};
-  double minHorizontalStrain[kAxleTypes][kStrainLocations][21] = {};
+  double minHorizontalStrain[kAxleTypes][kStrainLocations][kMaxDamageDepths + 1] = {};
   double midDepthVerticalStrain[kAxleTypes][kStrainLocations][21] = {};
   TensileStrainTable tensileStrainTable = {};
   VerticalStrainTable verticalStrainTable = {};

@@ -2,6 +2,8 @@
 // loop: sublayers from the climate nodes, the stiff bottom layer, evaluation
 // depths, flags, accumulators and the files the loop keeps open.
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <iostream>
 
 #include "driver/analysis_run.h"
@@ -13,7 +15,9 @@
 #include "platform/fields.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "response/band_solver.h"
 #include "response/point_solver.h"
+#include "response/solver_room.h"
 
 namespace velmo {
 
@@ -196,6 +200,26 @@ void BuildSublayers(AnalysisRun& run) {
   }
 }
 
+// The solvers cut the sublayers finer the nearer the surface a depth lies;
+// refuse now a column of nodes that some step could need more layers for
+// than the solvers hold, rather than stop months into the run.
+void CheckSubdivisionRoom(const AnalysisRun& run, const std::vector<double>& singleDepths) {
+  const double a = run.trafficSetup().trafficSummary.contactRadius;
+  const SubdivisionNeed need = MostSubdividedLayers(run.analysisStructure, depthSet, a, singleDepths);
+  if (need.layers <= kMaxSystemLayers) return;
+  const PavementStructure& s = run.analysisStructure;
+  double column = 0.0;
+  for (int k = 0; k + 1 < s.nSublayers; ++k) column += s.sublayerThickness[k];
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "the %d sublayers of the climate nodes (%.6g in above the bottom one) would need "
+                "%.0f layers in the layered elastic solution at depth %.6g in (contact radius "
+                "%.4g in), more than its %d; fewer or shorter nodes, or a last node thicker than "
+                "24 in (no stiff bottom layer is then added under it), fit",
+                s.nSublayers, column, need.layers, need.depth, a, kMaxSystemLayers);
+  platform::RefuseInput(run.icm->spaceFileName(), 0, text);
+}
+
 void OpenLoopFiles(AnalysisRun& run) {
   const PavementStructure& a = run.analysisStructure;
   if (run.setup.climate.lastConcreteNode > 0) {
@@ -286,17 +310,20 @@ void SetUpAnalysis(AnalysisRun& run) {
   // A damage depth inside an existing layer takes a single-depth solution at
   // every step; refuse now a tire that fails that solver's load check rather
   // than at the first step.
+  std::vector<double> singleDepths;
   for (int j = 0; j < depthSet.nDamageDepths; ++j) {
     const int i = run.analysisStructure.sublayerLayer[depthSet.damageDepthSublayer[j]];
-    if (!IsExisting(in, i)) continue;
+    if (IsExisting(in, i)) singleDepths.push_back(depthSet.damageDepths[j]);
+  }
+  if (!singleDepths.empty()) {
     const TrafficSummary& t = traffic.trafficSummary;
     try {
       CheckSingleDepthLoad(t.contactRadius, t.contactArea, t.tirePressure, t.tireLoad);
     } catch (const platform::RunError& e) {
       platform::RefuseInput(run.startup.projectPath, 0, e.what());
     }
-    break;
   }
+  CheckSubdivisionRoom(run, singleDepths);
 
   run.acc = std::make_unique<MonthlyAccumulators>(MonthlyAccumulators{});
 

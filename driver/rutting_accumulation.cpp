@@ -1,10 +1,20 @@
 // Permanent deformation of one analysis step for one axle type: per sublayer
-// the vertical strain and normal stresses at its mid-depth, averaged over
-// the lateral wheel wander, scaled to each load bin and fed to the rutting
-// model of the sublayer's material. A thick last unbound sublayer is
-// evaluated at two depths 6 in apart and its deformation integrated over its
-// thickness with an exponential decay.
+// the vertical strain at its mid-depth, averaged over the lateral wheel
+// wander, scaled to each load bin and fed to the rutting model of the
+// sublayer's material. A thick last unbound sublayer is evaluated at two
+// depths 6 in apart and its deformation integrated over its thickness with an
+// exponential decay.
+//
+// The plastic strain of each sublayer and analysis location is a chain of its
+// own: it advances load bin by load bin, wander offset by wander offset, and
+// nothing else reads or writes it during the step. So the responses are read
+// and the models formed on the calling thread, the chains run on the worker
+// pool (each in its fixed order of offsets and bins), and the month's rut
+// depths are summed afterwards on the calling thread, sublayer by sublayer:
+// every value is the one the sublayer-by-sublayer walk gives, to the bit.
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "driver/analysis_calendar.h"
 #include "driver/analysis_run.h"
@@ -13,6 +23,7 @@
 #include "models/fatigue.h"
 #include "models/rutting.h"
 #include "response/layered_solver.h"
+#include "response/worker_pool.h"
 
 namespace velmo {
 
@@ -20,6 +31,11 @@ namespace {
 
 constexpr double kInverseDepthGap = 0.16666666666666666;  // 1 / 6 in between the two points
 constexpr double kDefaultDecay = 0.04;                     // 1/in, for an undefined decay rate
+constexpr int kAsphaltCalibrationStart = 7;   // first asphalt layer's rutting coefficients
+constexpr int kAsphaltCalibrationStride = 10; // ... and the next layer's, 10 entries on
+constexpr int kRuttedAsphaltLayers = 4;       // asphalt layers with rutting coefficients
+constexpr int kBaseCalibration = 51;
+constexpr int kSubgradeCalibration = 48;
 
 // ez, sz, sx, sy at one depth for every analysis location.
 struct FourResponses {
@@ -29,6 +45,9 @@ struct FourResponses {
   double sy[kStrainLocations] = {};
 };
 
+// The four responses at the mid-depth zM: near the surface on the line
+// through the first two solver depths, otherwise at the solver depth of zM
+// (its index into c).
 void ReadMidDepth(const AnalysisRun& run, int t, int L, double zM, bool& nearSurface, int& c,
                   FourResponses& out) {
   nearSurface = zM < depthSet.depthTolerance;
@@ -86,28 +105,39 @@ void ReadSecondDepth(const AnalysisRun& run, int t, int L, int c, FourResponses&
   }
 }
 
-}  // namespace
+// What advances the plastic strain of a sublayer under each load.
+enum class RutModel {
+  Keep,      // no model applies: the plastic strain stays
+  Asphalt,   // asphalt rutting
+  Unbound,   // granular base or subgrade rutting (at two points for a thick last sublayer)
+  Clear,     // a material that takes no permanent deformation: 0.0
+};
 
-void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S, int r, int t,
-                                    int calendarMonth) {
-  const loadinput& in = *run.input;
+// One sublayer in the step: its model and the vertical strains that drive it.
+// (The unbound models take the step's stresses too but do not use them.)
+struct SublayerRut {
+  int type = 0;
+  int layer = 0;            // input layer
+  bool twoPoints = false;   // a thick last unbound sublayer: a second point 6 in deeper
+  bool unboundFlag = false;
+  RutModel model = RutModel::Keep;
+  std::optional<AsphaltRutModel> asphalt;
+  std::optional<UnboundRutModel> unbound;
+  double ez[kStrainLocations] = {};   // at the mid-depth
+  double ez2[kStrainLocations] = {};  // at the second point
+};
+
+// Repetition factors of the sublayers for axle type t: from the equivalent
+// depth of each (its equivalent mid-depth; for the last one, its equivalent
+// top) in traffic mode 0, 1.0 in mode 1.
+void RutRepetitionFactors(AnalysisRun& run, int t) {
   const PavementStructure& a = run.analysisStructure;
   const TrafficSetup& traffic = run.trafficSetup();
   const TrafficSummary& summary = traffic.trafficSummary;
-  const SubPeriodRecord& record = run.icm->records[r];
-  MonthlyAccumulators& acc = *run.acc;
-  const double* calibration = in.calibration.factors.entry.data();
   const int n = a.nSublayers;
-  const int L = traffic.pointsPerPosition;
-  const int W = traffic.wanderSteps;
-  const int mode = run.trafficMode();
-  const int evaluatedLocations = mode == 0 ? 1 : L;
-  const bool monthStore = q == 5 && s == S && t == traffic.highestAxleType;
-
-  // Equivalent depths for the axle-group repetitions (mode 0).
   double zEq = 0.0;
   for (int k = 0; k < n; ++k) {
-    if (mode != 0) {
+    if (run.trafficMode() != 0) {
       run.rutRepetitionFactor[k] = 1.0;
       continue;
     }
@@ -121,120 +151,202 @@ void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S
     }
     run.rutRepetitionFactor[k] =
         AxleGroupRepetitions(zEq, summary.axleCount[t], summary.contactRadius, traffic.axleSpacing[t]);
-    // z_eq(k) of an inner sublayer is its equivalent mid-depth; the next
-    // sublayer continues from it.
   }
+}
 
+// Water content of input layer i for the unbound models by its input form:
+// the climate node's value (form 0), the month's (form 1) or the first one
+// (form 2); none for any other form.
+std::optional<double> UnboundWaterContent(const PavementStructure& a, int i, int node,
+                                          const SubPeriodRecord& record, int calendarMonth) {
+  switch (a.unboundInputForm[i]) {
+    case 0:
+      return record.nodeValue2[node];
+    case 1:
+      return a.inputLayerWaterContent[i][MonthColumn(calendarMonth)];
+    case 2:
+      return a.inputLayerWaterContent[i][0];
+    default:
+      return std::nullopt;
+  }
+}
+
+// The model of sublayer k (asphaltOrdinal its asphalt layer's number from
+// the top) with the step's temperature, modulus and moisture.
+void ChooseModel(const AnalysisRun& run, int k, int q, const SubPeriodRecord& record,
+                 int calendarMonth, int asphaltOrdinal, double zM, SublayerRut& rut) {
+  const PavementStructure& a = run.analysisStructure;
+  const loadinput& in = *run.input;
+  const double* calibration = in.calibration.factors.entry.data();
+  switch (rut.type) {
+    case Asphalt:
+      if (run.flags.flag[k][4] == 1 && asphaltOrdinal <= kRuttedAsphaltLayers) {
+        rut.asphalt.emplace(record.quintileValues[k][q - 1], zM,
+                            calibration + kAsphaltCalibrationStart +
+                                kAsphaltCalibrationStride * (asphaltOrdinal - 1),
+                            run.topAsphaltThickness);
+        rut.model = RutModel::Asphalt;
+      }
+      return;
+    case GranularBase:
+    case Subgrade:
+    case SubgradeBottom: {
+      if (!rut.unboundFlag) return;
+      const int node = !rut.twoPoints && rut.type == SubgradeBottom ? k + 1 : k;
+      const std::optional<double> wc =
+          UnboundWaterContent(a, rut.layer, node, record, calendarMonth);
+      if (!wc) return;
+      const bool base = rut.type == GranularBase;
+      rut.unbound.emplace(base ? kBaseSpecificGravity : kSubgradeSpecificGravity,
+                          a.sublayerModulus[k], *wc,
+                          calibration + (base ? kBaseCalibration : kSubgradeCalibration),
+                          in.mix.groundWaterDepth, a.unitWeightRatio[rut.layer],
+                          a.unboundInputForm[rut.layer]);
+      // A layer too stiff to deform keeps its plastic strain under every load.
+      if (!rut.unbound->Inert()) rut.model = RutModel::Unbound;
+      return;
+    }
+    default:
+      rut.model = RutModel::Clear;
+      return;
+  }
+}
+
+// Every sublayer of the step in order from the top: its responses (and the
+// vertical strain notes), its material and its model.
+std::vector<SublayerRut> PlanSublayers(AnalysisRun& run, int q, const SubPeriodRecord& record,
+                                       int t, int calendarMonth) {
+  const PavementStructure& a = run.analysisStructure;
+  const int n = a.nSublayers;
+  const int L = run.trafficSetup().pointsPerPosition;
+  std::vector<SublayerRut> plan(n);
   int asphaltOrdinal = 1;
   for (int k = 0; k < n; ++k) {
-    const int i = a.sublayerLayer[k];
-    const int type = a.sublayerType[k];
+    SublayerRut& rut = plan[k];
+    rut.type = a.sublayerType[k];
+    rut.layer = a.sublayerLayer[k];
     const bool last = k == n - 1;
-    if (k > 0 && !last && a.sublayerLayer[k] != a.sublayerLayer[k - 1] && type == Asphalt) {
+    if (k > 0 && !last && a.sublayerLayer[k] != a.sublayerLayer[k - 1] && rut.type == Asphalt) {
       ++asphaltOrdinal;
     }
-    const double h = a.sublayerThickness[k];
+    rut.twoPoints = last && (rut.type == SubgradeBottom || rut.type == GranularBase);
+    rut.unboundFlag = run.flags.flag[k][5] == 1;
+
     const bool hasMidDepth = k < depthSet.nMidDepths;
     const double zM = hasMidDepth ? depthSet.midDepths[k] : 0.0;
-
     FourResponses first, second;
     bool nearSurface = false;
     int c = 0;
     if (hasMidDepth) ReadMidDepth(run, t, L, zM, nearSurface, c, first);
-    const bool twoPoints = last && (type == SubgradeBottom || type == GranularBase);
-    if (twoPoints && hasMidDepth && !nearSurface) ReadSecondDepth(run, t, L, c, second);
+    if (rut.twoPoints && hasMidDepth && !nearSurface) ReadSecondDepth(run, t, L, c, second);
     if (run.startup.verticalStrainOutput) {
       for (int l = 0; l < L; ++l) run.midDepthVerticalStrain[t][l][k + 1] = first.ez[l];
     }
+    for (int l = 0; l < L; ++l) {
+      rut.ez[l] = first.ez[l];
+      rut.ez2[l] = second.ez[l];
+    }
+    ChooseModel(run, k, q, record, calendarMonth, asphaltOrdinal, zM, rut);
+  }
+  return plan;
+}
 
-    const int form = a.unboundInputForm[i];
-    auto waterContent = [&](int node, double& wc) {
-      switch (form) {
-        case 0:
-          wc = record.nodeValue2[node];
-          return true;
-        case 1:
-          wc = a.inputLayerWaterContent[i][MonthColumn(calendarMonth)];
-          return true;
-        case 2:
-          wc = a.inputLayerWaterContent[i][0];
-          return true;
-        default:
-          return false;
-      }
-    };
-    const bool unboundFlag = run.flags.flag[k][5] == 1;
+// The loads of axle type t in the step: the repetitions of each bin at one
+// wander offset (before the sublayer's repetition factor) and the scale of
+// the tire load to the bin's load.
+struct StepLoads {
+  int bins = 0;
+  double count[kMaxLoadBins] = {};
+  double scale[kMaxLoadBins] = {};
+  double share = 0.0;  // 5 S (W + 1): the steps of the month times the wander offsets
+};
 
-    for (int l = 0; l < evaluatedLocations; ++l) {
-      for (int w = 0; w <= W; ++w) {
-        const double offset = run.startup.wanderOffsets[w] * summary.wanderStdDev;
-        auto look = [&](const double* v) {
-          return WanderValue(v, l, offset, traffic.evalPointSet, mode, L);
-        };
-        const bool inside = WanderLookup(first.ez, l, offset, traffic.evalPointSet, mode, L).has_value();
-        const double ez = inside ? look(first.ez) : 0.0;
-        const double sz = inside ? look(first.sz) : 0.0;
-        const double sx = inside ? look(first.sx) : 0.0;
-        const double sy = inside ? look(first.sy) : 0.0;
-        const double ez2 = inside ? look(second.ez) : 0.0;
-        const double sz2 = inside ? look(second.sz) : 0.0;
-        const double sx2 = inside ? look(second.sx) : 0.0;
-        const double sy2 = inside ? look(second.sy) : 0.0;
+StepLoads LoadsOf(const AnalysisRun& run, int m, int S, int t) {
+  const TrafficSetup& traffic = run.trafficSetup();
+  const TrafficSummary& summary = traffic.trafficSummary;
+  StepLoads loads;
+  loads.bins = run.trafficMode() == 0 ? summary.binCount[t] : 1;
+  loads.share = 5.0 * S * (traffic.wanderSteps + 1);
+  for (int b = 0; b < loads.bins; ++b) {
+    loads.count[b] = run.traffic->axleLoadCounts[t][m - 1][b];
+    loads.scale[b] = summary.binLoad[t][b] / (summary.tireCount[t] * summary.tireLoad);
+  }
+  return loads;
+}
 
-        const int bins = mode == 0 ? summary.binCount[t] : 1;
-        for (int b = 0; b < bins; ++b) {
-          const double reps = run.rutRepetitionFactor[k] * run.traffic->axleLoadCounts[t][m - 1][b] /
-                              (5.0 * S * (W + 1));
-          const double f = summary.binLoad[t][b] / (summary.tireCount[t] * summary.tireLoad);
-          double& epsP = acc.plasticStrain[k][l];
-          switch (type) {
-            case Asphalt:
-              if (run.flags.flag[k][4] == 1 && asphaltOrdinal <= 4) {
-                epsP = AcRutIncrement(epsP, f * ez, reps, q, record.quintileValues[k][q - 1], zM,
-                                      k, l, calibration + 7 + 10 * (asphaltOrdinal - 1),
-                                      run.topAsphaltThickness);
-              }
-              break;
-            case GranularBase:
-            case Subgrade:
-            case SubgradeBottom: {
-              if (!unboundFlag) break;
-              const bool base = type == GranularBase;
-              const double* slice = calibration + (base ? 51 : 48);
-              auto model = base ? UnboundRuttingBase : UnboundRuttingSubgrade;
-              double wc = 0.0;
-              if (!twoPoints) {
-                const int node = type == SubgradeBottom ? k + 1 : k;
-                if (!waterContent(node, wc)) break;
-                epsP = model(f * sx, f * sy, f * sz, geostaticProfile.stress[k],
-                             geostaticProfile.stress[20 + k], reps, a.sublayerModulus[k], wc,
-                             f * ez, epsP, slice, in.mix.groundWaterDepth, a.unitWeightRatio[i],
-                             form);
-              } else {
-                if (!waterContent(k, wc)) break;
-                epsP = model(f * sx, f * sy, f * sz, geostaticProfile.stress[k],
-                             geostaticProfile.stress[20 + k], reps, a.sublayerModulus[k], wc,
-                             f * ez, epsP, slice, in.mix.groundWaterDepth, a.unitWeightRatio[i],
-                             form);
-                double& deeper = acc.plasticStrain[k + 1][l];
-                deeper = model(f * sx2, f * sy2, f * sz2, geostaticProfile.stress[k + 1],
-                               geostaticProfile.stress[21 + k], reps, a.sublayerModulus[k], wc,
-                               f * ez2, deeper, slice, in.mix.groundWaterDepth,
-                               a.unitWeightRatio[i], form);
-              }
-              break;
-            }
-            default:
-              epsP = 0.0;
-              break;
+// The chain of sublayer k at location l: for each wander offset the strains
+// looked up there (0.0 outside the analysis locations), then each load bin.
+void AdvanceChain(const AnalysisRun& run, const SublayerRut& rut, int k, int l,
+                  const StepLoads& loads, double* plasticStrain, double* deeperPlasticStrain) {
+  const TrafficSetup& traffic = run.trafficSetup();
+  const int mode = run.trafficMode();
+  const int L = traffic.pointsPerPosition;
+  double reps[kMaxLoadBins];
+  for (int b = 0; b < loads.bins; ++b)
+    reps[b] = run.rutRepetitionFactor[k] * loads.count[b] / loads.share;
+  double& epsP = *plasticStrain;
+  for (int w = 0; w <= traffic.wanderSteps; ++w) {
+    const double offset = run.startup.wanderOffsets[w] * traffic.trafficSummary.wanderStdDev;
+    const bool inside =
+        WanderLookup(rut.ez, l, offset, traffic.evalPointSet, mode, L).has_value();
+    const double ez = inside ? WanderValue(rut.ez, l, offset, traffic.evalPointSet, mode, L) : 0.0;
+    const double ez2 =
+        inside ? WanderValue(rut.ez2, l, offset, traffic.evalPointSet, mode, L) : 0.0;
+    for (int b = 0; b < loads.bins; ++b) {
+      const double f = loads.scale[b];
+      switch (rut.model) {
+        case RutModel::Asphalt:
+          epsP = rut.asphalt->Increment(epsP, f * ez, reps[b]);
+          break;
+        case RutModel::Unbound:
+          epsP = rut.unbound->Increment(epsP, f * ez, reps[b]);
+          if (rut.twoPoints) {
+            *deeperPlasticStrain = rut.unbound->Increment(*deeperPlasticStrain, f * ez2, reps[b]);
           }
-        }
+          break;
+        case RutModel::Clear:
+          epsP = 0.0;
+          break;
+        case RutModel::Keep:
+          break;
       }
+    }
+  }
+}
 
-      if (!monthStore) continue;
-      const double epsP0 = in.rehab.existingPlasticStrain[i];
+// The chains of every sublayer and evaluated location on the worker pool.
+void AdvanceChains(AnalysisRun& run, const std::vector<SublayerRut>& plan, const StepLoads& loads,
+                   int evaluatedLocations) {
+  struct Chain {
+    int k, l;
+  };
+  std::vector<Chain> chains;
+  for (int k = 0; k < static_cast<int>(plan.size()); ++k) {
+    if (plan[k].model == RutModel::Keep) continue;
+    for (int l = 0; l < evaluatedLocations; ++l) chains.push_back({k, l});
+  }
+  MonthlyAccumulators& acc = *run.acc;
+  RunJobs(static_cast<int>(chains.size()), ThreadsToUse(CurrentSolverOptions().threads),
+          [&](int job, int) {
+            const auto [k, l] = chains[job];
+            AdvanceChain(run, plan[k], k, l, loads, &acc.plasticStrain[k][l],
+                         plan[k].twoPoints ? &acc.plasticStrain[k + 1][l] : nullptr);
+          });
+}
+
+// The month's rut depth of every sublayer and location and their total, in
+// sublayer order, after the month's last evaluation.
+void StoreMonth(AnalysisRun& run, const std::vector<SublayerRut>& plan, int m,
+                int evaluatedLocations) {
+  const PavementStructure& a = run.analysisStructure;
+  MonthlyAccumulators& acc = *run.acc;
+  for (int k = 0; k < static_cast<int>(plan.size()); ++k) {
+    const SublayerRut& sublayer = plan[k];
+    const double h = a.sublayerThickness[k];
+    const double epsP0 = run.input->rehab.existingPlasticStrain[sublayer.layer];
+    for (int l = 0; l < evaluatedLocations; ++l) {
       double& rut = acc.rutDepthHistory[k][l][m];
-      switch (type) {
+      switch (sublayer.type) {
         case Bedrock:
         case ConcreteSlab:
         case OtherBound:
@@ -242,7 +354,7 @@ void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S
           break;
         case GranularBase:
         case SubgradeBottom:
-          if (twoPoints && unboundFlag) {
+          if (sublayer.twoPoints && sublayer.unboundFlag) {
             const double e1 = acc.plasticStrain[k][l];
             const double e2 = acc.plasticStrain[k + 1][l];
             double K = std::log(e1 / e2) * kInverseDepthGap;
@@ -268,6 +380,19 @@ void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S
       }
     }
   }
+}
+
+}  // namespace
+
+void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S, int r, int t,
+                                    int calendarMonth) {
+  const TrafficSetup& traffic = run.trafficSetup();
+  const int evaluatedLocations = run.trafficMode() == 0 ? 1 : traffic.pointsPerPosition;
+  RutRepetitionFactors(run, t);
+  const std::vector<SublayerRut> plan =
+      PlanSublayers(run, q, run.icm->records[r], t, calendarMonth);
+  AdvanceChains(run, plan, LoadsOf(run, m, S, t), evaluatedLocations);
+  if (q == 5 && s == S && t == traffic.highestAxleType) StoreMonth(run, plan, m, evaluatedLocations);
 }
 
 }  // namespace velmo

@@ -2,14 +2,17 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "driver/analysis_run.h"
 #include "driver/startup.h"
+#include "driver/thread_setting.h"
 #include "models/cracking_report.h"
 #include "platform/result_file.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "response/solver_cache.h"
 #include "response/wheel_layout.h"
 
 namespace velmo {
@@ -67,6 +70,11 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
   const std::string projectPath = argv[1];
   platform::ResultFailures failures;
   try {
+    if (const std::optional<int> threads = ThreadSettingFromEnvironment()) {
+      SolverOptions options = CurrentSolverOptions();
+      options.threads = *threads;
+      SetSolverOptions(options);
+    }
     CheckProjectPath(projectPath);
     console.WriteLine(projectPath);
     auto run = std::make_unique<AnalysisRun>();

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "master/bounded_least_squares.h"
@@ -316,14 +315,11 @@ std::string ComplyInText(const std::array<float, 3>& temperatures, const Paramet
   return text;
 }
 
-void COMPLY_IN(const std::string& path, const std::array<float, 3>& temperatures,
-               const ParameterBlock& block, int NE, const PowerLaw& power) {
-  const std::string text = ComplyInText(temperatures, block, NE, power);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw platform::RunError(platform::ErrorKind::Io, path, 0, "cannot be created");
-  out << text;
-  out.close();
-  if (!out) throw platform::RunError(platform::ErrorKind::Io, path, 0, "cannot be written");
+std::optional<platform::ResultFailure> COMPLY_IN(const std::string& path,
+                                                 const std::array<float, 3>& temperatures,
+                                                 const ParameterBlock& block, int NE,
+                                                 const PowerLaw& power) {
+  return platform::WriteResultText(path, ComplyInText(temperatures, block, NE, power));
 }
 
 void CONVERT_PSI(float* D1, float* D2, float* D3, int n, int level) {
@@ -357,7 +353,8 @@ ComplianceFitResult FitComplianceModels(const MasterCurve& curve, int analysisLe
   }
   result.elementCount = result.prony.elementCount;
   result.block = MakeParameterBlock(curve.s1, curve.s2, result.prony);
-  COMPLY_IN(complyInPath, temperatures, result.block, result.elementCount, result.power);
+  result.complyInFailure =
+      COMPLY_IN(complyInPath, temperatures, result.block, result.elementCount, result.power);
   return result;
 }
 

@@ -19,10 +19,12 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "master/creep_input.h"
 #include "master/master_curve.h"
+#include "platform/result_file.h"
 
 namespace master {
 
@@ -124,9 +126,12 @@ ParameterBlock MakeParameterBlock(float s1, float s2, const PronySeries& prony);
 // Text of COMPLY.IN (records joined by "\n", last one ended too).
 std::string ComplyInText(const std::array<float, 3>& temperatures, const ParameterBlock& block,
                          int NE, const PowerLaw& power);
-// Writes COMPLY.IN at path, replacing earlier content.
-void COMPLY_IN(const std::string& path, const std::array<float, 3>& temperatures,
-               const ParameterBlock& block, int NE, const PowerLaw& power);
+// Writes COMPLY.IN at path, whole or not at all (master/result_file.h);
+// the failure, with the system's reason, when it could not be written.
+std::optional<platform::ResultFailure> COMPLY_IN(const std::string& path,
+                                                 const std::array<float, 3>& temperatures,
+                                                 const ParameterBlock& block, int NE,
+                                                 const PowerLaw& power);
 
 // Compliances from 1/MPa to 1/psi: D1, D2, D3 (level 1) or D1 (other
 // levels), n values each. Not part of the run.
@@ -137,12 +142,14 @@ struct ComplianceFitResult {
   PowerLaw power;
   ParameterBlock block{};
   int elementCount = 0;  // NE
+  std::optional<platform::ResultFailure> complyInFailure;  // COMPLY.IN not written
 };
 
 // The compliance-fit stage after the master curve: VKFIT on the master
 // points, then POWERFIT started from the Prony coefficient C(3) (unless the
 // level-2 path has fitted the power law already), the parameter block and
-// COMPLY.IN at complyInPath.
+// COMPLY.IN at complyInPath (a file that cannot be written is reported in
+// the result; the fits stand).
 ComplianceFitResult FitComplianceModels(const MasterCurve& curve, int analysisLevel,
                                         const std::array<float, 3>& temperatures,
                                         const std::string& complyInPath,

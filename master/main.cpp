@@ -3,17 +3,20 @@
 //
 // Usage: master [path of INPUTMC.PRM]   (default: INPUTMC.PRM in the current folder)
 // Exit codes: 0 complete run; 1 a model check failed (MASTER~WARNING.LOG or
-// KRESTAL~ERROR.LOG says why); 2 input or I/O error (message on stderr).
+// KRESTAL~ERROR.LOG says why); 2 input error, or a result file that could not
+// be written (message on stderr: the file and the system's reason).
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "master/compliance_fits.h"
 #include "master/creep_input.h"
 #include "master/master_curve.h"
 #include "master/relaxation.h"
+#include "master/result_file.h"
 #include "master/thermal_cracking.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
 
@@ -21,44 +24,75 @@ namespace {
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-// Creates the file or empties it, so that no earlier run's content survives.
-void CreateEmpty(const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw platform::RunError(platform::ErrorKind::Io, path, 0, "cannot create the file");
+// Every file the run reads and every result it writes: the names are
+// checked before anything is created or emptied.
+struct RunFiles {
+  std::vector<master::NamedFile> inputs;
+  std::vector<master::NamedFile> results;
+};
+
+RunFiles FilesOfRun(const std::string& parameterPath, const master::RunFolder& folder,
+                    const std::string& dataPath, const master::CrackingCase& crackingCase) {
+  const std::string prefix = folder.prefix();
+  RunFiles files;
+  files.inputs = {{"parameter file", parameterPath},
+                  {"creep data file", dataPath},
+                  {"cracking input file", prefix + "DATA.IN"},
+                  {"hourly temperature file", prefix + crackingCase.input.temperatureFileName}};
+  files.results = {{"compliance parameter file", folder.PathOf(master::kComplianceFileName)},
+                   {"warning log", folder.PathOf(master::kWarningLogName)}};
+  for (master::NamedFile& result : master::ModelStageResults(prefix, crackingCase.input)) {
+    files.results.push_back(std::move(result));
+  }
+  return files;
 }
 
-int Run(const std::string& parameterPath) {
+int Run(const std::string& parameterPath, platform::ResultFailures& failures) {
   const master::ParameterRecord parameters = master::ReadParameterFile(parameterPath);
   master::ValidateParameters(parameters, parameterPath);
   const master::RunFolder folder = master::MakeRunFolder(parameters.dataPath);
   const std::string dataPath = folder.PathOf(parameters.dataFileName);
   if (!platform::IsRegularFile(dataPath)) platform::RefuseInput(dataPath, 0, "the creep data file does not exist");
-  // The thermal cracking inputs are read and checked before any file is written.
+  // Every input is read and every name checked before the first file is
+  // created; then the results of an earlier run go.
   const master::CrackingCase crackingCase = master::LoadCrackingCase(folder.prefix());
-
-  CreateEmpty(folder.PathOf(master::kComplianceFileName));
-  master::WarningLog log(folder.PathOf(master::kWarningLogName));
-
+  const RunFiles files = FilesOfRun(parameterPath, folder, dataPath, crackingCase);
+  master::CheckResultNames(files.inputs, files.results);
   master::CreepTest test = master::GETDATA(dataPath, parameters.pointCount(), parameters.analysisLevel);
-  master::ValidateCreepTest(test, dataPath, log);
+  master::RemoveEarlierResults(files.results);
 
+  master::WarningLog log(folder.PathOf(master::kWarningLogName));
+  master::ValidateCreepTest(test, dataPath, log);
   const master::MasterCurve curve = master::MASTER(test, log, master::MakePowerFit(log));
   const master::ComplianceFitResult fits =
       master::FitComplianceModels(curve, parameters.analysisLevel, parameters.temperatures, folder, log);
-  master::KRESTAL(fits.elementCount, fits.power.m, parameters.temperatures, fits.block, folder.text,
-                  crackingCase);
-  return 0;
+  if (fits.complyInFailure) failures.push_back(*fits.complyInFailure);
+  master::RunModelStage(fits.elementCount, fits.power.m, parameters.temperatures, fits.block,
+                        folder.prefix(), crackingCase, failures);
+  return failures.empty() ? 0 : 2;
+}
+
+// One line per result that could not be written.
+void Report(const platform::ResultFailures& failures) {
+  for (const platform::ResultFailure& failure : failures) {
+    std::cerr << "master: " << failure.Describe() << std::endl;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::InstallInterruptCleanup();
+  platform::ResultFailures failures;
   try {
     const std::string argument = argc > 1 ? argv[1] : "";
     const std::string parameterPath =
         IsBlank(argument) ? std::string(master::kParameterFileName) : platform::NativePath(argument);
-    return Run(parameterPath);
+    const int code = Run(parameterPath, failures);
+    Report(failures);
+    return code;
   } catch (const platform::RunError& error) {
+    Report(failures);
     std::cerr << "master: " << error.Describe() << std::endl;
     switch (error.kind()) {
       case platform::ErrorKind::ModelCheckFailed:
@@ -68,6 +102,7 @@ int main(int argc, char** argv) {
         return 2;
     }
   } catch (const std::exception& error) {
+    Report(failures);
     std::cerr << "master: " << error.what() << std::endl;
     return 2;
   }

@@ -1,29 +1,48 @@
 #include "master/result_file.h"
 
-#include <cstdio>
-#include <fstream>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/paths.h"
 #include "platform/run_error.h"
 
 namespace master {
 
-void WriteResultFile(const std::string& path, const std::string& text) {
-  const std::string native = platform::NativePath(path);
-  const std::string partial = native + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::remove(partial.c_str());
-      throw platform::RunError(platform::ErrorKind::Io, path, 0, "cannot write the file");
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const std::string nativeA = platform::NativePath(a);
+  const std::string nativeB = platform::NativePath(b);
+  if (nativeA == nativeB) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(nativeA, nativeB, error) && !error;
+}
+
+}  // namespace
+
+void WriteResultFile(const std::string& path, const std::string& text,
+                     platform::ResultFailures& failures) {
+  if (auto failure = platform::WriteResultText(path, text)) failures.push_back(std::move(*failure));
+}
+
+void CheckResultNames(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs) {
+  for (const NamedFile& output : outputs) {
+    if (platform::IsDirectory(output.path)) {
+      throw platform::RunError(platform::ErrorKind::InputRefused, output.path, 0,
+                               "the " + output.role + " cannot be written: the name is a folder");
+    }
+    for (const NamedFile& input : inputs) {
+      if (SameFile(output.path, input.path)) {
+        throw platform::RunError(platform::ErrorKind::InputRefused, output.path, 0,
+                                 "the " + output.role + " would replace the " + input.role + " " +
+                                     input.path);
+      }
     }
   }
-  if (std::rename(partial.c_str(), native.c_str()) != 0) {
-    std::remove(partial.c_str());
-    throw platform::RunError(platform::ErrorKind::Io, path, 0, "cannot write the file");
-  }
+}
+
+void RemoveEarlierResults(const std::vector<NamedFile>& outputs) {
+  for (const NamedFile& output : outputs) platform::RemoveEarlierResult(output.path);
 }
 
 }  // namespace master

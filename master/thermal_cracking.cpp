@@ -465,8 +465,8 @@ bool AdvanceCrack(const StressTable& table, int days, const CrackLaw& law, Crack
 
 // ----------------------------------------------------------------- driver --
 
-void RunCracking(const std::string& prefix, const CrackingCase& crackingCase,
-                 const RelaxationModulus& relaxation) {
+platform::ResultFailures RunCracking(const std::string& prefix, const CrackingCase& crackingCase,
+                                     const RelaxationModulus& relaxation) {
   const CrackingInput& input = crackingCase.input;
   const HourlyTemperatures& temperatures = crackingCase.temperatures;
 
@@ -497,13 +497,15 @@ void RunCracking(const std::string& prefix, const CrackingCase& crackingCase,
     TSTRESS(temperatures, hoursPerPass, relaxationHours, alphaPerC, state, table, strainText);
     AdvanceCrack(table, daysInFile, law, crack, crackText);
   }
-  WriteResultFile(prefix + input.strainOutputName, strainText);
-  WriteResultFile(prefix + input.crackOutputName, crackText);
+  platform::ResultFailures failures;
+  WriteResultFile(prefix + input.strainOutputName, strainText, failures);
+  WriteResultFile(prefix + input.crackOutputName, crackText, failures);
+  return failures;
 }
 
-void CRACKING(const std::string& folder, const RelaxationModulus& relaxation) {
+platform::ResultFailures CRACKING(const std::string& folder, const RelaxationModulus& relaxation) {
   const std::string prefix = FolderPrefix(folder);
-  RunCracking(prefix, LoadCrackingCase(prefix), relaxation);
+  return RunCracking(prefix, LoadCrackingCase(prefix), relaxation);
 }
 
 }  // namespace master

@@ -74,10 +74,12 @@ CrackingCase LoadCrackingCase(const std::string& prefix);
 
 // Loads the case in `folder` (text before its first run of ten blanks) and
 // runs the prediction.
-void CRACKING(const std::string& folder, const RelaxationModulus& relaxation);
-// Runs a loaded case; writes the cracking output and the unrelaxed-strain file.
-void RunCracking(const std::string& prefix, const CrackingCase& crackingCase,
-                 const RelaxationModulus& relaxation);
+platform::ResultFailures CRACKING(const std::string& folder, const RelaxationModulus& relaxation);
+// Runs a loaded case; writes the cracking output and the unrelaxed-strain
+// file, each whole or not at all, and returns those that could not be
+// written.
+platform::ResultFailures RunCracking(const std::string& prefix, const CrackingCase& crackingCase,
+                                     const RelaxationModulus& relaxation);
 
 // ---- temperature shift --------------------------------------------------
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace velmo {
 
@@ -24,9 +23,7 @@ double Harden(double oldStrain, double newStrain) {
   return std::max(oldStrain, newStrain);
 }
 
-// The material constants of an unbound layer: they depend on its moisture
-// and modulus only, which hold for every wander offset and load bin of a
-// step, so the last ones are kept (the same values, computed once).
+// The material constants of an unbound layer from its moisture and modulus.
 struct UnboundMaterial {
   double beta, rho, R;
 };
@@ -48,81 +45,97 @@ UnboundMaterial UnboundMaterialConstants(double specificGravity, double Mr, doub
   return {beta, rho, R};
 }
 
-const UnboundMaterial& LastUnboundMaterial(double specificGravity, double Mr, double Wc,
-                                           double GWT, double gammaRatio, int form) {
-  struct Last {
-    double inputs[5];
-    int form = -1;
-    UnboundMaterial material;
-  };
-  thread_local Last last;
-  const double inputs[5] = {specificGravity, Mr, Wc, GWT, gammaRatio};
-  if (form != last.form || std::memcmp(inputs, last.inputs, sizeof inputs) != 0) {
-    last.material = UnboundMaterialConstants(specificGravity, Mr, Wc, GWT, gammaRatio, form);
-    std::memcpy(last.inputs, inputs, sizeof inputs);
-    last.form = form;
-  }
-  return last.material;
-}
-
-double UnboundRutting(double specificGravity, double N, double Mr, double Wc, double epsV,
-                      double epsP, const double* k, double GWT, double gammaRatio, int form) {
-  if (epsV <= 0.0 || N <= 0.0) return epsP;
-  const UnboundMaterial& material =
-      LastUnboundMaterial(specificGravity, Mr, Wc, GWT, gammaRatio, form);
-  const double beta = material.beta, rho = material.rho, R = material.R;
-  double N0 = 0.0;
-  if (epsP > 0.0) {
-    double w = epsP / (k[1] * R * epsV);
-    if (w >= 1.0) w = 0.9999;
-    N0 = rho / std::pow(-std::log(w) / k[2], 1.0 / beta);
-  }
-  if (N0 > 1e20 * N) return epsP;
-  if (Mr > 400000.0) return epsP;
-  const double next = k[1] * R * epsV * std::exp(-std::pow(k[2] * rho / (N0 + N), beta));
-  return Harden(epsP, next);
-}
+double AtLeastOne(double T) { return T <= 1.0 ? 1.0 : T; }
 
 }  // namespace
 
-double AcRutStrainRatio(double epsR, double T, double N, const double* k, double z, double h) {
-  if (T <= 1.0) T = 1.0;
+// Each constant is a whole subexpression of the model as written, so every
+// load's arithmetic is the written one, operation for operation.
+AsphaltRutModel::AsphaltRutModel(double T, double z, const double* k, double h) {
+  T = AtLeastOne(T);
   const double kz = AsphaltDepthFactor(z, h);
-  const double logRatio = std::log10(k[1] * kz) - 3.15552 + 1.734 * k[2] * std::log10(T) +
-                          0.39937 * k[3] * std::log10(N);
-  return Clamp01(epsR * std::pow(10.0, logRatio));
+  k1_ = k[1];
+  k3_ = k[3];
+  lnScale_ = 2.5039437 * std::log(k[1] * kz);
+  lnTemperature_ = 4.3418383955 * k[2] * std::log(T);
+  logBase_ = std::log10(k[1] * kz) - 3.15552 + 1.734 * k[2] * std::log10(T);
+  logWeight_ = 0.39937 * k[3];
+}
+
+double AsphaltRutModel::StrainAt(double epsR, double N) const {
+  return Clamp01(epsR * std::pow(10.0, logBase_ + logWeight_ * std::log10(N)));
+}
+
+double AsphaltRutModel::EquivalentRepetitions(double epsP, double epsR, double n) const {
+  if (epsP == 0.0 || epsR <= 0.0) return n;
+  double Q = (2.5039437 * std::log(epsP / epsR) + 18.19328771 - lnScale_ - lnTemperature_) / k3_;
+  if (Q <= 0.0) Q = 0.0;
+  return std::exp(Q) + n;
+}
+
+double AsphaltRutModel::Increment(double epsP, double epsR, double n) const {
+  if (epsR <= 0.0 || n <= 0.0) return epsP;
+  if (k1_ <= 0.0 || k3_ == 0.0) return epsP;  // no model without these coefficients
+  return Harden(epsP, StrainAt(epsR, EquivalentRepetitions(epsP, epsR, n)));
+}
+
+UnboundRutModel::UnboundRutModel(double specificGravity, double Mr, double Wc, const double* k,
+                                 double GWT, double gammaRatio, int form) {
+  const UnboundMaterial material =
+      UnboundMaterialConstants(specificGravity, Mr, Wc, GWT, gammaRatio, form);
+  beta_ = material.beta;
+  inverseBeta_ = 1.0 / material.beta;
+  rho_ = material.rho;
+  k1R_ = k[1] * material.R;
+  k2_ = k[2];
+  k2rho_ = k[2] * material.rho;
+  stiff_ = Mr > 400000.0;
+}
+
+double UnboundRutModel::Increment(double epsP, double epsV, double N) const {
+  if (epsV <= 0.0 || N <= 0.0) return epsP;
+  double N0 = 0.0;
+  if (epsP > 0.0) {
+    double w = epsP / (k1R_ * epsV);
+    if (w >= 1.0) w = 0.9999;
+    N0 = rho_ / std::pow(-std::log(w) / k2_, inverseBeta_);
+  }
+  if (N0 > 1e20 * N) return epsP;
+  if (stiff_) return epsP;
+  const double next = k1R_ * epsV * std::exp(-std::pow(k2rho_ / (N0 + N), beta_));
+  return Harden(epsP, next);
+}
+
+double AcRutStrainRatio(double epsR, double T, double N, const double* k, double z, double h) {
+  return AsphaltRutModel(T, z, k, h).StrainAt(epsR, N);
 }
 
 double AcRutEquivalentRepetitions(double epsP, double epsR, double T, double n, const double* k,
                                   double z, double h) {
   if (epsP == 0.0 || epsR <= 0.0) return n;
-  if (T <= 1.0) T = 1.0;
-  const double kz = AsphaltDepthFactor(z, h);
-  double Q = (2.5039437 * std::log(epsP / epsR) + 18.19328771 - 2.5039437 * std::log(k[1] * kz) -
-              4.3418383955 * k[2] * std::log(T)) /
-             k[3];
-  if (Q <= 0.0) Q = 0.0;
-  return std::exp(Q) + n;
+  return AsphaltRutModel(T, z, k, h).EquivalentRepetitions(epsP, epsR, n);
 }
 
 double AcRutIncrement(double epsP, double epsR, double n, int, double T, double z, int, int,
                       const double* k, double h) {
   if (epsR <= 0.0 || n <= 0.0) return epsP;
-  if (k[1] <= 0.0 || k[3] == 0.0) return epsP;  // no model without these coefficients
-  const double N = AcRutEquivalentRepetitions(epsP, epsR, T, n, k, z, h);
-  return Harden(epsP, AcRutStrainRatio(epsR, T, N, k, z, h));
+  return AsphaltRutModel(T, z, k, h).Increment(epsP, epsR, n);
 }
 
 double UnboundRuttingBase(double, double, double, double, double, double N, double Mr, double Wc,
                           double epsV, double epsP, const double* k, double GWT,
                           double gammaRatio, int form) {
-  return UnboundRutting(2.65, N, Mr, Wc, epsV, epsP, k, GWT, gammaRatio, form);
+  if (epsV <= 0.0 || N <= 0.0) return epsP;
+  return UnboundRutModel(kBaseSpecificGravity, Mr, Wc, k, GWT, gammaRatio, form)
+      .Increment(epsP, epsV, N);
 }
 
 double UnboundRuttingSubgrade(double, double, double, double, double, double N, double Mr,
                               double Wc, double epsV, double epsP, const double* k, double GWT,
                               double gammaRatio, int form) {
-  return UnboundRutting(2.75, N, Mr, Wc, epsV, epsP, k, GWT, gammaRatio, form);
+  if (epsV <= 0.0 || N <= 0.0) return epsP;
+  return UnboundRutModel(kSubgradeSpecificGravity, Mr, Wc, k, GWT, gammaRatio, form)
+      .Increment(epsP, epsV, N);
 }
 
 double AcRutStrainScaled(double, double epsR, double N, const double* k, double, double,

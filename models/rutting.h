@@ -42,6 +42,50 @@ double UnboundRuttingSubgrade(double loadStressX, double loadStressY, double loa
                               double Mr, double Wc, double epsV, double epsP, const double* k,
                               double GWT, double gammaRatio, int form);
 
+// The models of one sublayer for the loads of one analysis step. What they
+// take from the step's temperature, depth, modulus, moisture and calibration
+// is formed once, when they are made; Increment then gives, to the last bit,
+// what AcRutIncrement / UnboundRuttingBase / UnboundRuttingSubgrade give for
+// the same arguments (those entry points use them).
+class AsphaltRutModel {
+ public:
+  // Temperature T (deg F), depth z and asphalt thickness h (in), calibration k.
+  AsphaltRutModel(double T, double z, const double* k, double h);
+  // AcRutIncrement (epsP, epsR, n, -, T, z, -, -, k, h).
+  double Increment(double epsP, double epsR, double n) const;
+  // AcRutEquivalentRepetitions (epsP, epsR, T, n, k, z, h).
+  double EquivalentRepetitions(double epsP, double epsR, double n) const;
+  // AcRutStrainRatio (epsR, T, N, k, z, h).
+  double StrainAt(double epsR, double N) const;
+
+ private:
+  double k1_, k3_;
+  double lnScale_;        // 2.5039437 ln(k[1] kz)
+  double lnTemperature_;  // 4.3418383955 k[2] ln T
+  double logBase_;        // log(k[1] kz) - 3.15552 + 1.734 k[2] log T
+  double logWeight_;      // 0.39937 k[3]
+};
+
+class UnboundRutModel {
+ public:
+  // Specific gravity of solids (2.65 base, 2.75 subgrade), the other
+  // arguments as UnboundRuttingBase.
+  UnboundRutModel(double specificGravity, double Mr, double Wc, const double* k, double GWT,
+                  double gammaRatio, int form);
+  // UnboundRuttingBase / Subgrade (-, -, -, -, -, N, Mr, Wc, epsV, epsP, k, GWT, gammaRatio, form).
+  double Increment(double epsP, double epsV, double N) const;
+  // True when no load changes the plastic strain (modulus above 400000 psi).
+  bool Inert() const { return stiff_; }
+
+ private:
+  double beta_, inverseBeta_, rho_;
+  double k1R_;    // k[1] R: the plastic strain ratio at infinite repetitions
+  double k2_, k2rho_;
+  bool stiff_;
+};
+inline constexpr double kBaseSpecificGravity = 2.65;
+inline constexpr double kSubgradeSpecificGravity = 2.75;
+
 // Further asphalt forms of the same family, not used by the analysis run.
 // Each has a plastic strain at N total repetitions (limited to 0 .. 1), the
 // equivalent past repetitions of epsP plus n (n itself when epsP is 0 or epsR

@@ -1,5 +1,6 @@
 #include "platform/interrupt_cleanup.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,10 +28,20 @@ std::atomic<int> slotState[kSlots];
 char slotPath[kSlots][kPathLength];
 std::atomic<void (*)()> terminalRestore{nullptr};
 std::atomic<bool> installed{false};
+// The thread that installed the handlers: the only one that creates result
+// files, and so the one that must run the clean-up (while it runs there,
+// nothing can create a file that it would miss).
+pthread_t mainThread;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free slots");
 
 void CleanUpAndReraise(int sig) {
+  if (!pthread_equal(pthread_self(), mainThread)) {
+    // Delivered to a worker thread (of the solver): hand it to the main
+    // thread, which may hold it back while it registers a new file.
+    pthread_kill(mainThread, sig);
+    return;
+  }
   for (int i = 0; i < kSlots; ++i) {
     if (slotState[i].load() == kLive) unlink(slotPath[i]);
   }
@@ -48,6 +59,7 @@ void CleanUpAndReraise(int sig) {
 
 void InstallInterruptCleanup() {
   if (installed.exchange(true)) return;
+  mainThread = pthread_self();
   for (int sig : kInterrupts) {
     struct sigaction previous {};
     if (sigaction(sig, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;

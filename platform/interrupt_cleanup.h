@@ -6,8 +6,10 @@
 // (the parent sees the signal). A signal that was ignored when the program
 // started (a run under nohup) stays ignored.
 //
-// The clean-up runs inside the signal handler: it only unlinks registered
-// paths and calls the registered terminal restore, both safe there.
+// The clean-up runs inside the signal handler, on the thread that installed
+// it (a signal that reaches another thread is passed on to it): it only
+// unlinks registered paths and calls the registered terminal restore, both
+// safe there. Results are written by that thread only.
 // SIGKILL cannot be caught: a killed run may leave "<name>.partial-XXXXXX"
 // temporaries, never a partial file under a final name.
 #pragma once
@@ -19,7 +21,7 @@
 namespace platform {
 
 // Installs the handlers; further calls do nothing. Both programs call it
-// first thing in main.
+// first thing in main, before any thread is started.
 void InstallInterruptCleanup();
 
 // Registers a temporary file to be removed when the process is interrupted.

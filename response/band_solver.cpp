@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace velmo {
 
@@ -14,75 +15,225 @@ constexpr double kTinyPivot = 1e-300;
 
 inline double& At(double* matrix, int N, int r, int c) { return matrix[(c - 1) * N + (r - 1)]; }
 
-// Interface condition `kind` of interface i into top[1..8] (layer i in 1..4,
-// layer i + 1 in 5..8), with growth factor e of the layer below.
-void InterfaceRow(const WorkingLayerSystem& sys, int kind, int i, double e, double* top) {
+// The four conditions of interface i, in the order of their rows (vertical
+// stress, shear stress, vertical displacement, then radial displacement or
+// partial bond), into row[0..3][0..7]: layer i in columns 0..3, layer i + 1
+// in 4..7; a null row is skipped. With scaledUnknowns the unknowns are
+// e_i B_i and e_i D_i: the growth factor leaves the layer below and divides
+// the B and D terms of the layer above.
+void InterfaceRows(const WorkingLayerSystem& sys, int i, double* const row[4]) {
+  const double e = sys.scaledUnknowns ? 1.0 : sys.sysGrowth[i + 1];
   const double m = sys.transformVar;
   const double mD = m * sys.sysDepth[i];
   const double nu1 = sys.sysPoisson[i], e1 = sys.sysModulus[i];
   const double nu2 = sys.sysPoisson[i + 1], e2 = sys.sysModulus[i + 1];
-  switch (kind) {
-    case 1:  // vertical stress continuous
-      top[1] = 1.0;
-      top[2] = 1.0;
-      top[3] = -(1.0 - 2.0 * nu1 - mD);
-      top[4] = 1.0 - 2.0 * nu1 + mD;
-      top[5] = -1.0;
-      top[6] = -e;
-      top[7] = 1.0 - 2.0 * nu2 - mD;
-      top[8] = -e * (1.0 - 2.0 * nu2 + mD);
-      break;
-    case 2:  // shear stress continuous
-      top[1] = 1.0;
-      top[2] = -1.0;
-      top[3] = 2.0 * nu1 + mD;
-      top[4] = 2.0 * nu1 - mD;
-      top[5] = -1.0;
-      top[6] = e;
-      top[7] = -(2.0 * nu2 + mD);
-      top[8] = -e * (2.0 * nu2 - mD);
-      break;
-    case 3: {  // vertical displacement continuous
-      const double r = ((1.0 + nu2) / (2.0 * e2)) / ((1.0 + nu1) / (2.0 * e1));
-      top[1] = 1.0;
-      top[2] = -1.0;
-      top[3] = -(2.0 - 4.0 * nu1 - mD);
-      top[4] = -(2.0 - 4.0 * nu1 + mD);
-      top[5] = -r;
-      top[6] = e * r;
-      top[7] = r * (2.0 - 4.0 * nu2 - mD);
-      top[8] = e * r * (2.0 - 4.0 * nu2 + mD);
-      break;
-    }
-    case 4: {
-      const double bond = sys.sysBond[i];
-      if (bond > kBondedAbove) {  // radial displacement continuous
-        const double f1 = 2.0 * (1.0 + nu1) / (2.0 * e1);
-        const double f2 = 2.0 * (1.0 + nu2) / (2.0 * e2);
-        top[1] = f1;
-        top[2] = f1;
-        top[3] = f1 * (1.0 + mD);
-        top[4] = -f1 * (1.0 - mD);
-        top[5] = -f2;
-        top[6] = -e * f2;
-        top[7] = -f2 * (1.0 + mD);
-        top[8] = e * f2 * (1.0 - mD);
-      } else {  // partial bond: bond x radial slip + (1 - bond) x shear of layer i
-        const double g1 = 2.0 * bond * (1.0 + nu1) / (2.0 * e1);
-        const double g2 = 2.0 * bond * (1.0 + nu2) / (2.0 * e2);
-        const double k = (1.0 - bond) * m / sys.radius;
-        top[1] = g1 + k;
-        top[2] = g1 - k;
-        top[3] = g1 * (1.0 + mD) + k * (2.0 * nu1 + mD);
-        top[4] = k * (2.0 * nu1 - mD) - g1 * (1.0 - mD);
-        top[5] = -g2;
-        top[6] = -e * g2;
-        top[7] = -g2 * (1.0 + mD);
-        top[8] = e * g2 * (1.0 - mD);
-      }
-      break;
+  if (double* out = row[0]) {  // vertical stress continuous
+    out[0] = 1.0;
+    out[1] = 1.0;
+    out[2] = -(1.0 - 2.0 * nu1 - mD);
+    out[3] = 1.0 - 2.0 * nu1 + mD;
+    out[4] = -1.0;
+    out[5] = -e;
+    out[6] = 1.0 - 2.0 * nu2 - mD;
+    out[7] = -e * (1.0 - 2.0 * nu2 + mD);
+  }
+  if (double* out = row[1]) {  // shear stress continuous
+    out[0] = 1.0;
+    out[1] = -1.0;
+    out[2] = 2.0 * nu1 + mD;
+    out[3] = 2.0 * nu1 - mD;
+    out[4] = -1.0;
+    out[5] = e;
+    out[6] = -(2.0 * nu2 + mD);
+    out[7] = -e * (2.0 * nu2 - mD);
+  }
+  if (double* out = row[2]) {  // vertical displacement continuous
+    const double r = ((1.0 + nu2) / (2.0 * e2)) / ((1.0 + nu1) / (2.0 * e1));
+    out[0] = 1.0;
+    out[1] = -1.0;
+    out[2] = -(2.0 - 4.0 * nu1 - mD);
+    out[3] = -(2.0 - 4.0 * nu1 + mD);
+    out[4] = -r;
+    out[5] = e * r;
+    out[6] = r * (2.0 - 4.0 * nu2 - mD);
+    out[7] = e * r * (2.0 - 4.0 * nu2 + mD);
+  }
+  const double bond = sys.sysBond[i];
+  if (double* out = row[3]; out && bond > kBondedAbove) {  // radial displacement continuous
+    const double f1 = 2.0 * (1.0 + nu1) / (2.0 * e1);
+    const double f2 = 2.0 * (1.0 + nu2) / (2.0 * e2);
+    out[0] = f1;
+    out[1] = f1;
+    out[2] = f1 * (1.0 + mD);
+    out[3] = -f1 * (1.0 - mD);
+    out[4] = -f2;
+    out[5] = -e * f2;
+    out[6] = -f2 * (1.0 + mD);
+    out[7] = e * f2 * (1.0 - mD);
+  } else if (out) {  // partial bond: bond x radial slip + (1 - bond) x shear of layer i
+    const double g1 = 2.0 * bond * (1.0 + nu1) / (2.0 * e1);
+    const double g2 = 2.0 * bond * (1.0 + nu2) / (2.0 * e2);
+    const double k = (1.0 - bond) * m / sys.radius;
+    out[0] = g1 + k;
+    out[1] = g1 - k;
+    out[2] = g1 * (1.0 + mD) + k * (2.0 * nu1 + mD);
+    out[3] = k * (2.0 * nu1 - mD) - g1 * (1.0 - mD);
+    out[4] = -g2;
+    out[5] = -e * g2;
+    out[6] = -g2 * (1.0 + mD);
+    out[7] = e * g2 * (1.0 - mD);
+  }
+  if (sys.scaledUnknowns) {
+    for (int kind = 0; kind < 4; ++kind) {
+      if (!row[kind]) continue;
+      row[kind][1] /= sys.sysGrowth[i];
+      row[kind][3] /= sys.sysGrowth[i];
     }
   }
+}
+
+// Condition `kind` of interface or layer i (1..4 interface i, 5..6 the
+// surface, 7..8 the bottom layer) into out[0..7], the columns 4i-3 .. 4i+4;
+// the columns a condition does not hold are +0.
+void ConditionRow(const WorkingLayerSystem& sys, int kind, int i, double* out) {
+  if (kind >= 1 && kind <= 4) {
+    double* row[4] = {nullptr, nullptr, nullptr, nullptr};
+    row[kind - 1] = out;
+    InterfaceRows(sys, i, row);
+    return;
+  }
+  for (int c = 0; c < 8; ++c) out[c] = 0.0;
+  const double m = sys.transformVar;
+  const double e1 = sys.scaledUnknowns ? 1.0 : sys.sysGrowth[1];
+  const double nu1 = sys.sysPoisson[1];
+  switch (kind) {
+    case 5:  // unit normal stress at the surface
+      out[0] = m;
+      out[1] = m * e1;
+      out[2] = -m * (1.0 - 2.0 * nu1);
+      out[3] = m * e1 * (1.0 - 2.0 * nu1);
+      break;
+    case 6:  // no shear at the surface
+      out[0] = 1.0;
+      out[1] = -e1;
+      out[2] = 2.0 * nu1;
+      out[3] = 2.0 * nu1 * e1;
+      break;
+    case 7:  // bottom layer: no term growing with depth (A_n = 0)
+      out[0] = 1.0;
+      break;
+    case 8:  // bottom layer: C_n = 0
+      out[2] = 1.0;
+      break;
+  }
+}
+
+// ---- The elimination shaped to the block structure of the layer system.
+//
+// Interface i couples the 8 unknowns of layers i and i + 1 in rows 4i-1 ..
+// 4i+2; the surface rows hold layer 1 only, the bottom rows layer n only.
+// So pivot column k of block b (columns 4b+1 .. 4b+4) finds its candidate
+// rows in 4b+1 .. 4b+6, and these hold nothing right of column 4b+8, with
+// fill-in and row exchanges: block b is eliminated in a window of 6 rows by
+// the 8 columns 4b+1 .. 4b+8. Four rows come out final; the other two pass
+// to the next block, whose first 4 columns are their last 4.
+//
+// Every entry of a window receives the operations the band elimination
+// gives it, in the same order, so the bits are the same. The band form also
+// updates the two passing rows in columns 4b+9 .. 4b+12, where they and the
+// pivot row hold +0; with a finite multiplier f these stay +0 (0 - f x 0).
+// A multiplier that is not finite would leave NaN there instead, so then the
+// band form is used.
+
+constexpr int kWindowColumns = 8;
+constexpr int kWindowRows = 6;
+constexpr int kRhs = kWindowColumns;  // where a window row keeps its right-hand side
+
+// A window row: the 8 columns from its block's first, the right-hand side
+// and a spare entry, so that it is five pairs of doubles. The columns left
+// of a row's pivot are dead (eliminated, never read again); the operations
+// below also run over them, which leaves every live entry as it was.
+struct alignas(16) WindowRow {
+  double v[10];
+};
+typedef double Pair __attribute__((vector_size(16)));
+constexpr int kPairs = 5;
+
+inline Pair* Pairs(WindowRow* row) { return reinterpret_cast<Pair*>(row->v); }
+
+// Pivot steps s = 0 .. kSteps-1 on the window rows[0 .. kRows-1]: pivot
+// search in column s, row exchange, unit pivot, elimination of the rows
+// below. pivotRows[s] receives the pivot row of step s. Returns false when a
+// multiplier is not finite; status 1 when the largest candidate pivot is
+// below 1e-300 (status is left alone otherwise).
+template <int kRows, int kSteps>
+bool EliminateWindow(WindowRow** rows, WindowRow** pivotRows, int& status) {
+  double multipliers = 0.0;  // NaN once a multiplier is not finite
+  for (int s = 0; s < kSteps; ++s) {
+    int q = s;
+    double largest = std::fabs(rows[s]->v[s]);
+    for (int r = s + 1; r < kRows; ++r) {
+      const double v = std::fabs(rows[r]->v[s]);
+      if (v > largest) {
+        largest = v;
+        q = r;
+      }
+    }
+    if (!(largest >= kTinyPivot)) {
+      status = 1;
+      return true;
+    }
+    std::swap(rows[s], rows[q]);
+    pivotRows[s] = rows[s];
+    Pair* pivotRow = Pairs(rows[s]);
+    const double pivot = rows[s]->v[s];
+    const Pair pivots = {pivot, pivot};
+    for (int e = 0; e < kPairs; ++e) pivotRow[e] /= pivots;
+    for (int r = s + 1; r < kRows; ++r) {
+      const double f = rows[r]->v[s];
+      multipliers += f * 0.0;
+      const Pair fs = {f, f};
+      Pair* target = Pairs(rows[r]);
+      for (int e = 0; e < kPairs; ++e) target[e] -= fs * pivotRow[e];
+    }
+  }
+  return !std::isnan(multipliers);
+}
+
+// Rows 4 and 5 of a finished block become rows 0 and 1 of the next: their
+// columns 4..7 move to 0..3, and 4..7 of the next block start at +0.
+void PassRowsOn(WindowRow** rows) {
+  std::swap(rows[0], rows[4]);
+  std::swap(rows[1], rows[5]);
+  for (int e = 0; e < 2; ++e) {
+    double* row = rows[e]->v;
+    for (int c = 0; c < 4; ++c) row[c] = row[c + 4];
+    for (int c = 4; c < kWindowColumns; ++c) row[c] = 0.0;
+  }
+}
+
+// A new row of the window for condition `kind` (5..8) of layer i.
+WindowRow* ConditionWindowRow(const WorkingLayerSystem& sys, int kind, int i, double rhs,
+                              WindowRow*& next) {
+  WindowRow* row = next++;
+  ConditionRow(sys, kind, i, row->v);
+  row->v[kRhs] = rhs;
+  row->v[kRhs + 1] = 0.0;
+  return row;
+}
+
+// The four new rows of the window for interface i, into rows[2..5].
+void InterfaceWindowRows(const WorkingLayerSystem& sys, int i, WindowRow** rows,
+                         WindowRow*& next) {
+  double* out[4];
+  for (int kind = 0; kind < 4; ++kind) {
+    WindowRow* row = next++;
+    row->v[kRhs] = 0.0;
+    row->v[kRhs + 1] = 0.0;
+    rows[2 + kind] = row;
+    out[kind] = row->v;
+  }
+  InterfaceRows(sys, i, out);
 }
 
 }  // namespace
@@ -90,43 +241,17 @@ void InterfaceRow(const WorkingLayerSystem& sys, int kind, int i, double e, doub
 void ROWCOEF(const WorkingLayerSystem& sys, int kind, int i, double* rowBuffer, int firstColumn,
              int lastColumn) {
   for (int c = firstColumn; c <= lastColumn; ++c) rowBuffer[c] = 0.0;
-  const double m = sys.transformVar;
+  double row[8];
+  ConditionRow(sys, kind, i, row);
   double* top = rowBuffer + (4 * i - 4);  // top[1..4] layer i, top[5..8] layer i + 1
-
   if (kind >= 1 && kind <= 4) {
-    if (!sys.scaledUnknowns) {
-      InterfaceRow(sys, kind, i, sys.sysGrowth[i + 1], top);
-    } else {
-      // Unknowns e_i B_i, e_i D_i: the growth factor leaves the layer below
-      // and divides the B and D terms of the layer above.
-      InterfaceRow(sys, kind, i, 1.0, top);
-      top[2] /= sys.sysGrowth[i];
-      top[4] /= sys.sysGrowth[i];
-    }
-    return;
-  }
-
-  const double e1 = sys.scaledUnknowns ? 1.0 : sys.sysGrowth[1];
-  const double nu1 = sys.sysPoisson[1];
-  switch (kind) {
-    case 5:  // unit normal stress at the surface
-      top[1] = m;
-      top[2] = m * e1;
-      top[3] = -m * (1.0 - 2.0 * nu1);
-      top[4] = m * e1 * (1.0 - 2.0 * nu1);
-      break;
-    case 6:  // no shear at the surface
-      top[1] = 1.0;
-      top[2] = -e1;
-      top[3] = 2.0 * nu1;
-      top[4] = 2.0 * nu1 * e1;
-      break;
-    case 7:  // bottom layer: no term growing with depth (A_n = 0)
-      top[1] = 1.0;
-      break;
-    case 8:  // bottom layer: C_n = 0
-      top[3] = 1.0;
-      break;
+    for (int c = 0; c < 8; ++c) top[c + 1] = row[c];
+  } else if (kind == 5 || kind == 6) {
+    for (int c = 0; c < 4; ++c) top[c + 1] = row[c];
+  } else if (kind == 7) {
+    top[1] = row[0];
+  } else if (kind == 8) {
+    top[3] = row[2];
   }
 }
 
@@ -226,8 +351,53 @@ void CLEARBAND(int N, double* matrix, const int* rowExtent, const int* colExtent
   }
 }
 
+bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solution, int& status) {
+  sys.transformVar = m;
+  const int n = sys.nLayers;
+  if (n < 2 || n > kMaxSystemLayers) return false;
+  const int N = 4 * n;
+  WindowRow pool[kMaxUnknowns];    // every row of the system, made as its block opens
+  WindowRow* pivotRow[kMaxUnknowns + 1];  // pivot row of column k, from its block's first column
+  WindowRow* rows[kWindowRows];
+  WindowRow* next = pool;
+  status = 0;
+
+  // Block 0 opens with the two surface rows (right-hand side 1 in row 1).
+  rows[0] = ConditionWindowRow(sys, 5, 1, 1.0, next);
+  rows[1] = ConditionWindowRow(sys, 6, 1, 0.0, next);
+  for (int b = 0; b <= n - 2; ++b) {
+    InterfaceWindowRows(sys, b + 1, rows, next);
+    if (!EliminateWindow<kWindowRows, 4>(rows, pivotRow + 4 * b + 1, status)) return false;
+    if (status != 0) return true;
+    PassRowsOn(rows);
+  }
+  // The last block: the two passed rows and the bottom conditions, 4 by 4.
+  rows[2] = ConditionWindowRow(sys, 7, n, 0.0, next);
+  rows[3] = ConditionWindowRow(sys, 8, n, 0.0, next);
+  if (!EliminateWindow<4, 3>(rows, pivotRow + N - 3, status)) return false;
+  if (status != 0) return true;
+  const double* last = rows[3]->v;
+  if (!(std::fabs(last[3]) >= kTinyPivot)) {
+    status = 1;
+    return true;
+  }
+  solution[N] = last[kRhs] / last[3];
+  // Back substitution over each row's window, columns in increasing order.
+  for (int k = N - 1; k >= 1; --k) {
+    const int first = 4 * ((k - 1) / 4) + 1;  // the first column of k's block
+    const int end = k > N - 4 ? N : first + kWindowColumns - 1;
+    const double* row = pivotRow[k]->v;  // column c at row[c - first]
+    double value = row[kRhs];
+    for (int c = k + 1; c <= end; ++c) value -= row[c - first] * solution[c];
+    solution[k] = value;
+  }
+  return true;
+}
+
 void LAYERSYS(WorkingLayerSystem& sys, double m, double* solution, int N, double* matrix,
               const int* rowExtent, const int* colExtent, int& status, bool bandOnly) {
+  if (bandOnly && N == 4 * sys.nLayers && SolveLayerSystemByBlocks(sys, m, solution, status))
+    return;
   sys.transformVar = m;
   const int n = sys.nLayers;
   if (bandOnly)

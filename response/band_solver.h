@@ -18,8 +18,11 @@
 
 namespace velmo {
 
-inline constexpr int kMaxSystemLayers = 35;                  // after subdivision
-inline constexpr int kMaxUnknowns = 4 * kMaxSystemLayers;    // 140
+// Layers after subdivision: room for a realistic structure of 20 sublayers
+// on a stiff bottom layer some 30 ft down under a small tire; the analysis
+// set-up refuses a structure that could need more (solver_room.h).
+inline constexpr int kMaxSystemLayers = 64;
+inline constexpr int kMaxUnknowns = 4 * kMaxSystemLayers;
 
 // The layer system as the kernel sees it for one depth (and one m).
 struct WorkingLayerSystem {
@@ -78,9 +81,21 @@ void CLEARBAND(int N, double* matrix, const int* rowExtent, const int* colExtent
 // Builds the system for m (stored as sys.transformVar; sys.sysGrowth must
 // already hold the growth factors for this m) and solves it: solution[1..N]
 // = A_1, B_1, C_1, D_1, A_2, ... (with sys.scaledUnknowns: A_1, e_1 B_1,
-// C_1, e_1 D_1, ...). status as BANDSOLVE. bandOnly: clear and
-// back-substitute the band only (the same bits); otherwise the whole matrix.
+// C_1, e_1 D_1, ...). status as BANDSOLVE. bandOnly: the elimination shaped
+// to the system's blocks (SolveLayerSystemByBlocks), or where that declines,
+// the band of the full matrix; the same bits either way. Otherwise the
+// whole matrix is cleared and the band elimination runs on it as stated.
 void LAYERSYS(WorkingLayerSystem& sys, double m, double* solution, int N, double* matrix,
               const int* rowExtent, const int* colExtent, int& status, bool bandOnly = true);
+
+// The same system solved block by block: each interface block of 4 layer
+// coefficients is eliminated in a window of 6 rows by 8 columns (the rows
+// that can hold its pivots, the columns those rows can reach), with the
+// band elimination's pivot choices and operations, so solution and status
+// are those of BANDSOLVE to the last bit. Declines (returns false, the
+// solution undefined) for fewer than 2 layers and when a multiplier of the
+// elimination is not finite, where the band form writes NaN beyond the
+// window.
+bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solution, int& status);
 
 }  // namespace velmo

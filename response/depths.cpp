@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/run_error.h"
+#include "response/response_blocks.h"
 #include "records/physical_constants.h"
 
 namespace velmo {
@@ -12,13 +13,18 @@ DepthSet depthSet;
 PavementStructure layerSystem;
 GeostaticProfile geostaticProfile;
 
+static_assert(kMaxSolverDepths <= kBlockDepths, "every solver depth needs its column in the result blocks");
+static_assert(kMaxSublayers - 1 + 2 <= kMaxMidDepths, "mid-depths of every sublayer but the last, and two more");
+
 namespace {
 
 // Offset that puts a damage depth just above a sublayer bottom, inside the
 // sublayer whose tensile strain is wanted.
 constexpr double kAboveBottom = 0.000001;
-// Depth tolerances: 0.1 while the damage depths are listed, 0.3 afterwards
-// (shallower responses are interpolated near the surface).
+// Depth tolerances: 0.1 while the damage depths are listed, 0.3 afterwards.
+// The damage accumulation interpolates a mid-depth shallower than 0.3 near
+// the surface and looks every other one up among the solver depths, so a
+// mid-depth of exactly 0.3 (a 0.6 in top sublayer) is a solver depth too.
 constexpr double kDamageDepthTolerance = 0.1;
 constexpr double kMidDepthTolerance = 0.3;
 // A last sublayer at least this thick gets two evaluation points near its top.
@@ -105,7 +111,7 @@ DepthSet EvaluationDepths(PavementStructure s, double /*contactRadius*/,
     if (std::fabs(d.damageDepths[j]) > d.depthTolerance) AppendSolverDepth(d, d.damageDepths[j]);
   d.depthTolerance = kMidDepthTolerance;
   for (int j = 0; j < d.nMidDepths; ++j)
-    if (std::fabs(d.midDepths[j]) > d.depthTolerance) AppendSolverDepth(d, d.midDepths[j]);
+    if (std::fabs(d.midDepths[j]) >= d.depthTolerance) AppendSolverDepth(d, d.midDepths[j]);
   return d;
 }
 

@@ -7,11 +7,14 @@
 // as stored in the structure (pcf / 62.4). Sublayers are numbered k = 0..n-1,
 // input layers i = 1..N.
 //
-// Bad input: a structure whose depths or stresses would not fit the fixed
-// records (more than 30 solver depths, 10 damage depths or 25 mid-depths,
-// more than 20 sublayers, a mid-depth count outside 2..20 for the geostatic
-// profile) is refused with platform::RunError (InputRefused) naming the limit;
-// nothing is truncated and no array is written past its end.
+// Capacities: every structure of at most 20 sublayers whose last one is not
+// a fatigue layer (the stiff bottom layer, or a semi-infinite unbound one,
+// as the analysis set-up builds them from a climate node file) fits the
+// records. Bad input: a structure whose depths or stresses would not fit
+// (more than 20 damage depths, more than 20 sublayers, a mid-depth count
+// outside 2..20 for the geostatic profile) is refused with
+// platform::RunError (InputRefused) naming the limit; nothing is truncated
+// and no array is written past its end.
 #pragma once
 
 #include <array>
@@ -20,9 +23,16 @@
 
 namespace velmo {
 
-inline constexpr int kMaxSolverDepths = 30;  // depths of the solver's result blocks
-inline constexpr int kMaxDamageDepths = 10;
+// The surface, the bottom of the top sublayer and of every fatigue sublayer
+// below it: at most 20 when the last of 20 sublayers is no fatigue layer.
+inline constexpr int kMaxDamageDepths = kMaxSublayers;
+// Every sublayer but the last, and two points in a thick last one.
 inline constexpr int kMaxMidDepths = 25;
+// The surface, then 0.1 in or the top sublayer's mid-depth (a top thin
+// enough for the one keeps the other under 0.3 in), every other mid-depth
+// and every damage depth below the surface: the solver's result blocks hold
+// this many.
+inline constexpr int kMaxSolverDepths = 1 + (kMaxDamageDepths - 1) + (kMaxSublayers - 1 + 2);
 inline constexpr int kAnalysisFlagSlots = 10;
 
 struct DepthSet {
@@ -53,7 +63,9 @@ struct GeostaticProfile {
 // sublayer mid-depths. Each depth keeps the exact double it was built as
 // (e.g. bottom - 0.000001), because the damage accumulation finds damage
 // depths and mid-depths among the solver depths with ==; nothing is
-// de-duplicated. The analysis set-up passes the contact radius and the last
+// de-duplicated. Every damage depth deeper than 0.1 in and every mid-depth
+// of 0.3 in or deeper is a solver depth (the accumulation interpolates the
+// shallower ones near the surface). The analysis set-up passes the contact radius and the last
 // new asphalt sublayer as well; neither changes the depths, so both are
 // accepted and ignored.
 DepthSet EvaluationDepths(PavementStructure structure, double contactRadius = 0.0,

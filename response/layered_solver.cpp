@@ -725,8 +725,7 @@ void RunDepthJobs(const SolverInputCopy& in, double p, const SolverOptions& opti
     if (call.jobs[j].nearSurface) order.push_back(j);
   for (int j = 0; j < static_cast<int>(call.jobs.size()); ++j)
     if (!call.jobs[j].nearSurface) order.push_back(j);
-  const int participants =
-      std::min(options.threads > 0 ? options.threads : HardwareThreads(), HardwareThreads());
+  const int participants = ThreadsToUse(options.threads);
   for (int w = 0; w < participants; ++w) ParticipantWorkspace(w);
   RunJobs(static_cast<int>(order.size()), participants, [&](int index, int participant) {
     DepthJob& job = call.jobs[order[index]];
@@ -768,7 +767,7 @@ void FinishDepths(const SolverInputCopy& in, double p, MultiDepthCall& call, Reh
       if (call.jobs[plan.firstLevelJob + level].error)
         std::rethrow_exception(call.jobs[plan.firstLevelJob + level].error);
     if (plan.tooManyLayers) {
-      SUBLAYER(*plan.tooManyLayers);  // prints the layer count, pauses and stops
+      SUBLAYER(*plan.tooManyLayers);  // throws with the layer count
       ThrowSolverLimit("layer subdivision limit");
     }
     if (plan.firstLevelJob >= 0) BuildSurfaceLevel(in, p, call.level);
@@ -799,6 +798,10 @@ void SolveDepthsAsJobs(const SolverInputCopy& in, int n, double p, const SolverO
 
 }  // namespace
 
+double MultiDepthSubdivisionRatio(double t) {
+  return t < kNearSurfaceRatio ? kNearSurfaceLevelRatio[0] : t;
+}
+
 void RESPMULTI(int n, const double* thickness, const double* poisson, const double* modulus,
                int nDepth, const double* depths, const double* interfaceBond, int nPoints,
                const double* pointX, const double* pointY, int nLoads, double radius, double area,
@@ -806,7 +809,7 @@ void RESPMULTI(int n, const double* thickness, const double* poisson, const doub
                int /*month*/, int /*quintile*/) {
   if (n < 1 || n > kSolverMaxInputLayers || nDepth < 0 || nDepth > kBlockDepths || nPoints < 0 ||
       nPoints > kBlockPoints || nLoads < 1 || nLoads > kSolverMaxLoads)
-    ThrowSolverLimit("layered elastic solver capacity exceeded (layers 1..20, depths 0..30, "
+    ThrowSolverLimit("layered elastic solver capacity exceeded (layers 1..20, depths 0..42, "
                      "points 0..70, loads 1..20)");
   CheckSolverInput(n, modulus, radius);
 

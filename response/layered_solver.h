@@ -41,11 +41,12 @@
 // take E and nu of the layer holding it (a depth on an interface belongs to
 // the layer below).
 //
-// Limits: at most 20 layers on input (35 after the solver's own subdivision),
-// 70 points, 30 depths and 20 loads. The solver throws platform::RunError
+// Limits: at most 20 layers on input (64 after the solver's own subdivision),
+// 70 points, 42 depths and 20 loads. The solver throws platform::RunError
 // (NumericalLimit) and writes no block element of the failing depth when
 // - the layer system of a transform node is singular,
-// - the subdivision would need more than 35 layers (the count is printed),
+// - the subdivision would need more than 64 layers (the count is in the
+//   message),
 // - a depth below 0.01 in lies within 0.1 a of the surface while the first
 //   layer is thinner than 0.3375 a,
 // - a response comes out non-finite, or a vertical stress below the surface
@@ -71,6 +72,12 @@ void RESPMULTI(int n, const double* thickness, const double* poisson, const doub
                const double* pointX, const double* pointY, int nLoads, double radius, double area,
                double pressure, double load, const double* loadX, const double* loadY, int month,
                int quintile);
+
+// Depth ratio at which RESPMULTI subdivides the layers for a depth of ratio
+// t: t itself, or the shallowest near-surface level below 0.1. The analysis
+// set-up sizes the subdivision room with it (solver_room.h): an evaluation
+// that subdivides at another ratio says so here.
+double MultiDepthSubdivisionRatio(double t);
 
 // ---- Working data of one solver call (also used by the single-depth solver).
 

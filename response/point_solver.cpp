@@ -121,7 +121,7 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
                int /*month*/, int /*quintile*/) {
   if (n < 1 || n > kSolverMaxInputLayers || nDepth < 0 || nDepth > kBlockDepths || nPoints < 0 ||
       nPoints > kBlockPoints || nLoads < 1 || nLoads > kSolverMaxLoads)
-    ThrowSolverLimit("single-depth solver capacity exceeded (layers 1..20, evaluations 0..30, "
+    ThrowSolverLimit("single-depth solver capacity exceeded (layers 1..20, evaluations 0..42, "
                      "points 0..70, loads 1..20)");
   CheckSolverInput(n, modulus, radius);
   // Every load gets the same four values, so only the first needs checking.
@@ -238,6 +238,8 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
   }
   if (options.runCaches && nDepth > 0) Recent().Remember(std::move(key), nPoints);
 }
+
+double SingleDepthSubdivisionRatio(double t) { return t < kNearSurfaceRatio ? kLevelRatio[0] : t; }
 
 void CheckSingleDepthLoad(double radius, double area, double pressure, double load) {
   CheckLoads(radius, area, pressure, load);

@@ -24,7 +24,7 @@
 // than 1 percent from pi a^2 (pi in single precision) or the load more than
 // 1 percent from area x pressure, when a depth deeper than 0.01 in lies
 // within 0.199 a of the surface while the first layer is thinner than
-// 0.675 a, for more than 35 layers after subdivision, a singular layer
+// 0.675 a, for more than 64 layers after subdivision, a singular layer
 // system, a non-finite strain or an implausible vertical stress (as
 // RESPMULTI), and for counts beyond the capacities.
 #pragma once
@@ -36,6 +36,11 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
                const double* pointX, const double* pointY, int nLoads, double radius, double area,
                double pressure, double load, const double* loadX, const double* loadY, int month,
                int quintile);
+
+// Depth ratio at which RESPPOINT subdivides the layers for a depth of ratio
+// t: t itself, or the shallowest near-surface level below 0.199 (see
+// MultiDepthSubdivisionRatio, layered_solver.h).
+double SingleDepthSubdivisionRatio(double t);
 
 // The load check of the single-depth solver on its own: the contact area
 // within 1 percent of pi a^2 and the load within 1 percent of area x

@@ -15,7 +15,9 @@
 namespace velmo {
 
 inline constexpr int kBlockPoints = 70;  // evaluation points per block
-inline constexpr int kBlockDepths = 30;  // evaluation depths per block
+// Evaluation depths per block: every solver depth the depth set of a
+// 20-sublayer structure may list (depths.h).
+inline constexpr int kBlockDepths = 42;
 inline constexpr int kSolverMaxLoads = 20;
 inline constexpr int kSolverMaxInputLayers = 20;
 
@@ -33,9 +35,9 @@ inline constexpr int kResponseTypes = 6;
 // writes it (only a grid variant that is not built here would).
 inline constexpr int kSeventhResponseType = 6;
 
-// One response at up to 70 points by 30 depths, point-major: point p and
+// One response at up to 70 points by 42 depths, point-major: point p and
 // depth d (both 0-based, the positions in the lists of the call) are
-// element p * 30 + d.
+// element p * 42 + d.
 struct ResponseBlock {
   double value[kBlockPoints * kBlockDepths] = {};
 

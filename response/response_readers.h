@@ -11,7 +11,7 @@
 // The readers only read; they write back nothing but their selector, mode and
 // index arguments, which let a following call read the same place. A response
 // type, strain component or axle type outside its range gives 0.0 and writes
-// nothing. A read that would fall outside the 70 points by 30 depths of the
+// nothing. A read that would fall outside the 70 points by 42 depths of the
 // result blocks is refused with platform::RunError (InputRefused).
 #pragma once
 

@@ -36,17 +36,18 @@ struct SolverOptions {
   // integrands formed once for all points, and the single-depth solver's
   // recent results.
   bool runCaches = true;
-  bool bandOnly = true;             // clear and back-substitute only the band
+  bool bandOnly = true;             // the elimination shaped to the blocks of the band
   bool copyDuplicateDepths = true;  // a depth listed twice is computed once
   bool shareEqualDistances = true;  // point-load pairs at one distance: one walk per depth
-  int threads = 0;                  // depths of a call in parallel; 0: every core, 1: one thread
+  int threads = 0;  // work of a call or step in parallel; 0: every core, 1: one thread
 };
 
 // The solver as the layered elastic formulation states it: every value
 // computed where it is used, the whole matrix cleared, one depth after another.
 inline constexpr SolverOptions kStraightforwardSolver{false, false, false, false, 1};
 
-// Test and benchmark switch; the program never calls it.
+// Test and benchmark switch; the program sets only the thread count (from
+// its environment, before a run starts).
 void SetSolverOptions(const SolverOptions& options);
 const SolverOptions& CurrentSolverOptions();
 

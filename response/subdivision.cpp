@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/run_error.h"
 
 namespace velmo {
 
 namespace {
+
+// Pieces of a layer h thick at the cut limit: trunc(h / limit) + 1.
+double Pieces(double h, double limit) {
+  return static_cast<double>(static_cast<long long>(std::min(h / limit, 1e15))) + 1.0;
+}
 
 [[noreturn]] void TooManyLayers(double interfaceCount, double t) {
   char count[32];
@@ -17,14 +21,13 @@ namespace {
     std::snprintf(count, sizeof count, "%3lld", static_cast<long long>(interfaceCount));
   else
     std::snprintf(count, sizeof count, "%.3g", interfaceCount);
-  const std::string line = std::string("  NUMBER OF LAYER IS INCREASED TO ") + count + " LAYERS";
-  platform::PrintLine(line);
-  platform::PauseForEnter();
   char detail[96];
   std::snprintf(detail, sizeof detail,
                 " (the layers need more than %d sublayers at depth/radius %.6g)", kMaxSystemLayers,
                 t);
-  throw platform::RunError(platform::ErrorKind::NumericalLimit, "", 0, line.substr(2) + detail);
+  throw platform::RunError(platform::ErrorKind::NumericalLimit, "", 0,
+                           std::string("NUMBER OF LAYER IS INCREASED TO ") + count + " LAYERS" +
+                               detail);
 }
 
 }  // namespace
@@ -41,8 +44,7 @@ void SUBLAYER(WorkingLayerSystem& sys) {
       ++i;
       continue;
     }
-    const double pieces = static_cast<double>(static_cast<long long>(
-                              std::min(h / limit, 1e15))) + 1.0;  // trunc(h / limit) + 1
+    const double pieces = Pieces(h, limit);
     const double interfaces = (n - 1) + (pieces - 1.0);
     if (interfaces > kMaxSystemLayers - 1) TooManyLayers(interfaces, sys.depthRatio);
     const int k = static_cast<int>(pieces);
@@ -68,6 +70,17 @@ void SUBLAYER(WorkingLayerSystem& sys) {
   }
   sys.nLayers = n;
   depth[n] = depth[n - 1];
+}
+
+double SubdividedLayerCount(const WorkingLayerSystem& sys) {
+  const double limit = 30.0 * sys.depthRatio;
+  double layers = 1.0;  // the bottom layer
+  for (int i = 1; i <= sys.nLayers - 1; ++i) {
+    const double top = i == 1 ? 0.0 : sys.sysDepth[i - 1];
+    const double h = sys.sysDepth[i] - top;
+    layers += h > limit ? Pieces(h, limit) : 1.0;
+  }
+  return layers;
 }
 
 }  // namespace velmo

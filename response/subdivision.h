@@ -7,11 +7,12 @@
 // keeps every exponent 2 m h of the system within range for the transform
 // nodes a depth needs. Depths are in units of the contact radius.
 //
-// A cut that would give more than 35 layers prints
-// "  NUMBER OF LAYER IS INCREASED TO " + count (width 3) + " LAYERS" on the
-// console (count = new interface count), pauses for Enter when standard input
-// is a terminal, and throws platform::RunError (NumericalLimit); the system
-// is then left partly cut.
+// A cut that would give more layers than the working system holds
+// (kMaxSystemLayers, band_solver.h) throws platform::RunError
+// (NumericalLimit) whose text starts "NUMBER OF LAYER IS INCREASED TO " +
+// count (width 3) + " LAYERS", the count being the new interface count; the
+// system is then left partly cut. Nothing is printed: the caller reports the
+// error.
 #pragma once
 
 #include "response/band_solver.h"
@@ -21,5 +22,10 @@ namespace velmo {
 // Works on sys.nLayers, sysDepth, sysModulus, sysPoisson, sysBond; reads
 // sys.depthRatio.
 void SUBLAYER(WorkingLayerSystem& sys);
+
+// Layers SUBLAYER gives sys at sys.depthRatio, however many (no cut is made,
+// no room is needed): the bottom layer plus trunc(h / (30 t)) + 1 per layer
+// above it that is thicker than 30 t, one per other layer.
+double SubdividedLayerCount(const WorkingLayerSystem& sys);
 
 }  // namespace velmo

@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace velmo {
 
 namespace {
@@ -26,9 +30,6 @@ struct Batch {
 
 class WorkerPool {
  public:
-  explicit WorkerPool(int workers) {
-    for (int w = 1; w <= workers; ++w) threads_.emplace_back([this, w] { Serve(w); });
-  }
 
   ~WorkerPool() {
     {
@@ -41,11 +42,15 @@ class WorkerPool {
 
   void Run(int jobCount, int participants, const std::function<void(int, int)>& job) {
     std::lock_guard<std::mutex> oneAtATime(runMutex_);
-    const int helpers =
-        std::min({participants - 1, static_cast<int>(threads_.size()), jobCount - 1});
+    const int helpers = std::min({participants - 1, HardwareThreads() - 1, jobCount - 1});
     if (helpers <= 0) {
       for (int i = 0; i < jobCount; ++i) job(i, 0);
       return;
+    }
+    // Workers start when a call first asks for them, never more than asked.
+    while (static_cast<int>(threads_.size()) < helpers) {
+      const int w = static_cast<int>(threads_.size()) + 1;
+      threads_.emplace_back([this, w] { Serve(w); });
     }
     auto batch = std::make_shared<Batch>();
     batch->job = &job;
@@ -98,18 +103,38 @@ class WorkerPool {
 };
 
 WorkerPool& Pool() {
-  static WorkerPool pool(HardwareThreads() - 1);
+  static WorkerPool pool;
   return pool;
+}
+
+// The processors this process may run on: its affinity mask where the system
+// has one (a batch system or taskset may grant fewer than the machine has),
+// else the machine's count.
+int AvailableProcessors() {
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace
 
 int HardwareThreads() {
-  static const int threads = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<int>(threads);
+  static const int threads = AvailableProcessors();
+  return threads;
+}
+
+int ThreadsToUse(int setting) {
+  return setting > 0 ? std::min(setting, HardwareThreads()) : HardwareThreads();
 }
 
 void RunJobs(int jobCount, int participants, const std::function<void(int, int)>& job) {
+  if (participants <= 1 || jobCount <= 1) {  // no worker needed (none is started)
+    for (int i = 0; i < jobCount; ++i) job(i, 0);
+    return;
+  }
   Pool().Run(jobCount, participants, job);
 }
 

@@ -93,6 +93,10 @@ constexpr int kMaxNodes = 18;  // node rows a climate file holds without a bedro
 
 void BuildNodes(ProjectSpec& p, Random& r) {
   const double firstNode = r.Step(0.25, 1.0, 0.05);
+  // A climate model spaces the nodes of a project alike: one asphalt node
+  // size (1-3 in) and one base node size (2-6 in) per project.
+  const double asphaltNode = r.Step(1.0, 3.0, 0.5);
+  const double baseNode = r.Step(2.0, 6.0, 1.0);
   p.subgradeColumn = r.Step(36.0, 320.0, 1.0);
   p.stiffBottom = r.Coin();
   // Coarser nodes when the finer ones leave the subgrade fewer than 3 rows.
@@ -104,14 +108,15 @@ void BuildNodes(ProjectSpec& p, Random& r) {
       const int number = static_cast<int>(i) + 1;
       std::vector<double> sizes;
       if (IsAsphalt(layer.material)) {
-        sizes = SplitLayer(layer.thickness, first ? firstNode : 0.0, 1.0 + coarse, 3.0 + coarse, 0.5, r);
+        sizes = SplitLayer(layer.thickness, first ? firstNode : 0.0, asphaltNode + coarse,
+                           asphaltNode + coarse, 0.5, r);
         first = false;
       } else if (layer.material == Material::Subgrade) {
         continue;
       } else if (layer.material == Material::ConcreteSlab) {
         sizes = SplitLayer(layer.thickness, 0.0, 2.0 + coarse, 4.0 + coarse, 1.0, r);
       } else {
-        sizes = SplitLayer(layer.thickness, 0.0, 2.0 + coarse, 6.0 + coarse, 1.0, r);
+        sizes = SplitLayer(layer.thickness, 0.0, baseNode + coarse, baseNode + coarse, 1.0, r);
       }
       for (double s : sizes) p.nodes.push_back(Node{number, s});
     }

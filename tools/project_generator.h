@@ -15,7 +15,7 @@
 //   asphalt (on a granular base), on a cement-treated base (with or without
 //   existing asphalt between) and on a jointed concrete slab;
 // - climate nodes: the first asphalt node 0.25-1.0 in (0.05 in steps), then
-//   nodes of 1-3 in; a subgrade node column of 36-320 in whose last node is
+//   nodes of one size per project, 1-3 in (base nodes 2-6 in); a subgrade node column of 36-320 in whose last node is
 //   either at most 24 in (the analysis then puts its stiff bottom layer under
 //   the column) or thicker (the last node is the semi-infinite subgrade);
 // - tire pressure 70-130 psi; traffic mode 0 (processed traffic, 4,500 lbf

@@ -96,7 +96,7 @@ TEST_F(MasterRun, FailedModelCheckExitsOneAndLeavesNoStaleResult) {
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(Read("MASTER~WARNING.LOG"),
             " ERROR: NEGATIVELY-SLOPED RELATION IN COMPLIANCE-TIME DATA:\n PROGRAM TERMINATING\n");
-  EXPECT_EQ(Read("COMPLY.IN"), "");
+  EXPECT_FALSE(fs::exists(dir_ / "COMPLY.IN"));
 }
 
 TEST_F(MasterRun, MissingCreepDataFileIsAnInputError) {

@@ -151,9 +151,7 @@ TEST_F(ModelStageRun, FailedConversionLeavesTheErrorLogAndNoStaleResult) {
   }
   EXPECT_NE(Read("KRESTAL~ERROR.LOG").find(" There are           2  complex relaxation times"),
             std::string::npos);
-  EXPECT_EQ(Read("MODULUS.OUT"), "");
-  EXPECT_EQ(Read("CRACK.OUT"), "");
-  EXPECT_EQ(Read("STRAIN.OUT"), "");
+  for (const char* name : {"MODULUS.OUT", "CRACK.OUT", "STRAIN.OUT"}) EXPECT_FALSE(fs::exists(dir_ / name)) << name;
 }
 
 TEST_F(ModelStageRun, BadInputIsRefusedBeforeAnyFileIsCreated) {

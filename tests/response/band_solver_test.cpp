@@ -1,6 +1,7 @@
 #include "response/band_solver.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -117,6 +118,101 @@ TEST(BandSolver, GrowthScaledUnknownsSolveTheSameEquations) {
       }
     }
   }
+}
+
+// A random layer system as the solver meets them: 2 to 35 layers after
+// subdivision, moduli over four decades, any bond, and m anywhere up to the
+// exponent guard (2 m h < 700 for the thickest layer), where a stiff layer
+// over a soft one overflows the literal rows.
+WorkingLayerSystem RandomLayers(std::mt19937& random) {
+  std::uniform_int_distribution<int> layers(2, kMaxSystemLayers);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  WorkingLayerSystem sys;
+  sys.nLayers = layers(random);
+  sys.radius = 3.0 + 3.0 * unit(random);
+  double depth = 0.0, thickest = 0.0;
+  for (int i = 1; i <= sys.nLayers; ++i) {
+    if (i < sys.nLayers) {
+      const double h = 0.05 + 3.0 * unit(random);
+      depth += h;
+      thickest = std::max(thickest, h);
+    }
+    sys.sysDepth[i] = depth;
+    sys.sysModulus[i] = std::pow(10.0, 3.0 + 4.0 * unit(random));
+    sys.sysPoisson[i] = 0.15 + 0.35 * unit(random);
+    const double u = unit(random);
+    sys.sysBond[i] = u < 0.6 ? 1.0 : u < 0.8 ? 0.0 : unit(random);
+  }
+  const double largestM = 700.0 / (2.0 * thickest);
+  double m = largestM * std::pow(10.0, -5.0 * unit(random));
+  if (unit(random) < 0.3) {  // a stiff layer on the thickest one, m near the guard
+    m = largestM * (0.95 + 0.05 * unit(random));
+    for (int i = 2; i < sys.nLayers; ++i)
+      if (sys.sysDepth[i] - sys.sysDepth[i - 1] == thickest) {
+        sys.sysModulus[i] = 5000.0 + 5000.0 * unit(random);
+        sys.sysModulus[i - 1] = 1e6 + 3e6 * unit(random);
+      }
+  }
+  SetGrowth(sys, m);
+  sys.transformVar = m;
+  return sys;
+}
+
+TEST(BandSolver, BlockEliminationGivesTheBandEliminationsBitsOnRandomSystems) {
+  // Transform variables from far below the exponent guard to where the
+  // literal rows overflow, so statuses 0 and 1 are both met. The reference is
+  // the band elimination of the full matrix, bit for bit. Where its solution
+  // is finite the whole-matrix form gives the same values; beyond the band
+  // it subtracts products of +0, which can turn a coefficient that underflowed
+  // to -0 into +0 (and a non-finite solution into NaN).
+  std::mt19937 random(2024);
+  int singular = 0, nonFinite = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    WorkingLayerSystem sys = RandomLayers(random);
+    const double m = sys.transformVar;
+    sys.scaledUnknowns = trial % 3 == 0;
+    const int N = 4 * sys.nLayers;
+    BandSystem band;
+    BANDWIDTH(sys, band.rowExtent, band.colExtent);
+    std::vector<double> full = FullMatrix(sys, N);
+    std::copy(full.begin(), full.end(), band.matrix);
+    for (int r = 1; r <= N; ++r) band.solution[r] = r == 1 ? 1.0 : 0.0;
+    int bandStatus = -1;
+    BANDSOLVE(N, band.solution, band.matrix, bandStatus, band.rowExtent, band.colExtent, true);
+
+    BandSystem shaped;  // the solver's form: by blocks, or the band where that declines
+    BANDWIDTH(sys, shaped.rowExtent, shaped.colExtent);
+    int blockStatus = -1;
+    LAYERSYS(sys, m, shaped.solution, N, shaped.matrix, shaped.rowExtent, shaped.colExtent,
+             blockStatus, true);
+    const double* blocks = shaped.solution;
+    ASSERT_EQ(blockStatus, bandStatus) << "trial " << trial;
+    if (bandStatus != 0) {
+      ++singular;
+      continue;
+    }
+    ASSERT_EQ(std::memcmp(blocks + 1, band.solution + 1, N * sizeof(double)), 0)
+        << "trial " << trial << ", " << sys.nLayers << " layers, m " << m;
+    bool finite = true;
+    for (int r = 1; r <= N; ++r) finite = finite && std::isfinite(blocks[r]);
+    if (!finite) {
+      ++nonFinite;
+      continue;
+    }
+    BandSystem whole;
+    BANDWIDTH(sys, whole.rowExtent, whole.colExtent);
+    int wholeStatus = -1;
+    LAYERSYS(sys, m, whole.solution, N, whole.matrix, whole.rowExtent, whole.colExtent,
+             wholeStatus, false);
+    ASSERT_EQ(wholeStatus, 0);
+    for (int r = 1; r <= N; ++r)
+      ASSERT_EQ(blocks[r], whole.solution[r]) << "trial " << trial << ", row " << r;
+  }
+  // Overflowing rows end in a pivot that is NaN (status 1) long before a
+  // non-finite multiplier could make the block form decline; either way the
+  // outcome is the band form's.
+  EXPECT_GT(singular, 0) << "no system overflowed";
+  EXPECT_LT(singular + nonFinite, 300) << "too few ordinary systems";
 }
 
 TEST(BandSolver, StiffLayerOverSoftOneNeedsTheScaledUnknownsAtLargeM) {

@@ -162,16 +162,20 @@ std::string RefusalText(const PavementStructure& s) {
   return "";
 }
 
-TEST(EvaluationDepths, RefusesAStructureThatNeedsMoreDepthsThanTheRecordsHold) {
-  // Nine asphalt sublayers give ten damage depths: the limit, accepted.
-  EXPECT_EQ(EvaluationDepths(ManyThinAsphaltSublayers(9, 12, 10.0)).nDamageDepths, 10);
-  EXPECT_NE(RefusalText(ManyThinAsphaltSublayers(10, 12, 10.0)).find("10 fatigue"), std::string::npos);
+TEST(EvaluationDepths, HoldsEveryDepthOfTwentySublayersAndRefusesMore) {
+  // Nineteen asphalt sublayers over a thick last one: the surface, the top's
+  // bottom and eighteen more bottoms; the solver depths reach their capacity:
+  // the surface, 0.1 (under the thin top, whose mid-depth is interpolated),
+  // 19 damage depths and 20 further mid-depths.
+  PavementStructure full = ManyThinAsphaltSublayers(19, 20, 30.0);
+  full.sublayerThickness[0] = 0.15;
+  const DepthSet d = EvaluationDepths(full);
+  EXPECT_EQ(d.nDamageDepths, kMaxDamageDepths);
+  EXPECT_EQ(d.nSolverDepths, kMaxSolverDepths);
+  EXPECT_EQ(d.nMidDepths, 21);
 
-  // 20 sublayers, nine of them asphalt: 1 + 9 + 19 solver depths fit; a thick
-  // last sublayer adds two mid-depths and needs 31.
-  EXPECT_EQ(EvaluationDepths(ManyThinAsphaltSublayers(9, 20, 10.0)).nSolverDepths, 29);
-  EXPECT_NE(RefusalText(ManyThinAsphaltSublayers(9, 20, 30.0)).find("30 solver"), std::string::npos);
-
+  // Twenty asphalt sublayers would need a 21st damage depth.
+  EXPECT_NE(RefusalText(ManyThinAsphaltSublayers(20, 20, 1.0)).find("20 fatigue"), std::string::npos);
   EXPECT_NE(RefusalText(PavementStructure{}).find("sublayers"), std::string::npos);
 }
 

@@ -484,7 +484,7 @@ TEST(LayeredSolver, CountsBeyondTheResultBlocksAreRefused) {
     many.bond.push_back(1.0);
   }
   EXPECT_THROW(RunMulti(many, {1.0}, Points{{0.0}, {0.0}}, tires), platform::RunError);
-  EXPECT_THROW(RunMulti(ThreeLayers(1.0), std::vector<double>(31, 1.0), Points{{0.0}, {0.0}}, tires),
+  EXPECT_THROW(RunMulti(ThreeLayers(1.0), std::vector<double>(kBlockDepths + 1, 1.0), Points{{0.0}, {0.0}}, tires),
                platform::RunError);
   Points tooMany{std::vector<double>(71, 0.0), std::vector<double>(71, 0.0)};
   EXPECT_THROW(RunMulti(ThreeLayers(1.0), {1.0}, tooMany, tires), platform::RunError);

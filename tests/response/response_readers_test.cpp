@@ -94,7 +94,7 @@ TEST_F(ResponseReaders, OutOfRangeArgumentsReadNothing) {
   EXPECT_EQ(selector, SmallerOfTwo);
   // A location or depth past the blocks is refused, not read.
   EXPECT_THROW(AxleGroupResponse(StrainX, QuadAxle, 10, 0, selector), platform::RunError);
-  EXPECT_THROW(AxleGroupResponse(StrainX, SingleAxle, 0, 30, selector), platform::RunError);
+  EXPECT_THROW(AxleGroupResponse(StrainX, SingleAxle, 0, kBlockDepths, selector), platform::RunError);
 }
 
 TEST_F(ResponseReaders, SevenTypeReaderAlsoReadsTheSeventhBlock) {

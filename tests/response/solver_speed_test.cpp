@@ -111,7 +111,7 @@ std::vector<Case> Cases() {
                    Structure{{0.5, 6.0, 0.0}, {0.35, 0.35, 0.45}, {500000, 40000, 9000}, {1, 1}},
                    {3.0, 0.0, 1.0, 0.02, 5.0}, LanePoints(), DualTires()});
   cases.push_back({"too many sublayers for the near-surface levels",
-                   Structure{{420.0, 0.0}, {0.35, 0.45}, {50000, 9000}, {1}},
+                   Structure{{800.0, 0.0}, {0.35, 0.45}, {50000, 9000}, {1}},
                    {5.0, 8.0, 0.0, 9.0}, Points{{0.0, 6.0}, {0.0, 0.0}}, single});
   cases.push_back({"deep in a thick layer: normalised waves",
                    Structure{{2.0, 150.0, 0.0}, {0.35, 0.4, 0.15}, {2000000.0, 15000.0, 5000000.0},
@@ -172,7 +172,7 @@ TEST_F(SolverSpeed, EveryFastFormReproducesTheStraightforwardBlocksBitForBit) {
   // The table holds failures of each kind, so the comparison covers them.
   EXPECT_EQ(reference[6].error, "");
   EXPECT_NE(reference[7].error.find("too close to the surface"), std::string::npos);
-  EXPECT_NE(reference[8].printed.find("NUMBER OF LAYER IS INCREASED TO"), std::string::npos);
+  EXPECT_NE(reference[8].error.find("NUMBER OF LAYER IS INCREASED TO"), std::string::npos);
   EXPECT_EQ(reference[9].error, "") << "deep depths solved with the normalised waves";
 
   for (const Variant& v : kFastVariants) {

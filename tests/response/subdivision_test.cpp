@@ -72,24 +72,41 @@ TEST(Subdivision, BottomLayerIsNeverCut) {
   EXPECT_EQ(sys.nLayers, 2);
 }
 
-TEST(Subdivision, ThirtyFiveLayersProceedOneMoreStops) {
+TEST(Subdivision, FullRoomProceedsOneLayerMoreStopsWithTheCountAndPrintsNothing) {
   // One layer of thickness h above the bottom: k = trunc(h / 3) + 1 pieces.
-  WorkingLayerSystem fits = System({3.0 * 33.5, 3.0 * 33.5}, 0.1);  // 34 pieces + bottom = 35
+  const double fullRoom = kMaxSystemLayers - 1 + 0.5;  // pieces, then the bottom layer
+  WorkingLayerSystem fits = System({3.0 * (fullRoom - 1.0), 3.0 * (fullRoom - 1.0)}, 0.1);
+  EXPECT_EQ(SubdividedLayerCount(fits), kMaxSystemLayers);
   SUBLAYER(fits);
-  EXPECT_EQ(fits.nLayers, 35);
+  EXPECT_EQ(fits.nLayers, kMaxSystemLayers);
 
-  WorkingLayerSystem tooMany = System({3.0 * 34.5, 3.0 * 34.5}, 0.1);  // 35 pieces + bottom
+  WorkingLayerSystem tooMany = System({3.0 * fullRoom, 3.0 * fullRoom}, 0.1);
+  EXPECT_EQ(SubdividedLayerCount(tooMany), kMaxSystemLayers + 1);
   testing::internal::CaptureStdout();
   try {
     SUBLAYER(tooMany);
-    FAIL() << "36 layers must stop the solver";
+    FAIL() << "one layer more than the room must stop the solver";
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit);
-    EXPECT_NE(std::string(e.what()).find("NUMBER OF LAYER IS INCREASED TO  35 LAYERS"),
-              std::string::npos);
+    const std::string count = std::to_string(kMaxSystemLayers);  // interfaces: layers - 1
+    EXPECT_EQ(std::string(e.what()).rfind("NUMBER OF LAYER IS INCREASED TO " +
+                                              std::string(3 - count.size(), ' ') + count + " LAYERS",
+                                          0),
+              0u)
+        << e.what();
   }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "  NUMBER OF LAYER IS INCREASED TO  35 LAYERS\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the caller reports the error";
+}
+
+TEST(Subdivision, LayerCountIsThatOfTheCutSystem) {
+  // Thin and thick layers at several depth ratios, bond and moduli aside.
+  const double ratios[] = {0.1, 0.15, 0.3375, 1.0, 7.5};
+  for (double t : ratios) {
+    WorkingLayerSystem sys = System({0.2, 1.5, 4.0, 20.0, 61.0, 61.0}, t);
+    const double counted = SubdividedLayerCount(sys);
+    SUBLAYER(sys);
+    EXPECT_EQ(counted, sys.nLayers) << "t = " << t;
+  }
 }
 
 }  // namespace

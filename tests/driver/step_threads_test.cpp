@@ -1,0 +1,118 @@
+// The analysis on several threads keeps the bits of one thread: the monthly
+// loop of a sample run in this process with one thread (every permanent
+// deformation chain in sublayer and location order, the single-depth solves
+// one after another) and with more, and every accumulator compared byte for
+// byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "driver/analysis_run.h"
+#include "driver/climate_input.h"
+#include "driver/project_input.h"
+#include "driver/startup.h"
+#include "driver/startup_inputs.h"
+#include "driver/traffic_input.h"
+#include "response/solver_cache.h"
+#include "whole_run_support.h"
+
+namespace velmo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SilentConsole : public platform::Console {
+ public:
+  void WriteLine(const std::string&) override {}
+};
+
+// The loop of one analysis as the program runs it, on `threads` threads
+// (0: every core), with climate and traffic records of its own.
+struct LoopRun {
+  std::unique_ptr<loadinput> input;
+  std::unique_ptr<ICM_Input> climate = std::make_unique<ICM_Input>();
+  std::unique_ptr<Traffic_Input> traffic = std::make_unique<Traffic_Input>();
+  std::unique_ptr<AnalysisRun> run;
+};
+
+LoopRun RunLoop(const fs::path& project, int threads) {
+  // Relative names in the inputs are taken from the current folder, as the
+  // program is run from the project folder.
+  struct InFolder {
+    explicit InFolder(const fs::path& folder) : before(fs::current_path()) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(before); }
+    fs::path before;
+  } inFolder(project.parent_path());
+  SolverOptions options;
+  options.threads = threads;
+  SetSolverOptions(options);
+  LoopRun loop;
+  loop.run = std::make_unique<AnalysisRun>();
+  AnalysisRun& run = *loop.run;
+  bool versionWritten = false;
+  run.startup = Startup(project.filename().string(), versionWritten);
+  loop.input = ReadProject(run.startup);
+  run.input = loop.input.get();
+  run.icm = loop.climate.get();
+  run.traffic = loop.traffic.get();
+  run.projectSettings = SettingsOf(*loop.input);
+  run.setup = ReadClimateAndTraffic(run.projectSettings, *run.icm, *run.traffic, std::cerr);
+  SetUpAnalysis(run);
+  SilentConsole console;
+  EXPECT_EQ(RunMonthlyLoop(run, console), LoopEnd::Completed);
+  SetSolverOptions(SolverOptions{});
+  return loop;
+}
+
+template <typename T>
+bool SameBytes(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+class StepThreads : public whole_run::ScratchTest, public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { MakeScratch(); }
+  void TearDown() override {
+    SetSolverOptions(SolverOptions{});
+    RemoveScratch();
+  }
+};
+
+TEST_P(StepThreads, EveryThreadCountGivesTheAccumulatorsOfOneThread) {
+  const std::string sample = GetParam();
+  const fs::path folder = CopySample(sample, sample);
+  if (fs::exists(folder / (sample + "_GeneralOutput.csv"))) whole_run::ShortenTo(folder, sample, "1");
+  const fs::path project = folder / (sample + ".qrn");
+
+  const LoopRun serial = RunLoop(project, 1);
+  const MonthlyAccumulators& reference = *serial.run->acc;
+  bool deformed = false;
+  for (const auto& row : reference.plasticStrain)
+    for (double v : row) deformed = deformed || v > 0.0;
+  EXPECT_TRUE(deformed) << "the sample builds no plastic strain to compare";
+
+  for (int threads : {0, 3}) {
+    SCOPED_TRACE(sample + " on " + std::to_string(threads) + " threads (0: every core)");
+    const LoopRun parallel = RunLoop(project, threads);
+    const MonthlyAccumulators& acc = *parallel.run->acc;
+    EXPECT_TRUE(SameBytes(acc.plasticStrain, reference.plasticStrain));
+    EXPECT_TRUE(SameBytes(acc.rutDepthHistory, reference.rutDepthHistory));
+    EXPECT_TRUE(SameBytes(acc.totalRutHistory, reference.totalRutHistory));
+    EXPECT_TRUE(SameBytes(acc.fatigueDamage, reference.fatigueDamage));
+    EXPECT_TRUE(SameBytes(acc.fatigueDamageStep, reference.fatigueDamageStep));
+    EXPECT_TRUE(SameBytes(acc.fatigueDamageHistory, reference.fatigueDamageHistory));
+    EXPECT_TRUE(SameBytes(parallel.run->midDepthVerticalStrain, serial.run->midDepthVerticalStrain));
+    EXPECT_TRUE(SameBytes(parallel.run->minHorizontalStrain, serial.run->minHorizontalStrain));
+    EXPECT_EQ(parallel.run->stabilizedDamageMax, serial.run->stabilizedDamageMax);
+  }
+}
+
+// Load-group traffic (every analysis location has its chains) and an overlay
+// on existing asphalt (single-depth solves in every step), one year each.
+INSTANTIATE_TEST_SUITE_P(Samples, StepThreads, testing::Values("flexible_mode1", "rehab_overlay"));
+
+}  // namespace
+}  // namespace velmo
