@@ -13,7 +13,7 @@ using Complex = std::complex<double>;
 constexpr double kPointOnAxis = 0.001;  // rho at or below: the axis's limits
 // Absolute error of the four angle integrals, per unit pressure: far below
 // the 1e-4 of the pressure that the transform integrals reach.
-constexpr double kAngleTolerance = 1e-12;
+constexpr double kAngleTolerance = 1e-9;
 constexpr int kMaxHalvings = 30;
 constexpr double kRoundingShare = 1e-10;
 

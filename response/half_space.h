@@ -10,7 +10,8 @@
 //   int J1(m) exp(-q m) m dm   = (1 + q^2)^(-3/2),
 // at complex q = t + i rho sin(theta). The integrand over theta is smooth
 // except near the load's rim at the surface, where it peaks sharply; an
-// adaptive Gauss-Kronrod rule split at the peak takes it to about 1e-11.
+// adaptive Gauss-Kronrod rule split at the peak takes it to about 1e-9 of
+// the pressure (in practice much closer).
 //
 // Lengths in contact radii, stresses per unit pressure, compression
 // positive; depth t > 0, rho >= 0; Poisson ratio nu.
