@@ -28,4 +28,15 @@ struct HalfSpaceStresses {
 // rho at or below 0.001 takes the load axis's limits, as the layered solvers do.
 HalfSpaceStresses CircularLoadOnHalfSpace(double rho, double t, double nu);
 
+// The same in two steps, for a caller that keeps the part without nu: the
+// integrals over m of exp(-m t) J1(m) times J0(rho m), m J0(rho m),
+// J1(rho m) / m and J1(rho m) (on the axis: the first two at rho = 0), and
+// the stresses they give for Poisson ratio nu.
+struct HalfSpaceIntegrals {
+  double v[4] = {0.0, 0.0, 0.0, 0.0};
+};
+HalfSpaceIntegrals CircularLoadIntegrals(double rho, double t);
+HalfSpaceStresses StressesFromIntegrals(const HalfSpaceIntegrals& integrals, double rho, double t,
+                                        double nu);
+
 }  // namespace velmo
