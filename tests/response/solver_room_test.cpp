@@ -58,23 +58,31 @@ const Points kTwoPoints{{0.0, 6.0}, {0.0, 0.0}};
 // The set-up refuses what the count says is too much; the solvers must then
 // run every structure the count lets through. At the surface the
 // multi-depth solver cuts at its first near-surface level, t = 0.1 (12 in
-// here): 1.5 and 8 in of one piece each, a column of 12 k + 6 in in k + 1
-// pieces, and the bottom layer.
+// here): the top and 8 in of one piece each, a column of 12 k + 6 in in
+// k + 1 pieces, and the bottom layer. The thin top (0.5 in, under 0.3375 a)
+// puts a depth of 0.3 in within 0.1 a of the surface as well: however that
+// depth is evaluated, it may not need more layers than the count says.
 TEST(SolverRoom, MultiDepthCountAtTheRoomRunsAndOneLayerMoreStops) {
-  for (int extra : {0, 1, 2}) {
-    const double column = 12.0 * (kMaxSystemLayers - 5 + extra) + 6.0;
-    PavementStructure s = Column(1.5, column);
-    const DepthSet depths = EvaluationDepths(s);
-    const SubdivisionNeed need = MostSubdividedLayers(s, depths, kRadius, {});
-    EXPECT_EQ(need.layers, kMaxSystemLayers - 1 + extra + 0.0);
-    EXPECT_EQ(need.depth, 0.0) << "the surface, at the near-surface levels";
-    EXPECT_FALSE(need.singleDepth);
-    const std::vector<double> z(depths.solverDepths, depths.solverDepths + depths.nSolverDepths);
-    const std::string stop = Stop([&] { RunMulti(SolverLayers(s), z, kTwoPoints, Tires{}); });
-    if (need.layers <= kMaxSystemLayers)
-      EXPECT_EQ(stop, "");
-    else
-      EXPECT_NE(stop.find("NUMBER OF LAYER IS INCREASED TO"), std::string::npos) << stop;
+  struct Top {
+    double thickness;
+    std::vector<double> extraDepths;
+  };
+  for (const Top& top : {Top{1.5, {}}, Top{0.5, {0.3}}}) {
+    for (int extra : {0, 1, 2}) {
+      const double column = 12.0 * (kMaxSystemLayers - 5 + extra) + 6.0;
+      PavementStructure s = Column(top.thickness, column);
+      DepthSet depths = EvaluationDepths(s);
+      for (double z : top.extraDepths) depths.solverDepths[depths.nSolverDepths++] = z;
+      const SubdivisionNeed need = MostSubdividedLayers(s, depths, kRadius, {});
+      EXPECT_EQ(need.layers, kMaxSystemLayers - 1 + extra + 0.0);
+      EXPECT_EQ(need.depth, 0.0) << "the surface, at the near-surface levels";
+      EXPECT_FALSE(need.singleDepth);
+      const std::vector<double> z(depths.solverDepths, depths.solverDepths + depths.nSolverDepths);
+      const std::string stop = Stop([&] { RunMulti(SolverLayers(s), z, kTwoPoints, Tires{}); });
+      const bool subdivisionStop = stop.find("NUMBER OF LAYER IS INCREASED TO") != std::string::npos;
+      EXPECT_EQ(subdivisionStop, need.layers > kMaxSystemLayers)
+          << "top " << top.thickness << " in, " << need.layers << " layers: " << stop;
+    }
   }
 }
 
