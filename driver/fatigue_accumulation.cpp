@@ -184,6 +184,44 @@ void ExistingLayerDepth(AnalysisRun& run, int m, int s, int q, int S, int t, int
   a.sublayerModulus[k] = current;
 }
 
+// The single-depth solutions of every damage depth inside an existing layer,
+// solved ahead on the worker pool: the existing-layer evaluation below then
+// finds each among the solver's recent solutions (as every axle type after
+// the first of a step does).
+void SolveExistingDepthsAhead(const AnalysisRun& run) {
+  const PavementStructure& a = run.analysisStructure;
+  const TrafficSetup& traffic = run.trafficSetup();
+  const TrafficSummary& summary = traffic.trafficSummary;
+  std::vector<SingleDepthSolve> solves;
+  for (int j = 0; j < depthSet.nDamageDepths; ++j) {
+    const int k = depthSet.damageDepthSublayer[j];
+    const int i = a.sublayerLayer[k];
+    if (a.layerType[i] != Asphalt && a.layerType[i] != StabilizedBase) continue;
+    if (!(run.input->rehab.existingAge[i] > 0.0)) continue;
+    PavementStructure undamaged = a;
+    if (run.undamagedModulusSet[k]) undamaged.sublayerModulus[k] = run.undamagedModulus[k];
+    const PavementStructure merged = MergeSimilarLayers(undamaged);
+    const int n = merged.nSublayers;
+    SingleDepthSolve& solve = solves.emplace_back();
+    solve.thickness.assign(merged.sublayerThickness, merged.sublayerThickness + n);
+    solve.poisson.assign(merged.sublayerPoisson, merged.sublayerPoisson + n);
+    solve.modulus.assign(merged.sublayerModulus, merged.sublayerModulus + n);
+    solve.interfaceBond.assign(merged.sublayerInterface, merged.sublayerInterface + n);
+    solve.depth = depthSet.damageDepths[j];
+    solve.nPoints = traffic.evalPointSet.nPoints;
+    solve.pointX = traffic.evalPointSet.x;
+    solve.pointY = traffic.evalPointSet.y;
+    solve.nLoads = traffic.wheelCount;
+    solve.radius = summary.contactRadius;
+    solve.area = summary.contactArea;
+    solve.pressure = summary.tirePressure;
+    solve.load = summary.tireLoad;
+    solve.loadX = traffic.wheelLayout.block[0].x;
+    solve.loadY = traffic.wheelLayout.block[0].y;
+  }
+  if (!solves.empty()) SolveSingleDepthsAhead(solves, ThreadsToUse(CurrentSolverOptions().threads));
+}
+
 }  // namespace
 
 // The responses are read, and the single-depth solutions of existing layers
@@ -196,6 +234,7 @@ void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t) {
   const PavementStructure& a = run.analysisStructure;
   const int L = run.trafficSetup().pointsPerPosition;
   FatigueRepetitionFactors(run, t);
+  SolveExistingDepthsAhead(run);
 
   std::vector<AsphaltChain> chains;
   for (int j = 0; j < depthSet.nDamageDepths; ++j) {
