@@ -101,6 +101,10 @@ void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t);
 void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S, int r, int t,
                                     int calendarMonth);
 
+// Refuses (RunError InputRefused) a traffic file (traffic mode 1) that is
+// one of the files the run writes: the run would replace its own input.
+void CheckResultNames(const AnalysisRun& run);
+
 // Removes the results of an earlier run that the end of this run writes (and
 // the cracking outputs and strain files it does not write), once the inputs
 // are accepted and before the analysis starts: a folder never holds the

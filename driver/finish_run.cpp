@@ -8,6 +8,8 @@
 #include "driver/run_end.h"
 #include "models/cracking_report.h"
 #include "models/result_files.h"
+#include "platform/paths.h"
+#include "platform/run_error.h"
 
 namespace velmo {
 
@@ -15,6 +17,9 @@ namespace {
 
 // The results the end of the run writes beside the cracking outputs.
 constexpr const char* kEndOfRunResults[] = {".fat", ".rut", "_IRI_Fat_Info.txt"};
+// The working logs written while the run goes on.
+constexpr const char* kWorkingLogs[] = {"_modulus.tmp", "_TensStrain.txt", "_VertStrain.txt",
+                                        "progress.tmp"};
 
 void Keep(platform::ResultFailures& failures, std::optional<platform::ResultFailure> failure) {
   if (failure) failures.push_back(std::move(*failure));
@@ -30,6 +35,21 @@ void CloseStrainFile(std::FILE*& file, const std::string& path, platform::Result
 }
 
 }  // namespace
+
+void CheckResultNames(const AnalysisRun& run) {
+  if (run.trafficMode() != 1) return;
+  const ProjectSettings& project = run.projectSettings;
+  auto refuseIfTaken = [&](const std::string& path) {
+    if (platform::SameFile(project.trafficFileName, path)) {
+      platform::RefuseInput(project.projectPath, project.trafficFileNameLine,
+                            "the traffic file \"" + project.trafficFileName +
+                                "\" is a file that the run writes: " + path);
+    }
+  };
+  for (const char* suffix : kEndOfRunResults) refuseIfTaken(run.BaseFile(suffix));
+  for (const char* suffix : kWorkingLogs) refuseIfTaken(run.BaseFile(suffix));
+  for (const CrackingOutput& output : CrackingOutputs()) refuseIfTaken(run.BaseFile(output.suffix));
+}
 
 void RemoveEarlierResults(const AnalysisRun& run) {
   for (const char* suffix : kEndOfRunResults) platform::RemoveEarlierResult(run.BaseFile(suffix));

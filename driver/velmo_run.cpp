@@ -90,6 +90,7 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
     run->projectSettings = SettingsOf(*input);
     run->setup = ReadClimateAndTraffic(run->projectSettings, icmInput, trafficInput, std::cerr);
 
+    CheckResultNames(*run);
     SetUpAnalysis(*run);
     RemoveEarlierResults(*run);
     if (RunMonthlyLoop(*run, console) == LoopEnd::Cancelled) return kExitOk;

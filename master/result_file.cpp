@@ -1,24 +1,9 @@
 #include "master/result_file.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/paths.h"
 #include "platform/run_error.h"
 
 namespace master {
-
-namespace {
-
-bool SameFile(const std::string& a, const std::string& b) {
-  const std::string nativeA = platform::NativePath(a);
-  const std::string nativeB = platform::NativePath(b);
-  if (nativeA == nativeB) return true;
-  std::error_code error;
-  return std::filesystem::equivalent(nativeA, nativeB, error) && !error;
-}
-
-}  // namespace
 
 void WriteResultFile(const std::string& path, const std::string& text,
                      platform::ResultFailures& failures) {
@@ -32,7 +17,7 @@ void CheckResultNames(const std::vector<NamedFile>& inputs, const std::vector<Na
                                "the " + output.role + " cannot be written: the name is a folder");
     }
     for (const NamedFile& input : inputs) {
-      if (SameFile(output.path, input.path)) {
+      if (platform::SameFile(output.path, input.path)) {
         throw platform::RunError(platform::ErrorKind::InputRefused, output.path, 0,
                                  "the " + output.role + " would replace the " + input.role + " " +
                                      input.path);

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <vector>
 
 #include "models/normal_distribution.h"
-#include "platform/paths.h"
+#include "platform/result_file.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
 #include "records/pavement_records.h"
@@ -170,11 +169,12 @@ PermanentDeformation ReadPermanentDeformation(const std::string& path, int maxMo
 }
 
 // An output file with its title and tab-separated column names.
+// Written whole under a temporary name and renamed on Close
+// (platform/result_file.h): a report that fails leaves no partial file.
 class ReportFile {
  public:
   ReportFile(const std::string& path, const char* title, const std::vector<const char*>& columns)
-      : path_(path), out_(platform::NativePath(path), std::ios::binary | std::ios::trunc) {
-    if (!out_) throw platform::RunError(platform::ErrorKind::Io, path, 0, "cannot be created");
+      : out_(path) {
     out_ << title << "\n";
     for (std::size_t k = 0; k < columns.size(); ++k) out_ << (k ? "\t" : "") << columns[k];
     out_ << "\n";
@@ -194,13 +194,14 @@ class ReportFile {
   }
 
   void Close() {
-    out_.close();
-    if (!out_) throw platform::RunError(platform::ErrorKind::Io, path_, 0, "could not be written");
+    if (!out_.Commit()) {
+      throw platform::RunError(platform::ErrorKind::Io, out_.path(), 0,
+                               "cannot be written: " + out_.failure()->reason);
+    }
   }
 
  private:
-  std::string path_;
-  std::ofstream out_;
+  platform::ResultFile out_;
 };
 
 struct LayerSummary {

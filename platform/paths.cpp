@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace platform {
 
 namespace {
@@ -63,6 +66,15 @@ bool IsRegularFile(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path pathA = fs::absolute(NativePath(a), error).lexically_normal();
+  const fs::path pathB = fs::absolute(NativePath(b), error).lexically_normal();
+  if (pathA == pathB) return true;
+  return fs::equivalent(pathA, pathB, error) && !error;
 }
 
 }  // namespace platform

@@ -27,5 +27,8 @@ std::string NativePath(const std::string& path);
 // Linux, but is no input).
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
+// True when two paths name one file: the same name once made absolute and
+// normal, or (both existing) the same file through a link.
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace platform

@@ -22,6 +22,11 @@ constexpr double kNearSurfaceRatio = 0.199;
 constexpr double kLevelRatio[4] = {0.2, 0.3, 0.45, 0.675};
 constexpr double kThinTopLayer = 0.675;
 constexpr double kInterpolateBelow = 0.001;
+// Within 0.01 in of the surface (single precision) a thin top layer is
+// served by the near-surface levels.
+constexpr double kThinTopMaxDepth = static_cast<double>(0.01f);
+// Depth ratio from which the multi-depth solver integrates a depth directly.
+constexpr double kDirectFromRatio = 0.1;
 constexpr double kSinglePi = static_cast<double>(3.14159265358979f);  // 3.1415927410125732
 constexpr double kLoadTolerance = 0.01;
 
@@ -192,8 +197,20 @@ void SolveStrains(int n, const double* thickness, const double* poisson, const d
     const double t = z / a;
     const bool nearSurface = t < kNearSurfaceRatio;
     const bool thinTop = sys.sysDepth[1] < kThinTopLayer;
+    // Under a first layer too thin for the near-surface levels: inside it
+    // the half-space of its material plus the layered remainder; below it
+    // as an ordinary depth where the multi-depth solver integrates directly.
+    const bool insideThinTop = nearSurface && InsideThinTopLayer(z, t, sys, kThinTopLayer);
+    const bool belowThinTop = nearSurface && thinTop && z > kThinTopMaxDepth && !insideThinTop &&
+                              t >= kDirectFromRatio;
     int L = 1;
-    if (!nearSurface) {
+    if (insideThinTop) {
+      const double s = 2.0 * sys.sysDepth[1] - t;
+      BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
+      IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes, s, 1, false,
+                         false, z, kSingleDepthRule, walkAt(s), stresses,
+                         NodeKernel{WaveForm::TopLayerRemainder, t});
+    } else if (!nearSurface || belowThinTop) {
       sys.depthRatio = t;
       SUBLAYER(sys);
       BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);

@@ -16,6 +16,13 @@
 // the radius and pressure; month and quintile are not used. Units and sign
 // convention as RESPMULTI.
 //
+// Under a first layer thinner than 0.675 a, a depth deeper than 0.01 in and
+// within 0.199 a of the surface is solved at the depth itself: inside that
+// layer as the half-space of its material plus the layered remainder (as
+// RESPMULTI does within 0.1 a), below it from 0.1 a on as an ordinary depth.
+// Deep in a thick layer the waves normalised per layer take over as in
+// RESPMULTI.
+//
 // A call with the same arguments, bit for bit, as one of the last few calls
 // (the same depth of the same step, asked again for another axle type)
 // returns that call's strains without solving again.
@@ -23,8 +30,8 @@
 // Throws platform::RunError (NumericalLimit) when the contact area is more
 // than 1 percent from pi a^2 (pi in single precision) or the load more than
 // 1 percent from area x pressure, when a depth deeper than 0.01 in lies
-// within 0.199 a of the surface while the first layer is thinner than
-// 0.675 a, for more than 64 layers after subdivision, a singular layer
+// within 0.1 a of the surface but below a first layer thinner than 0.675 a,
+// for more than 64 layers after subdivision, a singular layer
 // system, a non-finite strain or an implausible vertical stress (as
 // RESPMULTI), and for counts beyond the capacities.
 #pragma once

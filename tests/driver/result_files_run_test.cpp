@@ -3,7 +3,10 @@
 // that lost a result never exits 0 and names the file and the reason, and
 // the results that could be written are those of a good run.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -146,6 +149,22 @@ TEST_F(ResultFilesRun, ResultsOfAnEarlierRunAreRemovedOnceTheInputsAreAccepted) 
   EXPECT_EQ(ReadText(Result(folder, "_CTB_Refl_Crack_Crack.out")), "earlier run\n");
 }
 
+TEST_F(ResultFilesRun, ATrafficFileNamedLikeAResultIsRefusedAndKept) {
+  const fs::path folder = Copy("traffic");
+  const std::string trafficName = std::string(kSample) + ".rut";
+  fs::rename(folder / (std::string(kSample) + "_traffic.txt"), folder / trafficName);
+  const std::string traffic = ReadText(folder / trafficName);
+  EditLine(Result(folder, ".qrn"), 35, [&](const std::string&) { return trafficName; });
+  EXPECT_EQ(ExitCodeOf(StartVelmo(folder)), 2);
+  const std::string err = ReadText(folder.string() + ".err");
+  EXPECT_EQ(err.rfind("Velmo: " + std::string(kSample) + ".qrn: line 35: the traffic file \"" + trafficName +
+                          "\" is a file that the run writes",
+                      0),
+            0u)
+      << err;
+  EXPECT_EQ(ReadText(folder / trafficName), traffic);
+}
+
 TEST_F(ResultFilesRun, ARunKilledWhileItWritesItsResultsLeavesNoPartialFile) {
   // Killed the moment the k-th result file is created (a temporary, or a
   // final name that a writer would fill in place): at each stage of the end
@@ -162,6 +181,40 @@ TEST_F(ResultFilesRun, ARunKilledWhileItWritesItsResultsLeavesNoPartialFile) {
         }
       });
   EXPECT_GT(killed, 0);
+}
+
+TEST_F(ResultFilesRun, AnInterruptedRunOnATerminalGivesTheTerminalBack) {
+  const fs::path folder = Copy("terminal");
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    const std::string project = std::string(kSample) + ".qrn";
+    execl(VELMO_EXE, VELMO_EXE, project.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  termios before {};
+  ASSERT_EQ(tcgetattr(terminal, &before), 0);
+  // The first remaining-time line: the loop runs with the key poll on.
+  std::string seen;
+  while (seen.find("sec") == std::string::npos) {
+    struct pollfd p {terminal, POLLIN, 0};
+    ASSERT_GT(poll(&p, 1, 60000), 0) << seen;
+    char buffer[256];
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  termios during {};
+  ASSERT_EQ(tcgetattr(terminal, &during), 0);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+  const int status = test_support::Terminate(pid);
+  termios after {};
+  ASSERT_EQ(tcgetattr(terminal, &after), 0);
+  close(terminal);
+  if (WIFEXITED(status)) GTEST_SKIP() << "the run ended before the signal";
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), before.c_lflag & (ICANON | ECHO));
 }
 
 }  // namespace

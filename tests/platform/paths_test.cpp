@@ -1,6 +1,10 @@
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace platform;
 
@@ -32,4 +36,18 @@ TEST(Paths, BaseNameFormsOnBothSeparators) {
   EXPECT_EQ(CountQrn("C:\\a.qrn\\road.qrn"), 2);
   EXPECT_EQ(NativePath("C:\\p\\road"), "C:/p/road");
   EXPECT_EQ(FileNameOf("a\\b/c.qrn"), "c.qrn");
+}
+
+TEST(Paths, SameFileSeesThroughDotsSeparatorsAndLinks) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("velmo_same_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "HOURTEMP.DAT") << "1\n";
+  fs::create_symlink("HOURTEMP.DAT", dir / "CRACK.OUT");
+  const std::string d = dir.string();
+  EXPECT_TRUE(SameFile(d + "/sub/../MODULUS.OUT", d + "\\MODULUS.OUT"));  // neither exists
+  EXPECT_TRUE(SameFile(d + "/CRACK.OUT", d + "/HOURTEMP.DAT"));
+  EXPECT_FALSE(SameFile(d + "/STRAIN.OUT", d + "/HOURTEMP.DAT"));
+  fs::remove_all(dir);
 }

@@ -108,9 +108,9 @@ std::vector<Case> Cases() {
                              {3652068.0, 3321820.0, 1474819.0, 8928.0, 11040.0},
                              {1.0, 1.0, 1.0, 1.0}},
                    {0.0, 0.5, 1.5, 4.0, 12.0, 30.0}, LanePoints(), DualTires()});
-  cases.push_back({"thin top refuses a shallow depth after deeper ones",
-                   Structure{{0.5, 6.0, 0.0}, {0.35, 0.35, 0.45}, {500000, 40000, 9000}, {1, 1}},
-                   {3.0, 0.0, 1.0, 0.02, 5.0}, LanePoints(), DualTires()});
+  cases.push_back({"thin top refuses a shallow depth below it after deeper ones",
+                   Structure{{0.2, 6.0, 0.0}, {0.35, 0.35, 0.45}, {500000, 40000, 9000}, {1, 1}},
+                   {3.0, 0.0, 1.0, 0.3, 5.0}, LanePoints(), DualTires()});
   cases.push_back({"too many sublayers for the near-surface levels",
                    Structure{{800.0, 0.0}, {0.35, 0.45}, {50000, 9000}, {1}},
                    {5.0, 8.0, 0.0, 9.0}, Points{{0.0, 6.0}, {0.0, 0.0}}, single});
@@ -118,6 +118,13 @@ std::vector<Case> Cases() {
                    Structure{{2.0, 150.0, 0.0}, {0.35, 0.4, 0.15}, {2000000.0, 15000.0, 5000000.0},
                              {1.0, 1.0}},
                    {50.0, 1.0, 100.0, 120.0}, Points{{0.0, 6.0}, {0.0, 0.0}}, DualTires()});
+  cases.push_back({"thin top: depths inside it within 0.1 a of the surface",
+                   Structure{{0.5, 3.5, 8.0, 0.0},
+                             {0.35, 0.35, 0.35, 0.45},
+                             {1500000, 300000, 30000, 12000},
+                             {1, 1, 1}},
+                   {0.0, 0.005, 0.02, 0.25, 0.3, 0.499999, 0.02, 3.0, 0.1}, LanePoints(),
+                   DualTires()});
   return cases;
 }
 
@@ -175,6 +182,7 @@ TEST_F(SolverSpeed, EveryFastFormReproducesTheStraightforwardBlocksBitForBit) {
   EXPECT_NE(reference[7].error.find("too close to the surface"), std::string::npos);
   EXPECT_NE(reference[8].error.find("NUMBER OF LAYER IS INCREASED TO"), std::string::npos);
   EXPECT_EQ(reference[9].error, "") << "deep depths solved with the normalised waves";
+  EXPECT_EQ(reference[10].error, "") << "thin top: half-space and remainder";
 
   for (const Variant& v : kFastVariants) {
     ClearRunCaches();
@@ -197,7 +205,7 @@ TEST_F(SolverSpeed, SingleDepthSolverWithRunCachesAndBandReproducesItsStrains) {
   // deep in a thick layer the normalised waves.
   const std::vector<std::pair<int, std::vector<double>>> runs = {
       {0, shallowAndOrdinary}, {1, shallowAndOrdinary}, {2, shallowAndOrdinary},
-      {9, {50.0, 100.0, 120.0}}};
+      {9, {50.0, 100.0, 120.0}}, {10, {0.02, 0.25, 0.3, 0.499999, 0.6}}};
   auto strains = [](const SolverOptions& options, const Case& c, double z) {
     SetSolverOptions(options);
     RunPoint(c.structure, z, c.points, c.tires);
