@@ -208,7 +208,7 @@ void SolveStrains(int n, const double* thickness, const double* poisson, const d
       const double s = 2.0 * sys.sysDepth[1] - t;
       BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
       IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes, s, 1, false,
-                         false, z, kSingleDepthRule, walkAt(s), stresses,
+                         false, z, kSingleDepthRule, walkAt(s).walk, stresses,
                          NodeKernel{WaveForm::TopLayerRemainder, t});
     } else if (!nearSurface || belowThinTop) {
       sys.depthRatio = t;
