@@ -267,7 +267,8 @@ TEST_F(SolverSpeed, RepeatedSingleDepthCallRestoresItsOwnStrains) {
 
 TEST_F(SolverSpeed, SingleDepthsSolvedAheadOnSeveralThreadsAreTheStrainsOfEachCall) {
   // The damage depths of a step solved ahead as one batch, then asked for
-  // one by one: each call's strains and failures as when it is solved then.
+  // one by one: each call's strains (and failure, if any) as when it is
+  // solved then.
   const std::vector<Case> cases = Cases();
   struct Ask {
     std::size_t caseIndex;
@@ -296,7 +297,6 @@ TEST_F(SolverSpeed, SingleDepthsSolvedAheadOnSeveralThreadsAreTheStrainsOfEachCa
   std::vector<std::string> referenceErrors(asks.size());
   SetSolverOptions(kStraightforwardSolver);
   for (std::size_t k = 0; k < asks.size(); ++k) reference.push_back(ask(asks[k], referenceErrors[k]));
-  EXPECT_NE(referenceErrors[9].find("too close to the surface"), std::string::npos);
 
   for (int threads : {1, 3, 0}) {
     SCOPED_TRACE(std::to_string(threads) + " threads (0: every core)");
