@@ -1,11 +1,15 @@
 // What the solver's evaluation paths cost per depth: one RESPMULTI call of
-// six depths on one thread, the evaluation points and dual tires of the
+// a few depths on one thread, the evaluation points and dual tires of the
 // benchmark step, for
 //   - ordinary depths of a thick subgrade column on the stiff bottom layer
 //     (the layer system's own waves), against depths deeper in the same
 //     column, where the round-off estimate sends every depth through the
 //     normalised waves (a walk with the layer system's waves, then one with
-//     the normalised ones).
+//     the normalised ones);
+//   - near-surface depths under a 1.5 in top layer (the four extrapolation
+//     levels, once per call), against the same depths inside a 0.45 in top
+//     layer (per depth the half-space of its material and a walk of the
+//     layered remainder).
 // Each is timed as the solver is stated and with the run caches and the
 // band-only elimination; figures are printed, not asserted.
 //
@@ -52,8 +56,20 @@ void SolvePath(benchmark::State& state, const PathCase& c, const SolverOptions& 
   SetSolverOptions(SolverOptions{});
 }
 
+// Asphalt whose top sublayer is `top` in thick, on a base and the subgrade.
+PathCase TopSublayer(double top, std::vector<double> depths) {
+  return {{top, 4.0 - top, 8.0, 0.0},
+          {0.35, 0.35, 0.35, 0.45},
+          {1500000.0, 900000.0, 30000.0, 12000.0},
+          {1.0, 1.0, 1.0},
+          std::move(depths)};
+}
+
 const PathCase kColumnOrdinary = ThickColumn({20.0, 35.0, 50.0, 65.0, 80.0, 95.0});
 const PathCase kColumnNormalised = ThickColumn({125.0, 130.0, 140.0, 150.0, 155.0, 163.5});
+
+const PathCase kNearSurfaceLevels = TopSublayer(1.5, {0.1, 0.2, 0.3, 0.34});
+const PathCase kInsideThinTop = TopSublayer(0.45, {0.1, 0.2, 0.3, 0.34});
 
 BENCHMARK_CAPTURE(SolvePath, column_ordinary_straightforward, kColumnOrdinary,
                   kStraightforwardSolver)
@@ -64,6 +80,16 @@ BENCHMARK_CAPTURE(SolvePath, column_normalised_straightforward, kColumnNormalise
 BENCHMARK_CAPTURE(SolvePath, column_ordinary_fast, kColumnOrdinary, kFastOneThread)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SolvePath, column_normalised_fast, kColumnNormalised, kFastOneThread)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolvePath, near_surface_levels_straightforward, kNearSurfaceLevels,
+                  kStraightforwardSolver)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolvePath, inside_thin_top_straightforward, kInsideThinTop,
+                  kStraightforwardSolver)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolvePath, near_surface_levels_fast, kNearSurfaceLevels, kFastOneThread)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolvePath, inside_thin_top_fast, kInsideThinTop, kFastOneThread)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Fatigue damage of one analysis step for one axle type: per damage depth
 // and analysis location the step's horizontal responses, scaled to each load
 // bin, turned into a damage increment by the material of the depth's layer.
+// The damage of each asphalt depth and location is a chain of its own: those
+// run on the worker pool, each in its order of load bins, with the bits of
+// the depth-by-depth walk.
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "driver/analysis_run.h"
 #include "driver/step_responses.h"
@@ -12,6 +16,7 @@
 #include "response/layered_solver.h"
 #include "response/point_solver.h"
 #include "response/response_readers.h"
+#include "response/worker_pool.h"
 
 namespace velmo {
 
@@ -99,15 +104,13 @@ void AddBinDamage(AnalysisRun& run, int m, int s, int q, int S, int t, int j, in
   if (q == 5) acc.fatigueDamageHistory[j][l][m] = acc.fatigueDamage[j][l];
 }
 
-}  // namespace
-
-void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t) {
-  const loadinput& in = *run.input;
-  PavementStructure& a = run.analysisStructure;
+// Repetition factors of the damage depths for axle type t: from the
+// equivalent depth of each (the sublayers down to the one holding it, each
+// counted whole) in traffic mode 0, 1.0 in mode 1.
+void FatigueRepetitionFactors(AnalysisRun& run, int t) {
+  const PavementStructure& a = run.analysisStructure;
   const TrafficSetup& traffic = run.trafficSetup();
   const TrafficSummary& summary = traffic.trafficSummary;
-  const int L = traffic.pointsPerPosition;
-
   for (int j = 0; j < depthSet.nDamageDepths; ++j) {
     if (run.trafficMode() != 0) {
       run.fatigueRepetitionFactor[j] = 1.0;
@@ -126,7 +129,114 @@ void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t) {
                                                           summary.contactRadius,
                                                           traffic.axleSpacing[t]);
   }
+}
 
+// The damage of one asphalt depth and location still to add: its two
+// horizontal strains and the modulus its damage takes.
+struct AsphaltChain {
+  int j, l;
+  double ex, ey, modulus;
+};
+
+// The horizontal responses of every location at damage depth j inside an
+// existing layer, from a single-depth solution with the layer's undamaged
+// modulus (which also serves every location's damage; a sublayer without one
+// keeps its current modulus). Stabilized depths add their damage here;
+// asphalt ones go to `chains`.
+void ExistingLayerDepth(AnalysisRun& run, int m, int s, int q, int S, int t, int j,
+                        std::vector<AsphaltChain>& chains) {
+  PavementStructure& a = run.analysisStructure;
+  const TrafficSetup& traffic = run.trafficSetup();
+  const TrafficSummary& summary = traffic.trafficSummary;
+  const double z = depthSet.damageDepths[j];
+  const int k = depthSet.damageDepthSublayer[j];
+  const int material = a.layerType[a.sublayerLayer[k]];
+  const double current = a.sublayerModulus[k];
+  const double undamaged = run.undamagedModulusSet[k] ? run.undamagedModulus[k] : current;
+  a.sublayerModulus[k] = undamaged;
+  layerSystem = MergeSimilarLayers(a);
+  RESPPOINT(layerSystem.nSublayers, layerSystem.sublayerThickness, layerSystem.sublayerPoisson,
+            layerSystem.sublayerModulus, 1, z, layerSystem.sublayerInterface,
+            traffic.evalPointSet.nPoints, traffic.evalPointSet.x, traffic.evalPointSet.y,
+            traffic.wheelCount, summary.contactRadius, summary.contactArea, summary.tirePressure,
+            summary.tireLoad, traffic.wheelLayout.block[0].x, traffic.wheelLayout.block[0].y, m,
+            q);
+  const int c = SolverDepthIndex(z);
+  const int typeX = material == StabilizedBase ? StressX : StrainX;
+  const int typeY = material == StabilizedBase ? StressY : StrainY;
+  for (int l = 0; l < traffic.pointsPerPosition; ++l) {
+    double rx = 0.0, ry = 0.0;
+    if (material == Asphalt && run.trafficMode() == 0) {
+      int selector = 2;
+      rx = AxleGroupPointResponse(0, t, l, selector);
+      selector = 2;
+      ry = AxleGroupPointResponse(1, t, l, selector);
+    } else {
+      ResponsePlace px, py;
+      rx = ReadResponse(run, typeX, t, l, c, px);
+      ry = ReadResponse(run, typeY, t, l, c, py);
+    }
+    if (material == Asphalt)
+      chains.push_back({j, l, rx, ry, undamaged});
+    else
+      AddBinDamage(run, m, s, q, S, t, j, l, rx, ry, undamaged);
+  }
+  a.sublayerModulus[k] = current;
+}
+
+// The single-depth solutions of every damage depth inside an existing layer,
+// solved ahead on the worker pool: the existing-layer evaluation below then
+// finds each among the solver's recent solutions (as every axle type after
+// the first of a step does).
+void SolveExistingDepthsAhead(const AnalysisRun& run) {
+  const PavementStructure& a = run.analysisStructure;
+  const TrafficSetup& traffic = run.trafficSetup();
+  const TrafficSummary& summary = traffic.trafficSummary;
+  std::vector<SingleDepthSolve> solves;
+  for (int j = 0; j < depthSet.nDamageDepths; ++j) {
+    const int k = depthSet.damageDepthSublayer[j];
+    const int i = a.sublayerLayer[k];
+    if (a.layerType[i] != Asphalt && a.layerType[i] != StabilizedBase) continue;
+    if (!(run.input->rehab.existingAge[i] > 0.0)) continue;
+    PavementStructure undamaged = a;
+    if (run.undamagedModulusSet[k]) undamaged.sublayerModulus[k] = run.undamagedModulus[k];
+    const PavementStructure merged = MergeSimilarLayers(undamaged);
+    const int n = merged.nSublayers;
+    SingleDepthSolve& solve = solves.emplace_back();
+    solve.thickness.assign(merged.sublayerThickness, merged.sublayerThickness + n);
+    solve.poisson.assign(merged.sublayerPoisson, merged.sublayerPoisson + n);
+    solve.modulus.assign(merged.sublayerModulus, merged.sublayerModulus + n);
+    solve.interfaceBond.assign(merged.sublayerInterface, merged.sublayerInterface + n);
+    solve.depth = depthSet.damageDepths[j];
+    solve.nPoints = traffic.evalPointSet.nPoints;
+    solve.pointX = traffic.evalPointSet.x;
+    solve.pointY = traffic.evalPointSet.y;
+    solve.nLoads = traffic.wheelCount;
+    solve.radius = summary.contactRadius;
+    solve.area = summary.contactArea;
+    solve.pressure = summary.tirePressure;
+    solve.load = summary.tireLoad;
+    solve.loadX = traffic.wheelLayout.block[0].x;
+    solve.loadY = traffic.wheelLayout.block[0].y;
+  }
+  if (!solves.empty()) SolveSingleDepthsAhead(solves, ThreadsToUse(CurrentSolverOptions().threads));
+}
+
+}  // namespace
+
+// The responses are read, and the single-depth solutions of existing layers
+// made, depth by depth on the calling thread, where the stabilized base also
+// takes its damage (its largest damage is raised in depth order). The damage
+// of an asphalt depth and location touches nothing but its own entries, so
+// those chains of load bins then run on the worker pool.
+void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t) {
+  const loadinput& in = *run.input;
+  const PavementStructure& a = run.analysisStructure;
+  const int L = run.trafficSetup().pointsPerPosition;
+  FatigueRepetitionFactors(run, t);
+  SolveExistingDepthsAhead(run);
+
+  std::vector<AsphaltChain> chains;
   for (int j = 0; j < depthSet.nDamageDepths; ++j) {
     const double z = depthSet.damageDepths[j];
     const int k = depthSet.damageDepthSublayer[j];
@@ -138,49 +248,27 @@ void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t) {
       }
       continue;
     }
+    if (in.rehab.existingAge[i] > 0.0) {
+      ExistingLayerDepth(run, m, s, q, S, t, j, chains);
+      continue;
+    }
     const bool typeIsStress = material == StabilizedBase;
     const int typeX = typeIsStress ? StressX : StrainX;
     const int typeY = typeIsStress ? StressY : StrainY;
-
-    if (in.rehab.existingAge[i] <= 0.0) {
-      for (int l = 0; l < L; ++l) {
-        double rx = 0.0, ry = 0.0;
-        ReadHorizontalPair(run, typeX, typeY, t, l, j, z, rx, ry);
-        AddBinDamage(run, m, s, q, S, t, j, l, rx, ry, a.sublayerModulus[k]);
-      }
-      continue;
-    }
-
-    // A depth inside an existing layer: a single-depth solution with the
-    // layer's undamaged modulus. That modulus serves every location's
-    // damage; a sublayer without one keeps its current modulus.
-    const double current = a.sublayerModulus[k];
-    const double undamaged = run.undamagedModulusSet[k] ? run.undamagedModulus[k] : current;
-    a.sublayerModulus[k] = undamaged;
-    layerSystem = MergeSimilarLayers(a);
-    RESPPOINT(layerSystem.nSublayers, layerSystem.sublayerThickness, layerSystem.sublayerPoisson,
-              layerSystem.sublayerModulus, 1, z, layerSystem.sublayerInterface,
-              traffic.evalPointSet.nPoints, traffic.evalPointSet.x, traffic.evalPointSet.y,
-              traffic.wheelCount, summary.contactRadius, summary.contactArea,
-              summary.tirePressure, summary.tireLoad, traffic.wheelLayout.block[0].x,
-              traffic.wheelLayout.block[0].y, m, q);
-    const int c = SolverDepthIndex(z);
     for (int l = 0; l < L; ++l) {
       double rx = 0.0, ry = 0.0;
-      if (material == Asphalt && run.trafficMode() == 0) {
-        int selector = 2;
-        rx = AxleGroupPointResponse(0, t, l, selector);
-        selector = 2;
-        ry = AxleGroupPointResponse(1, t, l, selector);
-      } else {
-        ResponsePlace px, py;
-        rx = ReadResponse(run, typeX, t, l, c, px);
-        ry = ReadResponse(run, typeY, t, l, c, py);
-      }
-      AddBinDamage(run, m, s, q, S, t, j, l, rx, ry, undamaged);
+      ReadHorizontalPair(run, typeX, typeY, t, l, j, z, rx, ry);
+      if (material == Asphalt)
+        chains.push_back({j, l, rx, ry, a.sublayerModulus[k]});
+      else
+        AddBinDamage(run, m, s, q, S, t, j, l, rx, ry, a.sublayerModulus[k]);
     }
-    a.sublayerModulus[k] = current;
   }
+  RunJobs(static_cast<int>(chains.size()), ThreadsToUse(CurrentSolverOptions().threads),
+          [&](int job, int) {
+            const AsphaltChain& c = chains[job];
+            AddBinDamage(run, m, s, q, S, t, c.j, c.l, c.ex, c.ey, c.modulus);
+          });
 }
 
 }  // namespace velmo

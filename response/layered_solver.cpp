@@ -13,6 +13,7 @@
 
 #include "platform/run_error.h"
 #include "response/bessel.h"
+#include "response/half_space.h"
 #include "response/normalised_layers.h"
 #include "response/subdivision.h"
 #include "response/worker_pool.h"
@@ -118,19 +119,55 @@ double RisingWaveRoundOff(const SolverWorkspace& ws, const double* x, int nNodes
   return std::numeric_limits<double>::epsilon() * sum;
 }
 
+// Adds to out the stresses of a half-space of layer 1's material at depth
+// ratio t under every load (the pairs of ws give the geometry).
+void AddTopLayerHalfSpace(const SolverInputCopy& in, SolverWorkspace& ws, double p, double t,
+                          PointStresses& out) {
+  const double nu = ws.system.sysPoisson[1];
+  const int nPairs = in.nPoints * in.nLoads;
+  for (int q = 0; q < nPairs; ++q) {
+    PairGeometry& g = ws.pair[q];
+    if (g.walkOf != q) continue;
+    const HalfSpaceStresses h = CircularLoadOnHalfSpace(g.rho, t, nu);
+    g.sums = StressSums{p * h.sz, p * h.sr, p * h.st};
+  }
+  for (int i = 0; i < in.nPoints; ++i) {
+    double sz = 0.0, sx = 0.0, sy = 0.0;
+    for (int k = 0; k < in.nLoads; ++k) {
+      const PairGeometry& g = ws.pair[i * in.nLoads + k];
+      const StressSums& h = ws.pair[g.walkOf].sums;
+      sz += h.Sz;
+      if (g.atCentre) {
+        sx += h.St;
+        sy += h.St;
+      } else {
+        sx += h.Sr * g.c * g.c + h.St * g.s * g.s;
+        sy += h.St * g.c * g.c + h.Sr * g.s * g.s;
+      }
+    }
+    out.sz[i] += sz;
+    out.sx[i] += sx;
+    out.sy[i] += sy;
+  }
+}
+
 }  // namespace
 
 void ThrowSolverLimit(const std::string& what) {
   throw platform::RunError(platform::ErrorKind::NumericalLimit, "", 0, what);
 }
 
+bool InsideThinTopLayer(double z, double t, const WorkingLayerSystem& sys, double thinTop) {
+  return sys.sysDepth[1] < thinTop && z > kThinTopMaxDepth && t < sys.sysDepth[1];
+}
+
 void RefuseThinTopBelow(double z, const WorkingLayerSystem& sys, double a, double thinTop,
                         const char* solver, const char* thinTopText) {
-  if (sys.sysDepth[1] < thinTop && z > kThinTopMaxDepth) {
-    char text[200];
+  if (sys.sysDepth[1] < thinTop && z > kThinTopMaxDepth && !(z / a < sys.sysDepth[1])) {
+    char text[240];
     std::snprintf(text, sizeof text,
-                  "depth %.6g in is too close to the surface for the %s: the top layer (%.6g in) "
-                  "is thinner than %s contact radius",
+                  "depth %.6g in is too close to the surface for the %s: it lies below a top layer "
+                  "(%.6g in) thinner than %s contact radius",
                   z, solver, sys.sysDepth[1] * a, thinTopText);
     ThrowSolverLimit(text);
   }
@@ -151,8 +188,8 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
   double hmax = D[L];
   for (int i = 2; i <= n - 1; ++i) hmax = std::max(hmax, D[i] - D[i - 1]);
   int j0 = 1;
-  // The half-space and its remainder form no growing exponential: no guard.
-  const bool guarded = specified || kernel.form == WaveForm::Normalised;
+  // The remainder of a thin top layer forms no growing exponential: no guard.
+  const bool guarded = kernel.form != WaveForm::TopLayerRemainder;
   if (guarded && t < hmax) {
     j0 = nNodes + 1;
     for (int j = 1; j <= nNodes; ++j)
@@ -301,6 +338,8 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
     out.sy[i] = sy;
   }
 
+  if (kernel.form == WaveForm::TopLayerRemainder) AddTopLayerHalfSpace(in, ws, p, kernel.depthRatio, out);
+
   // Deep in a thick layer the growth factors of the specified waves can
   // magnify the round-off of the layer's rising waves past the stresses
   // themselves: then the same nodes once more with the normalised waves.
@@ -408,19 +447,11 @@ NodeTerms OtherWaveNode(SolverWorkspace& ws, int j, double x, double t, int L, d
                         const WalkOptions& walk, const NodeKernel& kernel) {
   const double m = x / t;
   int status = 0;
-  LayerWaves waves;
-  switch (kernel.form) {
-    case WaveForm::Normalised:
-      waves = NormalisedLayerWaves(ws.system, ws.band, m, t, L, status, walk.bandOnly);
-      break;
-    case WaveForm::TopLayerRemainder:
-      waves = TopLayerRemainderWaves(ws.system, ws.band, m, t, kernel.depthRatio, status,
-                                     walk.bandOnly);
-      break;
-    default:
-      waves = HalfSpaceWaves(m, ws.system.sysPoisson[1]);
-      break;
-  }
+  const LayerWaves waves =
+      kernel.form == WaveForm::TopLayerRemainder
+          ? TopLayerRemainderWaves(ws.system, ws.band, m, t, kernel.depthRatio, status,
+                                   walk.bandOnly)
+          : NormalisedLayerWaves(ws.system, ws.band, m, t, L, status, walk.bandOnly);
   if (status != 0)
     ThrowSolverLimit("singular layer system at depth " + DepthText(depthInches) +
                      " (layered elastic solution)");
@@ -533,6 +564,29 @@ const QuadratureTable& TableFor(double t) {
   return t <= kShallowTableRatio ? kLaguerre750 : t < kDeepTableRatio ? kLaguerre500 : kLaguerre250;
 }
 
+// ---- A depth within 0.1 a of the surface, deeper than 0.01 in, inside a
+// first layer thinner than 0.3375 a. The near-surface levels would leave
+// the layer, so the stresses are split: a half-space of layer 1's material,
+// whose stresses are known at any depth (half_space.h), plus what the layers
+// below change, which decays like exp(-m (2 D_1 - t)) and so integrates
+// directly at the depth over x = m (2 D_1 - t).
+
+// The quadrature ratio of the remainder: the distance to the surface of the
+// depth's image in the bottom of layer 1.
+double RemainderRatio(const SolverInputCopy& in, double t) { return 2.0 * in.layerDepth[0] - t; }
+
+// The stresses of thin-top depth z (ratio t) into out.
+void SolveThinTopDepth(const SolverInputCopy& in, SolverWorkspace& ws, double p, int n, double z,
+                       double t, const SolverOptions& options, PointStresses& out) {
+  const QuadratureTable& table = kLaguerre750;
+  const double s = RemainderRatio(in, t);
+  LoadWorkingLayers(in, n, ws.system);
+  BANDWIDTH(ws.system, ws.band.rowExtent, ws.band.colExtent);
+  IntegrateResponses(in, ws, p, table.abscissa, table.weight, table.nNodes, s, 1, false, false, z,
+                     kMultiDepthRule, WalkAt(options, table.abscissa, table.nNodes, s), out,
+                     NodeKernel{WaveForm::TopLayerRemainder, t});
+}
+
 }  // namespace
 
 void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* abscissae,
@@ -545,6 +599,12 @@ void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const 
   const double t = z / in.radius;
   const bool nearSurface = t < kNearSurfaceRatio;
   const bool thinTop = sys.sysDepth[1] < kThinTopLayer;
+  if (nearSurface && InsideThinTopLayer(z, t, sys, kThinTopLayer)) {
+    SolveThinTopDepth(in, ws, p, n, z, t, options, ws.result);
+    ws.layerOfDepth = 1;
+    StoreDepth(in, p, d, sys.sysModulus[1], sys.sysPoisson[1], ws.result, out);
+    return;
+  }
   if (nearSurface) {
     CheckNearSurfaceDepth(z, sys, in.radius);
     std::memcpy(ws.responseMode, "EXTR", 5);
@@ -624,6 +684,7 @@ struct DepthJob {
   double depthInches = 0.0;
   PointStresses* out = nullptr;
   DepthCache* cache = nullptr;
+  NodeKernel kernel;
   std::exception_ptr error;
 };
 
@@ -633,6 +694,7 @@ struct DepthPlan {
   int job = -1;           // the integration of an ordinary depth
   int firstLevelJob = -1; // the first near-surface depth: its level jobs ...
   int levelJobs = 0;      // ... (fewer than 4 when a level cannot be subdivided)
+  int remainderJob = -1;  // a depth inside a thin first layer
   std::exception_ptr refusal;          // a near-surface depth below a thin top
   std::unique_ptr<WorkingLayerSystem> tooManyLayers;  // the subdivision that stops
 };
@@ -692,6 +754,13 @@ void PlanDepths(const SolverInputCopy& in, int n, const SolverOptions& options,
       AddJob(call, sys, table, t, LayerHolding(sys, t), false, false, z, options.runCaches);
       continue;
     }
+    if (InsideThinTopLayer(z, t, sys, kThinTopLayer)) {
+      const double s = RemainderRatio(in, t);
+      plan.remainderJob = static_cast<int>(call.jobs.size());
+      DepthJob& job = AddJob(call, sys, kLaguerre750, s, 1, false, false, z, options.runCaches);
+      job.kernel = NodeKernel{WaveForm::TopLayerRemainder, t};
+      continue;
+    }
     try {
       CheckNearSurfaceDepth(z, sys, in.radius);
     } catch (...) {
@@ -739,7 +808,7 @@ void RunDepthJobs(const SolverInputCopy& in, double p, const SolverOptions& opti
                          job.t, job.layer, job.nearSurface, job.unitGrowth, job.depthInches,
                          kMultiDepthRule,
                          WalkOptions{job.cache, options.bandOnly, options.shareEqualDistances},
-                         *job.out);
+                         *job.out, job.kernel);
     } catch (...) {
       job.error = std::current_exception();
     }
@@ -756,6 +825,12 @@ void FinishDepths(const SolverInputCopy& in, double p, MultiDepthCall& call, Reh
       continue;
     }
     if (plan.refusal) std::rethrow_exception(plan.refusal);
+    if (plan.remainderJob >= 0) {
+      const DepthJob& job = call.jobs[plan.remainderJob];
+      if (job.error) std::rethrow_exception(job.error);
+      StoreDepth(in, p, d, in.layerModulus[0], in.layerPoisson[0], *job.out, out);
+      continue;
+    }
     if (plan.job >= 0) {
       const DepthJob& job = call.jobs[plan.job];
       if (job.error) std::rethrow_exception(job.error);

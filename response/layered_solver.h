@@ -19,6 +19,12 @@
 // surface level itself is never overwritten, so every such depth gets its
 // own interpolation. Near-surface depths take E and nu of layer 1.
 //
+// A near-surface depth deeper than 0.01 in inside a first layer thinner than
+// 0.3375 a (the levels would leave the layer) is solved at the depth itself:
+// a half-space of layer 1's material under every load (half_space.h), plus
+// what the layers below change, integrated over x = m (2 D_1 - t), where it
+// decays like exp(-x) (normalised_layers.h).
+//
 // Deep in a thick layer the growth factors exp(2 m h) of the layer system
 // can magnify the round-off of a layer's rising waves beyond the stresses
 // themselves. After each walk the solver estimates that round-off over the
@@ -47,8 +53,8 @@
 // - the layer system of a transform node is singular,
 // - the subdivision would need more than 64 layers (the count is in the
 //   message),
-// - a depth below 0.01 in lies within 0.1 a of the surface while the first
-//   layer is thinner than 0.3375 a,
+// - a depth deeper than 0.01 in lies within 0.1 a of the surface but below a
+//   first layer thinner than 0.3375 a,
 // - a response comes out non-finite, or a vertical stress below the surface
 //   exceeds 10 x pressure x number of loads in magnitude.
 // Counts beyond the capacities, a contact radius that is not positive and a
@@ -196,8 +202,10 @@ class SmallTermRun {
 enum class WaveForm {
   Specified,          // the layer system with its growth factors (band_solver.h)
   Normalised,         // the same waves from the system normalised per layer
-  TopLayerRemainder,  // normalised, less a half-space of layer 1's material
-  HalfSpace,          // a half-space of layer 1's Poisson ratio alone
+  // Normalised, less a half-space of layer 1's material, at a depth inside
+  // layer 1; the walk then adds that half-space's own stresses
+  // (half_space.h), so its result is the whole stress at the depth.
+  TopLayerRemainder,
 };
 struct NodeKernel {
   WaveForm form = WaveForm::Specified;
@@ -246,11 +254,17 @@ void CheckPlausible(double depthInches, int point, double sz, double sx, double 
 
 [[noreturn]] void ThrowSolverLimit(const std::string& what);
 
-// Refuses a near-surface depth z (in) deeper than 0.01 in while the first
-// layer is thinner than thinTop contact radii (written as thinTopText):
-// the near-surface levels of `solver` would leave the first layer.
+// A near-surface depth z (in; ratio t) deeper than 0.01 in inside a first
+// layer thinner than thinTop contact radii: the near-surface levels would
+// leave the layer, so the depth takes the half-space of the layer's material
+// plus the remainder of the layered solution (WaveForm::TopLayerRemainder).
+bool InsideThinTopLayer(double z, double t, const WorkingLayerSystem& sys, double thinTop);
+
+// Refuses a near-surface depth z (in) deeper than 0.01 in below a first
+// layer thinner than thinTop contact radii (written as thinTopText).
 void RefuseThinTopBelow(double z, const WorkingLayerSystem& sys, double a, double thinTop,
                         const char* solver, const char* thinTopText);
+
 
 // Refuses the call unless radius and the n layer moduli are positive and finite.
 void CheckSolverInput(int n, const double* modulus, double radius);

@@ -16,6 +16,13 @@
 // the radius and pressure; month and quintile are not used. Units and sign
 // convention as RESPMULTI.
 //
+// Under a first layer thinner than 0.675 a, a depth deeper than 0.01 in and
+// within 0.199 a of the surface is solved at the depth itself: inside that
+// layer as the half-space of its material plus the layered remainder (as
+// RESPMULTI does within 0.1 a), below it from 0.1 a on as an ordinary depth.
+// Deep in a thick layer the waves normalised per layer take over as in
+// RESPMULTI.
+//
 // A call with the same arguments, bit for bit, as one of the last few calls
 // (the same depth of the same step, asked again for another axle type)
 // returns that call's strains without solving again.
@@ -23,11 +30,13 @@
 // Throws platform::RunError (NumericalLimit) when the contact area is more
 // than 1 percent from pi a^2 (pi in single precision) or the load more than
 // 1 percent from area x pressure, when a depth deeper than 0.01 in lies
-// within 0.199 a of the surface while the first layer is thinner than
-// 0.675 a, for more than 64 layers after subdivision, a singular layer
+// within 0.1 a of the surface but below a first layer thinner than 0.675 a,
+// for more than 64 layers after subdivision, a singular layer
 // system, a non-finite strain or an implausible vertical stress (as
 // RESPMULTI), and for counts beyond the capacities.
 #pragma once
+
+#include <vector>
 
 namespace velmo {
 
@@ -36,6 +45,30 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
                const double* pointX, const double* pointY, int nLoads, double radius, double area,
                double pressure, double load, const double* loadX, const double* loadY, int month,
                int quintile);
+
+// The arguments of one RESPPOINT call with one evaluation: the layers
+// (thickness, poisson and modulus n each, interfaceBond n - 1), the depth, and
+// points and loads as RESPPOINT takes them (the arrays must outlive the call
+// of SolveSingleDepthsAhead).
+struct SingleDepthSolve {
+  std::vector<double> thickness, poisson, modulus, interfaceBond;
+  double depth = 0.0;
+  int nPoints = 0;
+  const double* pointX = nullptr;
+  const double* pointY = nullptr;
+  int nLoads = 0;
+  double radius = 0.0, area = 0.0, pressure = 0.0, load = 0.0;
+  const double* loadX = nullptr;
+  const double* loadY = nullptr;
+};
+
+// Solves ahead, on up to `threads` threads of the worker pool, the calls that
+// RESPPOINT does not already hold among its recent solutions, and keeps their
+// strains there: a RESPPOINT call with the same arguments afterwards takes
+// them (the same bits as solving then). A call that would fail is left to
+// RESPPOINT, which fails the same way in its turn. Does nothing without the
+// run caches (SolverOptions::runCaches).
+void SolveSingleDepthsAhead(const std::vector<SingleDepthSolve>& solves, int threads);
 
 // Depth ratio at which RESPPOINT subdivides the layers for a depth of ratio
 // t: t itself, or the shallowest near-surface level below 0.199 (see

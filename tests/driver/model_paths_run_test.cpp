@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "whole_run_support.h"
@@ -367,25 +368,47 @@ TEST_F(VariantRun, EachAsphaltLayerUpToTheFourthRutsWithItsOwnCalibration) {
   }
 }
 
-TEST_F(VariantRun, GranularLastSublayerIsIntegratedOverItsThickness) {
+TEST_F(VariantRun, GranularLastSublayerIsIntegratedOverItsThicknessWithADecayingStrain) {
   // The flexible sample without a subgrade: its subgrade becomes a second,
-  // thick granular layer, so the last sublayer (54 in, no bottom layer
-  // appended under it) is granular base.
-  const fs::path folder = CopySample("flexible", "granular");
-  ShortenTo(folder, "flexible", "1");
-  Replace(folder / "flexible.qrn", "4  5  3  1.0  96.0  0.0", "4  3  3  1.0  96.0  0.0");
-  const ProjectFacts f = Run(folder, "flexible");
-  ExpectLawfulResults(f);
-  const ModulusLog log = ReadModulusLog(f.file("_modulus.tmp"));
-  ASSERT_FALSE(log.sublayers.empty());
-  EXPECT_EQ(log.sublayers.back().type, 3) << "the last sublayer is granular base";
-  const RutFile rut = ReadRut(f);
-  ASSERT_EQ(rut.perLayer.size(), 4u);
-  EXPECT_GT(LastRut(rut, 4), 0.0) << "the thick granular layer deforms";
-  // The total is the sum of the layers (to print precision).
-  double sum = 0.0;
-  for (int j = 1; j <= 4; ++j) sum += LastRut(rut, j);
-  EXPECT_NEAR(rut.total.back().at(0), sum, kPrintedRelativeTolerance * sum);
+  // thick granular layer, so the last sublayer (no bottom layer appended
+  // under it) is granular base. Its deformation is integrated over its
+  // thickness h from the plastic strains at two points near its top, with a
+  // strain decaying as exp(-K z): r + E (1 - exp(-K h)), r the sublayers
+  // above. The layered solution takes the last sublayer as semi-infinite, so
+  // for last sublayers of 27, 54 and 108 in (q = exp(-27 K)) the layer's rut
+  // depths differ by E q (1 - q) and E q^2 (1 - q^2): their ratio q (1 + q)
+  // is below 2, which it would reach only if the strain did not decay.
+  std::vector<double> ruts;
+  for (const char* last : {"27.0", "54.0", "108.0"}) {
+    const fs::path folder = CopySample("flexible", std::string("granular_") + last);
+    ShortenTo(folder, "flexible", "1");
+    const double layer = 42.0 + std::atof(last);
+    std::ostringstream list;
+    list << "4  3  3  1.0  " << layer << "  0.0";
+    Replace(folder / "flexible.qrn", "4  5  3  1.0  96.0  0.0", list.str());
+    Replace(folder / "flexible_space.dat", "13,4,54.0\n", std::string("13,4,") + last + "\n");
+    const ProjectFacts f = Run(folder, "flexible");
+    ExpectLawfulResults(f);
+    const ModulusLog log = ReadModulusLog(f.file("_modulus.tmp"));
+    ASSERT_FALSE(log.sublayers.empty());
+    EXPECT_EQ(log.sublayers.back().type, 3) << "the last sublayer is granular base";
+    const RutFile rut = ReadRut(f);
+    ASSERT_EQ(rut.perLayer.size(), 4u);
+    // The total is the sum of the layers (to print precision).
+    double sum = 0.0;
+    for (int j = 1; j <= 4; ++j) sum += LastRut(rut, j);
+    EXPECT_NEAR(rut.total.back().at(0), sum, kPrintedRelativeTolerance * sum);
+    ruts.push_back(LastRut(rut, 4));
+  }
+  const double first = ruts[1] - ruts[0];
+  const double second = ruts[2] - ruts[1];
+  ASSERT_GT(first, 0.0) << "a thicker granular layer deforms more";
+  // A strain that does not decay would double the step; the printed ruts
+  // (four digits) leave that ratio good to about 1 %.
+  constexpr double kNoDecay = 2.0;
+  constexpr double kPrintedRatio = 0.02;
+  EXPECT_GT(second, 0.0);
+  EXPECT_LT(second / first, kNoDecay - kPrintedRatio);
 }
 
 TEST_F(VariantRun, MonthWithoutTrafficAddsNoRutAndNothingUndefined) {

@@ -1,8 +1,8 @@
 // The analysis on several threads keeps the bits of one thread: the monthly
 // loop of a sample run in this process with one thread (every permanent
-// deformation chain in sublayer and location order, the single-depth solves
-// one after another) and with more, and every accumulator compared byte for
-// byte.
+// deformation and fatigue chain in sublayer or depth and location order, the
+// single-depth solves one after another) and with more, and every
+// accumulator compared byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -110,9 +110,11 @@ TEST_P(StepThreads, EveryThreadCountGivesTheAccumulatorsOfOneThread) {
   }
 }
 
-// Load-group traffic (every analysis location has its chains) and an overlay
-// on existing asphalt (single-depth solves in every step), one year each.
-INSTANTIATE_TEST_SUITE_P(Samples, StepThreads, testing::Values("flexible_mode1", "rehab_overlay"));
+// Load-group traffic (every analysis location has its chains), an overlay on
+// existing asphalt (single-depth solves in every step) and a cement-treated
+// base that takes fatigue damage, one year each.
+INSTANTIATE_TEST_SUITE_P(Samples, StepThreads,
+                         testing::Values("flexible_mode1", "rehab_overlay", "ctb_base"));
 
 }  // namespace
 }  // namespace velmo

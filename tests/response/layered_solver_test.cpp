@@ -333,15 +333,59 @@ TEST(LayeredSolver, ThinTopLayerInterpolatesEachShallowDepthFromTheSurfaceLevel)
   EXPECT_NE(Block(StressX, 0, 0), Block(StressX, 0, 2));
 }
 
-TEST(LayeredSolver, RefusesANearSurfaceDepthTheThinTopLayerCannotServe) {
+TEST(LayeredSolver, DepthsInsideAThinTopLayerNearTheSurfaceMatchTheIndependentSolution) {
+  // A 0.45 in top sublayer (0.13 a) over the rest of the asphalt: depths of
+  // 0.2 and 0.34 in lie within 0.1 a of the surface, where the near-surface
+  // levels would leave the top layer. They take the half-space of the top
+  // material plus the layered remainder, integrated at the depth.
+  Tires tires;
+  tires.radius = 3.4549;
+  tires.pressure = 120.0;
+  tires.x = {0.0, 12.0};
+  tires.y = {0.0, 0.0};
+  const double a = tires.radius, p = tires.pressure;
+  const Structure s{{0.45, 3.55, 8.0, 0.0},
+                    {0.35, 0.35, 0.35, 0.45},
+                    {600000.0, 900000.0, 30000.0, 12000.0},
+                    {1.0, 1.0, 1.0}};
+  // Under a wheel, 0.13 a inside its rim, and between the wheels.
+  const Points points{{0.0, 3.0, 6.0}, {0.0, 0.0, 0.0}};
+  const std::vector<double> depths = {0.2, 0.34};
+  RunMulti(s, depths, points, tires);
+  const reference::LayeredHalfSpace ref = Reference(s, a);
+  const double E = s.modulus[0], nu = s.poisson[0];
+  for (size_t d = 0; d < depths.size(); ++d)
+    for (int i = 0; i < 3; ++i) {
+      double sz = 0.0, sx = 0.0, sy = 0.0;
+      for (double wheel : tires.x) {
+        const reference::Stresses r = ref.At(std::fabs(points.x[i] - wheel) / a, depths[d] / a);
+        sz += p * r.sz;
+        sx += p * r.sr;
+        sy += p * r.st;
+      }
+      SCOPED_TRACE("depth " + std::to_string(depths[d]) + ", x " + std::to_string(points.x[i]));
+      EXPECT_NEAR(Block(StressZ, i, d), sz, kStressTolerance * p);
+      EXPECT_NEAR(Block(StressX, i, d), sx, kStressTolerance * p);
+      EXPECT_NEAR(Block(StressY, i, d), sy, kStressTolerance * p);
+      EXPECT_NEAR(Block(StrainX, i, d), (sx - nu * (sy + sz)) / E, kStrainTolerance);
+      EXPECT_NEAR(Block(StrainY, i, d), (sy - nu * (sx + sz)) / E, kStrainTolerance);
+    }
+}
+
+TEST(LayeredSolver, RefusesANearSurfaceDepthBelowATopLayerThinnerThanTheLevels) {
+  // First layer 0.2 in = 0.05 a (a = 4): a depth of 0.1 in lies inside it and
+  // is solved; 0.3 in lies below it within 0.1 a of the surface.
   const Tires tires;
-  const Structure s{{1.0, 8.0, 0.0}, {0.35, 0.4, 0.45}, {300000.0, 40000.0, 9000.0}, {1.0, 1.0}};
+  const Structure s{{0.2, 8.0, 0.0}, {0.35, 0.4, 0.45}, {300000.0, 40000.0, 9000.0}, {1.0, 1.0}};
+  EXPECT_NO_THROW(RunMulti(s, {0.1, 0.005, 0.5}, Points{{0.0}, {0.0}}, tires));
   try {
-    RunMulti(s, {0.02}, Points{{0.0}, {0.0}}, tires);
+    RunMulti(s, {0.3}, Points{{0.0}, {0.0}}, tires);
     FAIL() << "expected a stop";
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit);
-    EXPECT_NE(std::string(e.what()).find("depth 0.02 in"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("depth 0.3 in"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("below a top layer (0.2 in)"), std::string::npos)
+        << e.what();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/run_error.h"
+#include "tests/response/layered_reference.h"
 #include "tests/response/solver_fixture.h"
 
 namespace velmo {
@@ -140,17 +141,58 @@ TEST(PointSolver, LoadCheckAcceptsTheAnalysisTireDataAndRefusesInconsistentOnes)
   }
 }
 
-TEST(PointSolver, RefusesANearSurfaceDepthTheThinTopLayerCannotServe) {
-  // First layer 2 in < 0.675 a (a = 4): depths below 0.796 in other than the
-  // first 0.01 in stop.
-  const Structure s{{2.0, 8.0, 0.0}, {0.35, 0.4, 0.45}, {300000.0, 40000.0, 9000.0}, {1.0, 1.0}};
+TEST(PointSolver, RefusesANearSurfaceDepthBelowATopLayerThinnerThanTheLevels) {
+  // First layer 0.2 in = 0.05 a (a = 4). Inside it (0.1 in) the depth is
+  // solved; below it from 0.1 a on (0.5 in) as an ordinary depth; in
+  // between (0.3 in) nothing serves it.
+  const Structure s{{0.2, 8.0, 0.0}, {0.35, 0.4, 0.45}, {300000.0, 40000.0, 9000.0}, {1.0, 1.0}};
   const Tires tires;
-  EXPECT_NO_THROW(RunPoint(s, 0.005, Points{{0.0}, {0.0}}, tires));
+  for (double z : {0.005, 0.1, 0.5}) EXPECT_NO_THROW(RunPoint(s, z, Points{{0.0}, {0.0}}, tires)) << z;
   try {
     RunPoint(s, 0.3, Points{{0.0}, {0.0}}, tires);
     FAIL() << "expected a stop";
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit);
+    EXPECT_NE(std::string(e.what()).find("below a top layer (0.2 in)"), std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(PointSolver, ThinTopLayerDepthsMatchTheIndependentSolution) {
+  // A 0.25 in top sublayer (0.072 a) of stiff cold asphalt: 0.125 in lies
+  // inside it (the half-space of its material plus the layered remainder),
+  // 0.6 in below it but within 0.199 a (an ordinary depth).
+  const Structure s{{0.25, 3.75, 8.0, 0.0},
+                    {0.35, 0.35, 0.35, 0.45},
+                    {1500000.0, 300000.0, 30000.0, 12000.0},
+                    {1.0, 1.0, 1.0}};
+  const Tires tires = DualTires();  // wheels at -6 and 6
+  const double a = tires.radius, p = tires.pressure;
+  std::vector<reference::Layer> layers;
+  for (size_t i = 0; i < s.modulus.size(); ++i)
+    layers.push_back({s.thickness[i] / a, s.modulus[i], s.poisson[i], true});
+  const reference::LayeredHalfSpace ref(layers);
+  const Points points{{0.0, 6.0}, {0.0, 0.0}};
+  struct Depth {
+    double z;
+    int layer;
+  };
+  for (const Depth depth : {Depth{0.125, 0}, Depth{0.6, 1}}) {
+    RunPoint(s, depth.z, points, tires);
+    const double E = s.modulus[depth.layer], nu = s.poisson[depth.layer];
+    for (int i = 0; i < 2; ++i) {
+      double sz = 0.0, sx = 0.0, sy = 0.0;
+      for (double wheel : tires.x) {
+        const reference::Stresses r = ref.At(std::fabs(points.x[i] - wheel) / a, depth.z / a);
+        sz += p * r.sz;
+        sx += p * r.sr;
+        sy += p * r.st;
+      }
+      EXPECT_NEAR(REHABSTRX.pointStrainX[i], (sx - nu * (sy + sz)) / E, 0.5e-6)
+          << depth.z << " in, x " << points.x[i];
+      EXPECT_NEAR(REHABSTRY.pointStrainY[i], (sy - nu * (sx + sz)) / E, 0.5e-6)
+          << depth.z << " in, x " << points.x[i];
+    }
   }
 }
 

@@ -1,0 +1,30 @@
+// Stresses in a homogeneous elastic half-space under a uniform circular
+// load, at any depth however close to the surface.
+//
+// The Hankel integrals of the half-space, of the form
+// integral of exp(-m t) m^k J1(m) J0(rho m) or J1(m) J1(rho m) over m, are
+// turned by Bessel's integrals of J0 and J1 into integrals over an angle of
+// the Laplace transforms of m^k J1(m), which are elementary:
+//   int J1(m) exp(-q m) dm / m = sqrt(1 + q^2) - q,
+//   int J1(m) exp(-q m) dm     = 1 - q / sqrt(1 + q^2),
+//   int J1(m) exp(-q m) m dm   = (1 + q^2)^(-3/2),
+// at complex q = t + i rho sin(theta). The integrand over theta is smooth
+// except near the load's rim at the surface, where it peaks sharply; an
+// adaptive Gauss-Kronrod rule split at the peak takes it to about 1e-11.
+//
+// Lengths in contact radii, stresses per unit pressure, compression
+// positive; depth t > 0, rho >= 0; Poisson ratio nu.
+#pragma once
+
+namespace velmo {
+
+struct HalfSpaceStresses {
+  double sz = 0.0;  // vertical
+  double sr = 0.0;  // radial (along the line from the load centre)
+  double st = 0.0;  // tangential
+};
+
+// rho at or below 0.001 takes the load axis's limits, as the layered solvers do.
+HalfSpaceStresses CircularLoadOnHalfSpace(double rho, double t, double nu);
+
+}  // namespace velmo
