@@ -26,15 +26,6 @@ const std::vector<population::ProjectSpec>& Projects() {
   return projects;
 }
 
-// Projects whose thin top layer puts a solver depth within a tenth of the
-// contact radius of the surface: the solver still stops on them ("too close
-// to the surface"), and a sound evaluation there is being built. Until it
-// lands such a stop skips these projects (any other outcome is checked in
-// full); then this list goes.
-const std::set<std::string> kAwaitingNearSurfaceEvaluation = {
-    "p008_surface_binder_base", "p009_full_depth",  "p013_overlay_on_ctb", "p016_overlay_on_ctb",
-    "p017_overlay_on_slab",     "p018_overlay_on_ac", "p019_overlay_on_ctb", "p021_overlay_on_ac"};
-
 class PopulationRun : public ::testing::TestWithParam<int>, protected ScratchTest {
  protected:
   void SetUp() override { MakeScratch(); }
@@ -49,10 +40,6 @@ TEST_P(PopulationRun, RunsToTheEndWithFiniteLawfulResults) {
   for (const auto& e : fs::directory_iterator(folder)) inputs.insert(e.path().filename().string());
 
   const RunOutcome r = RunVelmo(folder, spec.name + ".qrn", scratch_);
-  if (kAwaitingNearSurfaceEvaluation.count(spec.name) && r.exitCode == 3 &&
-      r.err.find("too close to the surface") != std::string::npos) {
-    GTEST_SKIP() << "awaiting the near-surface evaluation under a thin top layer: " << r.err;
-  }
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
 
