@@ -6,7 +6,6 @@
 // the depth-by-depth walk.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "driver/analysis_run.h"
@@ -25,7 +24,7 @@ namespace {
 // Adds a damage increment; the largest damage (a load the layer cannot
 // survive once) stays the largest instead of overflowing to infinity.
 void AddDamage(double& total, double increment) {
-  total = std::min(total + increment, std::numeric_limits<double>::max());
+  total = SumOfDamages(total, increment);
 }
 
 // Two horizontal responses (x then y) at damage depth j, location l: at the

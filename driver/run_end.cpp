@@ -1,6 +1,7 @@
 #include "driver/run_end.h"
 
 #include "driver/wander.h"
+#include "models/fatigue.h"
 
 namespace velmo {
 
@@ -20,13 +21,17 @@ void AverageMonthOverWander(MonthlyAccumulators& acc, int month, int nDamageDept
       for (int l = 0; l < locations; ++l) {
         const auto value =
             WanderLookup(current, l, offset, points, wander.trafficMode, locations);
-        if (value) acc.fatigueDamageHistory[j][l][month] += *value * share;
+        // Near the largest double, a lookup between two damages or the sum
+        // of their shares can round past it: the sum stays the largest.
+        double& average = acc.fatigueDamageHistory[j][l][month];
+        if (value) average = SumOfDamages(average, *value * share);
       }
     }
   }
   for (int j = 0; j < nDamageDepths; ++j) {
     for (int l = 0; l < locations; ++l) {
-      acc.fatigueDamageHistory[j][l][month] += existingDamageOfDepth[j];
+      double& total = acc.fatigueDamageHistory[j][l][month];
+      total = SumOfDamages(total, existingDamageOfDepth[j]);
     }
   }
 }

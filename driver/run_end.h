@@ -26,6 +26,7 @@ struct WanderSetting {
 // the wander offsets (an offset that moves a location outside the analysis
 // locations counts as zero damage) plus the existing damage of the depth's
 // input layer. existingDamageOfDepth[j] is that damage (0 for a new layer).
+// An average that would round past the largest double is the largest double.
 void AverageMonthOverWander(MonthlyAccumulators& acc, int month, int nDamageDepths,
                             const double* existingDamageOfDepth, const EvalPointSet& points,
                             const WanderSetting& wander);

@@ -81,6 +81,10 @@ double StabilizedFatigueDamage(double sigma, double n, double MR, const double* 
   return DamageOfRepetitions(n, life);
 }
 
+double SumOfDamages(double total, double increment) {
+  return std::min(total + increment, kLargestDamage);
+}
+
 double AxleGroupRepetitions(double z, int nAxles, double a, double s) {
   if (nAxles == 1) return 1.0;
   const double a0 = s / 2.0 - a;

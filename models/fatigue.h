@@ -46,6 +46,10 @@ double AcFatigueDamage(double eps, double E, double n, double penetrationIndex, 
 // about 27 MR on (national coefficients) Nf underflows and the damage is the
 // largest double.
 double StabilizedFatigueDamage(double sigma, double n, double MR, const double* k);
+// The sum of two damages, at most the largest double: a damage too large to
+// represent (or a sum that rounds past it) stays the largest damage, never
+// infinity.
+double SumOfDamages(double total, double increment);
 // Repetitions that one pass of an axle group counts for at depth z.
 double AxleGroupRepetitions(double z, int nAxles, double a, double s);
 double FatigueCrackFromDamageCal(double D, double C1, double C2, double C4, double h);

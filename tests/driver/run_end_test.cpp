@@ -5,7 +5,9 @@
 #include "tests/support/memory_stream.h"
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <memory>
 
@@ -53,6 +55,40 @@ TEST(MonthEndAveraging, UniformDamageAveragesToItselfInsideAndLessAtTheOuterEdge
   // the divisor stays 21.
   EXPECT_LT(acc->fatigueDamageHistory[0][9][1], 1.0);
   EXPECT_GT(acc->fatigueDamageHistory[0][9][1], 0.0);
+}
+
+TEST(MonthEndAveraging, DamageTooLargeToRepresentStaysTheLargestDamageNeverInfinity) {
+  // Location 1 holds the largest double and location 0 a damage of
+  // 1.5 units in the last place of it: the wander offset 0 reads location 1
+  // as location 0 plus the whole step between them, which rounds up past the
+  // largest double; so would a sum of shares of it.
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  const double belowByHalfUlps = std::ldexp(3.0, 970);
+  const auto offsets = velmo::WanderOffsets();
+  for (const double existingDamage : {0.0, 0.5}) {
+    auto acc = Zeroed();
+    acc->fatigueDamageHistory[0][0][2] = belowByHalfUlps;
+    for (int l = 1; l < 10; ++l) acc->fatigueDamageHistory[0][l][2] = kLargest;
+    const double existing[1] = {existingDamage};
+    velmo::WanderSetting wander{offsets.data(), 10.0, 20, 0, 10};
+    velmo::AverageMonthOverWander(*acc, 2, 1, existing, ModeZeroLocations(), wander);
+    for (int l = 0; l < 10; ++l) {
+      const double v = acc->fatigueDamageHistory[0][l][2];
+      EXPECT_TRUE(std::isfinite(v)) << "location " << l << ", existing damage " << existingDamage;
+      EXPECT_LE(v, kLargest);
+      // Inside the outer locations most offsets land on the largest damage.
+      if (l >= 1 && l <= 8) {
+        EXPECT_GT(v, 0.5 * kLargest) << "location " << l;
+      }
+    }
+  }
+  // Without wander: the largest damage plus an existing damage.
+  auto acc = Zeroed();
+  for (int l = 0; l < 10; ++l) acc->fatigueDamageHistory[0][l][0] = kLargest;
+  const double existing[1] = {1000.0};
+  velmo::WanderSetting still{offsets.data(), 0.0, 0, 0, 10};
+  velmo::AverageMonthOverWander(*acc, 0, 1, existing, ModeZeroLocations(), still);
+  for (int l = 0; l < 10; ++l) EXPECT_EQ(acc->fatigueDamageHistory[0][l][0], kLargest);
 }
 
 TEST(StrainNotes, MetricLoadGroupNotesListCentimetresWithoutDefinitions) {
