@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/analysis_calendar.h"
 #include "driver/climate_input.h"
 #include "driver/project_input.h"
 #include "driver/startup.h"
@@ -41,27 +42,22 @@ struct AnalysisRun {
   int firstExistingLayer = 0;
   double overlayThickness = 0.0;
   double existingAsphaltThickness = 0.0;
-  double crackThickness = 0.0;
   double depthOffset = 0.0;
   double topAsphaltThickness = 0.0;
-  double firstLayerThickness = 0.0;
   int verticalStrainDepth = 1;
-  int lastNewAsphaltSublayer = 0;
-  int stabilizedSublayer = -1;
-  bool stabilizedPresent = false;
+  int stabilizedSublayer = -1;  // -1: no stabilized base
+  // Sublayers whose fatigue takes an undamaged modulus of their own: the
+  // stabilized base and the sublayers of existing asphalt layers.
+  bool hasUndamagedModulus[kMaxSublayers] = {};
   double stabilizedDamageMax = 0.0;
   AnalysisFlags flags;
   int startPeriod = 0;
-  int subPeriodIndex = 0;
   int progressTotal = 0;
   float analysisLength = 0.0f;  // months
 
   // Working data of the steps.
   double undamagedModulus[kMaxSublayers] = {};
-  bool undamagedModulusSet[kMaxSublayers] = {};
   double referenceModulus = 0.0;
-  double fatigueRepetitionFactor[kMaxDamageDepths] = {};
-  double rutRepetitionFactor[kMaxSublayers] = {};
   double minHorizontalStrain[kAxleTypes][kStrainLocations][kMaxDamageDepths + 1] = {};
   double midDepthVerticalStrain[kAxleTypes][kStrainLocations][21] = {};
   TensileStrainTable tensileStrainTable = {};
@@ -95,11 +91,9 @@ enum class LoopEnd { Completed, Cancelled };
 // The month, sub-period and quintile loop with progress and cancel.
 LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console);
 
-// One step's damage evaluations for axle type t (month m, sub-period s of S,
-// quintile q; record r the sub-period's climate).
-void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t);
-void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S, int r, int t,
-                                    int calendarMonth);
+// One step's damage evaluations for axle type t.
+void AccumulateFatigue(AnalysisRun& run, const AnalysisStep& step, int t);
+void AccumulatePermanentDeformation(AnalysisRun& run, const AnalysisStep& step, int t);
 
 // Refuses (RunError InputRefused) a traffic file (traffic mode 1) that is
 // one of the files the run writes: the run would replace its own input.

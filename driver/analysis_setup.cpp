@@ -67,7 +67,8 @@ void PrepareExistingLayers(AnalysisRun& run) {
       run.existingAsphaltThickness += s.inputLayerThickness[i];
     }
   }
-  run.crackThickness = run.existingAsphaltThickness + (F > 0 ? in.rehab.layerDepthOffset[F] : 0.0);
+  const double crackThickness =
+      run.existingAsphaltThickness + (F > 0 ? in.rehab.layerDepthOffset[F] : 0.0);
 
   double depth = 0.0;
   double previousAge = 0.0;
@@ -97,13 +98,13 @@ void PrepareExistingLayers(AnalysisRun& run) {
           }
           const double D = count > 0 ? sum / count : 0.0;
           in.rehab.existingDamage[i] = DamageFromFatigueCrack(
-              FatigueCrackFromDamageCal(D, 1.0, 1.0, 6000.0, run.crackThickness),
-              run.crackThickness, crack);
+              FatigueCrackFromDamageCal(D, 1.0, 1.0, 6000.0, crackThickness), crackThickness,
+              crack);
         } else if (subtype == 2) {
           bool converged = true;
           in.rehab.existingDamage[i] =
               ExistingCrackDamage(in.rehab.existingAge[i], ageAsRead, in.rehab.measuredCracking,
-                                  run.overlayThickness, run.crackThickness, crack, &converged);
+                                  run.overlayThickness, crackThickness, crack, &converged);
           if (!converged) {
             std::cerr << "Velmo: warning: the existing damage of layer " << i
                       << " could not be found from its measured cracking; it is taken as "
@@ -111,8 +112,8 @@ void PrepareExistingLayers(AnalysisRun& run) {
           }
         } else if (subtype == 3) {
           in.rehab.existingDamage[i] = DamageFromFatigueCrack(
-              FatigueCrackFromDamageCal(in.rehab.existingDamage[i], 1.0, 1.0, 6000.0, run.crackThickness),
-              run.crackThickness, crack);
+              FatigueCrackFromDamageCal(in.rehab.existingDamage[i], 1.0, 1.0, 6000.0, crackThickness),
+              crackThickness, crack);
         }
         break;
       case StabilizedBase:
@@ -124,7 +125,7 @@ void PrepareExistingLayers(AnalysisRun& run) {
           bool converged = true;
           in.rehab.existingDamage[i] =
               ExistingCrackDamage(in.rehab.existingAge[i], 0.0, in.rehab.measuredCracking,
-                                  run.overlayThickness, run.crackThickness, crack, &converged);
+                                  run.overlayThickness, crackThickness, crack, &converged);
           if (!converged) {
             std::cerr << "Velmo: warning: the existing damage of layer " << i
                       << " could not be found from its measured cracking; it is taken as "
@@ -157,7 +158,9 @@ void PrepareExistingLayers(AnalysisRun& run) {
   run.depthOffset = std::max(0.0, in.rehab.layerDepthOffset[F]);
 }
 
-void BuildSublayers(AnalysisRun& run) {
+// The analysis sublayers from the climate nodes, and the stiff bottom layer
+// under a thin last one. Returns the last sublayer of a new asphalt layer.
+int BuildSublayers(AnalysisRun& run, double firstLayerThickness) {
   const loadinput& in = *run.input;
   const ICM_Input& icm = *run.icm;
   PavementStructure& a = run.analysisStructure;
@@ -168,14 +171,14 @@ void BuildSublayers(AnalysisRun& run) {
   a.nSublayers = n;
   double c = 0.5;
   int v = 1;
-  run.lastNewAsphaltSublayer = 0;
+  int lastNewAsphaltSublayer = 0;
   for (int k = 0; k < n; ++k) {
     a.sublayerLayer[k] = icm.nodeLayer[k];
     a.sublayerThickness[k] = icm.nodeThickness[k];
     a.sublayerType[k] = icm.nodeLayerType[k];
     const int i = a.sublayerLayer[k];
-    if (a.layerType[i] == Asphalt && in.rehab.existingAge[i] == 0.0) run.lastNewAsphaltSublayer = k;
-    if (run.firstLayerThickness / 2.0 > c) {
+    if (a.layerType[i] == Asphalt && in.rehab.existingAge[i] == 0.0) lastNewAsphaltSublayer = k;
+    if (firstLayerThickness / 2.0 > c) {
       c += a.sublayerThickness[k];
       ++v;
     }
@@ -198,6 +201,7 @@ void BuildSublayers(AnalysisRun& run) {
     a.inputLayerPoisson[N] = kStiffBottomPoisson;
     a.layerSublayerCount[N] = 1;
   }
+  return lastNewAsphaltSublayer;
 }
 
 // The solvers cut the sublayers finer the nearer the surface a depth lies;
@@ -294,10 +298,10 @@ void SetUpAnalysis(AnalysisRun& run) {
   for (int i = 1; i < N && s.layerType[i] == Asphalt; ++i) {
     run.topAsphaltThickness += s.inputLayerThickness[i];
   }
-  run.firstLayerThickness = s.inputLayerThickness[1];
+  const double firstLayerThickness = s.inputLayerThickness[1];
   run.analysisStructure = s;
   PrepareExistingLayers(run);
-  BuildSublayers(run);
+  const int lastNewAsphaltSublayer = BuildSublayers(run, firstLayerThickness);
 
   run.analysisLength = traffic.analysisLength;
   if (run.analysisLength > static_cast<float>(kMaxTrafficMonths)) {
@@ -305,7 +309,7 @@ void SetUpAnalysis(AnalysisRun& run) {
   }
 
   depthSet = EvaluationDepths(run.analysisStructure, traffic.trafficSummary.contactRadius,
-                              run.lastNewAsphaltSublayer);
+                              lastNewAsphaltSublayer);
 
   // A damage depth inside an existing layer takes a single-depth solution at
   // every step; refuse now a tire that fails that solver's load check rather
@@ -328,7 +332,6 @@ void SetUpAnalysis(AnalysisRun& run) {
   run.acc = std::make_unique<MonthlyAccumulators>(MonthlyAccumulators{});
 
   const PavementStructure& a = run.analysisStructure;
-  run.stabilizedPresent = false;
   run.stabilizedSublayer = -1;
   run.stabilizedDamageMax = 0.0;
   // The loop damages the first stabilized sublayer only; any further one
@@ -340,12 +343,16 @@ void SetUpAnalysis(AnalysisRun& run) {
   }
   for (int k = 0; k < a.nSublayers; ++k) {
     if (a.sublayerType[k] == StabilizedBase) {
-      run.stabilizedPresent = true;
       run.stabilizedSublayer = k;
       const int i = a.sublayerLayer[k];
       if (in.existingBlock.existingLayerFlag[i] == 1) run.stabilizedDamageMax = in.rehab.existingDamage[i];
       break;
     }
+  }
+  for (int k = 0; k < a.nSublayers; ++k) {
+    const int i = a.sublayerLayer[k];
+    run.hasUndamagedModulus[k] =
+        k == run.stabilizedSublayer || (a.layerType[i] == Asphalt && IsExisting(in, i));
   }
   SetLayerAnalysisFlags(run.flags, run.analysisStructure, in.existingBlock);
 
@@ -357,8 +364,6 @@ void SetUpAnalysis(AnalysisRun& run) {
                           "the first analysis month lies before the first climate period");
   }
   CheckClimateCoversAnalysis(icm, run.projectSettings, run.analysisLength);
-  run.subPeriodIndex = 1;
-  for (int p = 1; p <= run.startPeriod; ++p) run.subPeriodIndex += icm.subPeriodCount[p];
   const int L = static_cast<int>(run.analysisLength);
   int steps = 0;
   for (int p = run.startPeriod + 1; L >= 1 && p <= run.startPeriod + L; ++p) {

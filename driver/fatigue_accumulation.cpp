@@ -5,6 +5,7 @@
 // run on the worker pool, each in its order of load bins, with the bits of
 // the depth-by-depth walk.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -50,9 +51,12 @@ void ReadHorizontalPair(const AnalysisRun& run, int typeX, int typeY, int t, int
 }
 
 // Damage of the load bins of axle type t at (j, l) from the step's
-// horizontal responses ex, ey (asphalt) or sx, sy (stabilized).
-void AddBinDamage(AnalysisRun& run, int m, int s, int q, int S, int t, int j, int l, double rx,
-                  double ry, double modulus) {
+// horizontal responses ex, ey (asphalt) or sx, sy (stabilized); `repetitions`
+// the repetition factor of depth j.
+void AddBinDamage(AnalysisRun& run, const AnalysisStep& step, int t, int j, int l, double rx,
+                  double ry, double modulus, double repetitions) {
+  const int m = step.analysisMonth;
+  const int S = step.subPeriodCount;
   const loadinput& in = *run.input;
   const PavementStructure& a = run.analysisStructure;
   const TrafficSetup& traffic = run.trafficSetup();
@@ -69,8 +73,7 @@ void AddBinDamage(AnalysisRun& run, int m, int s, int q, int S, int t, int j, in
   }
   const int bins = run.trafficMode() == 0 ? summary.binCount[t] : 1;
   for (int b = 0; b < bins; ++b) {
-    const double n = run.fatigueRepetitionFactor[j] * run.traffic->axleLoadCounts[t][m - 1][b] /
-                     (5.0 * S);
+    const double n = repetitions * run.traffic->axleLoadCounts[t][m - 1][b] / (5.0 * S);
     const double f = summary.binLoad[t][b] / (summary.tireCount[t] * summary.tireLoad);
     if (material == StabilizedBase) {
       const double sigma = f * std::min(rx, ry);
@@ -89,8 +92,8 @@ void AddBinDamage(AnalysisRun& run, int m, int s, int q, int S, int t, int j, in
       double ey = f * ry;
       if (in.existingBlock.tstFlag == 1 && (S == 1 || S == 2)) {
         // Half-month means of the hourly thermal strains (negative).
-        if (z == 0.0) ey += run.icm->TstStatistics[0][s - 1][0][m - 1];
-        if (z == 0.499999) ey += run.icm->TstStatistics[0][s - 1][1][m - 1];
+        if (z == 0.0) ey += run.icm->TstStatistics[0][step.subPeriod - 1][0][m - 1];
+        if (z == 0.499999) ey += run.icm->TstStatistics[0][step.subPeriod - 1][1][m - 1];
       }
       const double eps = std::min(ex, ey);
       acc.fatigueDamageStep[j][l] =
@@ -101,19 +104,20 @@ void AddBinDamage(AnalysisRun& run, int m, int s, int q, int S, int t, int j, in
       AddDamage(acc.fatigueDamage[j][l], acc.fatigueDamageStep[j][l]);
     }
   }
-  if (q == 5) acc.fatigueDamageHistory[j][l][m] = acc.fatigueDamage[j][l];
+  if (step.LastQuintile()) acc.fatigueDamageHistory[j][l][m] = acc.fatigueDamage[j][l];
 }
 
 // Repetition factors of the damage depths for axle type t: from the
 // equivalent depth of each (the sublayers down to the one holding it, each
 // counted whole) in traffic mode 0, 1.0 in mode 1.
-void FatigueRepetitionFactors(AnalysisRun& run, int t) {
+std::array<double, kMaxDamageDepths> FatigueRepetitionFactors(const AnalysisRun& run, int t) {
+  std::array<double, kMaxDamageDepths> factor{};
   const PavementStructure& a = run.analysisStructure;
   const TrafficSetup& traffic = run.trafficSetup();
   const TrafficSummary& summary = traffic.trafficSummary;
   for (int j = 0; j < depthSet.nDamageDepths; ++j) {
     if (run.trafficMode() != 0) {
-      run.fatigueRepetitionFactor[j] = 1.0;
+      factor[j] = 1.0;
       continue;
     }
     const double z = depthSet.damageDepths[j];
@@ -125,10 +129,10 @@ void FatigueRepetitionFactors(AnalysisRun& run, int t) {
         D += a.sublayerThickness[k];
       }
     }
-    run.fatigueRepetitionFactor[j] = AxleGroupRepetitions(zEq, summary.axleCount[t],
-                                                          summary.contactRadius,
-                                                          traffic.axleSpacing[t]);
+    factor[j] = AxleGroupRepetitions(zEq, summary.axleCount[t], summary.contactRadius,
+                                     traffic.axleSpacing[t]);
   }
+  return factor;
 }
 
 // The damage of one asphalt depth and location still to add: its two
@@ -143,8 +147,8 @@ struct AsphaltChain {
 // modulus (which also serves every location's damage; a sublayer without one
 // keeps its current modulus). Stabilized depths add their damage here;
 // asphalt ones go to `chains`.
-void ExistingLayerDepth(AnalysisRun& run, int m, int s, int q, int S, int t, int j,
-                        std::vector<AsphaltChain>& chains) {
+void ExistingLayerDepth(AnalysisRun& run, const AnalysisStep& step, int t, int j,
+                        double repetitions, std::vector<AsphaltChain>& chains) {
   PavementStructure& a = run.analysisStructure;
   const TrafficSetup& traffic = run.trafficSetup();
   const TrafficSummary& summary = traffic.trafficSummary;
@@ -152,15 +156,15 @@ void ExistingLayerDepth(AnalysisRun& run, int m, int s, int q, int S, int t, int
   const int k = depthSet.damageDepthSublayer[j];
   const int material = a.layerType[a.sublayerLayer[k]];
   const double current = a.sublayerModulus[k];
-  const double undamaged = run.undamagedModulusSet[k] ? run.undamagedModulus[k] : current;
+  const double undamaged = run.hasUndamagedModulus[k] ? run.undamagedModulus[k] : current;
   a.sublayerModulus[k] = undamaged;
   layerSystem = MergeSimilarLayers(a);
   RESPPOINT(layerSystem.nSublayers, layerSystem.sublayerThickness, layerSystem.sublayerPoisson,
             layerSystem.sublayerModulus, 1, z, layerSystem.sublayerInterface,
             traffic.evalPointSet.nPoints, traffic.evalPointSet.x, traffic.evalPointSet.y,
             traffic.wheelCount, summary.contactRadius, summary.contactArea, summary.tirePressure,
-            summary.tireLoad, traffic.wheelLayout.block[0].x, traffic.wheelLayout.block[0].y, m,
-            q);
+            summary.tireLoad, traffic.wheelLayout.block[0].x, traffic.wheelLayout.block[0].y,
+            step.analysisMonth, step.quintileIndex);
   const int c = SolverDepthIndex(z);
   const int typeX = material == StabilizedBase ? StressX : StrainX;
   const int typeY = material == StabilizedBase ? StressY : StrainY;
@@ -179,7 +183,7 @@ void ExistingLayerDepth(AnalysisRun& run, int m, int s, int q, int S, int t, int
     if (material == Asphalt)
       chains.push_back({j, l, rx, ry, undamaged});
     else
-      AddBinDamage(run, m, s, q, S, t, j, l, rx, ry, undamaged);
+      AddBinDamage(run, step, t, j, l, rx, ry, undamaged, repetitions);
   }
   a.sublayerModulus[k] = current;
 }
@@ -199,7 +203,7 @@ void SolveExistingDepthsAhead(const AnalysisRun& run) {
     if (a.layerType[i] != Asphalt && a.layerType[i] != StabilizedBase) continue;
     if (!(run.input->rehab.existingAge[i] > 0.0)) continue;
     PavementStructure undamaged = a;
-    if (run.undamagedModulusSet[k]) undamaged.sublayerModulus[k] = run.undamagedModulus[k];
+    if (run.hasUndamagedModulus[k]) undamaged.sublayerModulus[k] = run.undamagedModulus[k];
     const PavementStructure merged = MergeSimilarLayers(undamaged);
     const int n = merged.nSublayers;
     SingleDepthSolve& solve = solves.emplace_back();
@@ -229,11 +233,11 @@ void SolveExistingDepthsAhead(const AnalysisRun& run) {
 // takes its damage (its largest damage is raised in depth order). The damage
 // of an asphalt depth and location touches nothing but its own entries, so
 // those chains of load bins then run on the worker pool.
-void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t) {
+void AccumulateFatigue(AnalysisRun& run, const AnalysisStep& step, int t) {
   const loadinput& in = *run.input;
   const PavementStructure& a = run.analysisStructure;
   const int L = run.trafficSetup().pointsPerPosition;
-  FatigueRepetitionFactors(run, t);
+  const std::array<double, kMaxDamageDepths> repetitions = FatigueRepetitionFactors(run, t);
   SolveExistingDepthsAhead(run);
 
   std::vector<AsphaltChain> chains;
@@ -243,13 +247,14 @@ void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t) {
     const int i = a.sublayerLayer[k];
     const int material = a.layerType[i];
     if (material != Asphalt && material != StabilizedBase) {
-      if (q == 5) {
+      if (step.LastQuintile()) {
+        const int m = step.analysisMonth;
         for (int l = 0; l < L; ++l) run.acc->fatigueDamageHistory[j][l][m] = run.acc->fatigueDamage[j][l];
       }
       continue;
     }
     if (in.rehab.existingAge[i] > 0.0) {
-      ExistingLayerDepth(run, m, s, q, S, t, j, chains);
+      ExistingLayerDepth(run, step, t, j, repetitions[j], chains);
       continue;
     }
     const bool typeIsStress = material == StabilizedBase;
@@ -261,13 +266,13 @@ void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t) {
       if (material == Asphalt)
         chains.push_back({j, l, rx, ry, a.sublayerModulus[k]});
       else
-        AddBinDamage(run, m, s, q, S, t, j, l, rx, ry, a.sublayerModulus[k]);
+        AddBinDamage(run, step, t, j, l, rx, ry, a.sublayerModulus[k], repetitions[j]);
     }
   }
   RunJobs(static_cast<int>(chains.size()), ThreadsToUse(CurrentSolverOptions().threads),
           [&](int job, int) {
             const AsphaltChain& c = chains[job];
-            AddBinDamage(run, m, s, q, S, t, c.j, c.l, c.ex, c.ey, c.modulus);
+            AddBinDamage(run, step, t, c.j, c.l, c.ex, c.ey, c.modulus, repetitions[c.j]);
           });
 }
 
