@@ -28,14 +28,27 @@ namespace velmo {
 // The fatigue accumulators hold a row for every damage depth.
 static_assert(kMaxDamageDepths <= kDepthSlots);
 
-struct AnalysisRun {
-  // From start-up and the input readers.
+// What the run reads: the start-up state, the project, its climate and
+// traffic records and what the start-up took from them.
+struct RunInputs {
   StartupState startup;
-  loadinput* input = nullptr;
-  ICM_Input* icm = nullptr;
-  Traffic_Input* traffic = nullptr;
+  std::unique_ptr<loadinput> project;
+  std::unique_ptr<ICM_Input> icmInput = std::make_unique<ICM_Input>();  // about 1.2 MB
+  std::unique_ptr<Traffic_Input> trafficInput = std::make_unique<Traffic_Input>();  // 750 KB
   ProjectSettings projectSettings;  // what the climate and traffic set-up took from the project
-  StartupInputs setup;  // climate nodes and the traffic of the run's mode
+  StartupInputs startupInputs;      // climate nodes and the traffic of the run's mode
+
+  int trafficMode() const { return project->existingBlock.trafficMode; }
+  std::string BaseFile(const char* suffix) const { return startup.baseName + suffix; }
+};
+
+// Start-up, the project reader and the climate and traffic readers, in that
+// order. False (nothing else read) when the version file cannot be created;
+// refused input throws platform::RunError.
+bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs);
+
+struct AnalysisRun {
+  RunInputs inputs;
 
   // Existing layers and analysis set-up.
   PavementStructure analysisStructure;
@@ -76,10 +89,10 @@ struct AnalysisRun {
   AnalysisRun& operator=(const AnalysisRun&) = delete;
   ~AnalysisRun();
 
-  const TrafficSetup& trafficSetup() const { return setup.traffic; }
-  TrafficSetup& trafficSetup() { return setup.traffic; }
-  int trafficMode() const;
-  std::string BaseFile(const char* suffix) const { return startup.baseName + suffix; }
+  const TrafficSetup& trafficSetup() const { return inputs.startupInputs.traffic; }
+  TrafficSetup& trafficSetup() { return inputs.startupInputs.traffic; }
+  int trafficMode() const { return inputs.trafficMode(); }
+  std::string BaseFile(const char* suffix) const { return inputs.BaseFile(suffix); }
 };
 
 // Existing layers, sublayers, depths, flags, accumulators and the files the

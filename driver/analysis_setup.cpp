@@ -42,10 +42,10 @@ int ReadDowelFlag(const std::string& path) {
 
 // Existing-layer damage and moduli, walking the input layers top down.
 void PrepareExistingLayers(AnalysisRun& run) {
-  loadinput& in = *run.input;
+  loadinput& in = *run.inputs.project;
   PavementStructure& s = in.structure;
   const int N = s.nInputLayers;
-  const double* crack = run.startup.crackCoefficients.data();
+  const double* crack = run.inputs.startup.crackCoefficients.data();
 
   run.firstExistingLayer = 0;
   for (int i = 1; i <= N; ++i) {
@@ -92,7 +92,7 @@ void PrepareExistingLayers(AnalysisRun& run) {
           double sum = 0.0;
           for (int t = 0; t < count; ++t) {
             const double aged = AgedDynamicModulus(
-                s.asphaltModulusMode, i, in.mix, run.icm->meanAnnualAirTemperature,
+                s.asphaltModulusMode, i, in.mix, run.inputs.icmInput->meanAnnualAirTemperature,
                 in.rehab.measuredTemperature[i][t], z, ageAsRead, in.rehab.measuredFrequency[i][t]);
             sum += AcDamageFromModulus(aged, in.rehab.measuredModulus[i][t], in.mix.sigmoidDelta[i]);
           }
@@ -161,8 +161,8 @@ void PrepareExistingLayers(AnalysisRun& run) {
 // The analysis sublayers from the climate nodes, and the stiff bottom layer
 // under a thin last one. Returns the last sublayer of a new asphalt layer.
 int BuildSublayers(AnalysisRun& run, double firstLayerThickness) {
-  const loadinput& in = *run.input;
-  const ICM_Input& icm = *run.icm;
+  const loadinput& in = *run.inputs.project;
+  const ICM_Input& icm = *run.inputs.icmInput;
   PavementStructure& a = run.analysisStructure;
   const int n = icm.nodeCount;
   if (n < 1) {
@@ -221,12 +221,12 @@ void CheckSubdivisionRoom(const AnalysisRun& run, const std::vector<double>& sin
                 "%.4g in), more than its %d; fewer or shorter nodes, or a last node thicker than "
                 "24 in (no stiff bottom layer is then added under it), fit",
                 s.nSublayers, column, need.layers, need.depth, a, kMaxSystemLayers);
-  platform::RefuseInput(run.icm->spaceFileName(), 0, text);
+  platform::RefuseInput(run.inputs.icmInput->spaceFileName(), 0, text);
 }
 
 void OpenLoopFiles(AnalysisRun& run) {
   const PavementStructure& a = run.analysisStructure;
-  if (run.setup.climate.lastConcreteNode > 0) {
+  if (run.inputs.startupInputs.climate.lastConcreteNode > 0) {
     // One line per analysis month after a heading; field 4 is the slab
     // modulus. Read whole here so that a short file is refused before the run.
     const std::string path = run.BaseFile("PredictedPCCStrength.csv");
@@ -274,8 +274,8 @@ void OpenLoopFiles(AnalysisRun& run) {
     return f;
   };
   run.tensileStrainFile =
-      openStrainFile(run.startup.tensileStrainOutput, "_TensStrain.txt", "Tensile Strain Response\n");
-  run.verticalStrainFile = openStrainFile(run.startup.verticalStrainOutput, "_VertStrain.txt",
+      openStrainFile(run.inputs.startup.tensileStrainOutput, "_TensStrain.txt", "Tensile Strain Response\n");
+  run.verticalStrainFile = openStrainFile(run.inputs.startup.verticalStrainOutput, "_VertStrain.txt",
                                           "Vertical Strain Response\n");
 }
 
@@ -286,10 +286,8 @@ AnalysisRun::~AnalysisRun() {
   if (verticalStrainFile) std::fclose(verticalStrainFile);
 }
 
-int AnalysisRun::trafficMode() const { return input->existingBlock.trafficMode; }
-
 void SetUpAnalysis(AnalysisRun& run) {
-  loadinput& in = *run.input;
+  loadinput& in = *run.inputs.project;
   const PavementStructure& s = in.structure;
   const int N = s.nInputLayers;
   const TrafficSetup& traffic = run.trafficSetup();
@@ -305,7 +303,7 @@ void SetUpAnalysis(AnalysisRun& run) {
 
   run.analysisLength = traffic.analysisLength;
   if (run.analysisLength > static_cast<float>(kMaxTrafficMonths)) {
-    platform::RefuseInput(run.startup.projectPath, 0, "the analysis is longer than 600 months");
+    platform::RefuseInput(run.inputs.startup.projectPath, 0, "the analysis is longer than 600 months");
   }
 
   depthSet = EvaluationDepths(run.analysisStructure, traffic.trafficSummary.contactRadius,
@@ -324,7 +322,7 @@ void SetUpAnalysis(AnalysisRun& run) {
     try {
       CheckSingleDepthLoad(t.contactRadius, t.contactArea, t.tirePressure, t.tireLoad);
     } catch (const platform::RunError& e) {
-      platform::RefuseInput(run.startup.projectPath, 0, e.what());
+      platform::RefuseInput(run.inputs.startup.projectPath, 0, e.what());
     }
   }
   CheckSubdivisionRoom(run, singleDepths);
@@ -357,13 +355,13 @@ void SetUpAnalysis(AnalysisRun& run) {
   SetLayerAnalysisFlags(run.flags, run.analysisStructure, in.existingBlock);
 
   // Periods the loop walks and the steps it will take.
-  run.startPeriod = StartPeriod(run.projectSettings.firstDate, run.projectSettings.thirdDate);
-  const ICM_Input& icm = *run.icm;
+  run.startPeriod = StartPeriod(run.inputs.projectSettings.firstDate, run.inputs.projectSettings.thirdDate);
+  const ICM_Input& icm = *run.inputs.icmInput;
   if (run.startPeriod < 0) {
-    platform::RefuseInput(run.startup.projectPath, 0,
+    platform::RefuseInput(run.inputs.startup.projectPath, 0,
                           "the first analysis month lies before the first climate period");
   }
-  CheckClimateCoversAnalysis(icm, run.projectSettings, run.analysisLength);
+  CheckClimateCoversAnalysis(icm, run.inputs.projectSettings, run.analysisLength);
   const int L = static_cast<int>(run.analysisLength);
   int steps = 0;
   for (int p = run.startPeriod + 1; L >= 1 && p <= run.startPeriod + L; ++p) {

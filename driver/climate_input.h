@@ -90,7 +90,4 @@ class ICM_Input {
   int periodCountLine_ = 0;
 };
 
-// The one climate object of the program (about 1.2 MB, so never on a stack).
-extern ICM_Input icmInput;
-
 }  // namespace velmo

@@ -57,7 +57,7 @@ void AddBinDamage(AnalysisRun& run, const AnalysisStep& step, int t, int j, int 
                   double ry, double modulus, double repetitions) {
   const int m = step.analysisMonth;
   const int S = step.subPeriodCount;
-  const loadinput& in = *run.input;
+  const loadinput& in = *run.inputs.project;
   const PavementStructure& a = run.analysisStructure;
   const TrafficSetup& traffic = run.trafficSetup();
   const TrafficSummary& summary = traffic.trafficSummary;
@@ -68,12 +68,12 @@ void AddBinDamage(AnalysisRun& run, const AnalysisStep& step, int t, int j, int 
   const int material = a.layerType[i];
   const double* calibration = in.calibration.factors.entry.data();
 
-  if (material == Asphalt && run.startup.tensileStrainOutput) {
+  if (material == Asphalt && run.inputs.startup.tensileStrainOutput) {
     run.minHorizontalStrain[t][l][j] = std::min(rx, ry);
   }
   const int bins = run.trafficMode() == 0 ? summary.binCount[t] : 1;
   for (int b = 0; b < bins; ++b) {
-    const double n = repetitions * run.traffic->axleLoadCounts[t][m - 1][b] / (5.0 * S);
+    const double n = repetitions * run.inputs.trafficInput->axleLoadCounts[t][m - 1][b] / (5.0 * S);
     const double f = summary.binLoad[t][b] / (summary.tireCount[t] * summary.tireLoad);
     if (material == StabilizedBase) {
       const double sigma = f * std::min(rx, ry);
@@ -92,8 +92,8 @@ void AddBinDamage(AnalysisRun& run, const AnalysisStep& step, int t, int j, int 
       double ey = f * ry;
       if (in.existingBlock.tstFlag == 1 && (S == 1 || S == 2)) {
         // Half-month means of the hourly thermal strains (negative).
-        if (z == 0.0) ey += run.icm->TstStatistics[0][step.subPeriod - 1][0][m - 1];
-        if (z == 0.499999) ey += run.icm->TstStatistics[0][step.subPeriod - 1][1][m - 1];
+        if (z == 0.0) ey += run.inputs.icmInput->TstStatistics[0][step.subPeriod - 1][0][m - 1];
+        if (z == 0.499999) ey += run.inputs.icmInput->TstStatistics[0][step.subPeriod - 1][1][m - 1];
       }
       const double eps = std::min(ex, ey);
       acc.fatigueDamageStep[j][l] =
@@ -201,7 +201,7 @@ void SolveExistingDepthsAhead(const AnalysisRun& run) {
     const int k = depthSet.damageDepthSublayer[j];
     const int i = a.sublayerLayer[k];
     if (a.layerType[i] != Asphalt && a.layerType[i] != StabilizedBase) continue;
-    if (!(run.input->rehab.existingAge[i] > 0.0)) continue;
+    if (!(run.inputs.project->rehab.existingAge[i] > 0.0)) continue;
     PavementStructure undamaged = a;
     if (run.hasUndamagedModulus[k]) undamaged.sublayerModulus[k] = run.undamagedModulus[k];
     const PavementStructure merged = MergeSimilarLayers(undamaged);
@@ -234,7 +234,7 @@ void SolveExistingDepthsAhead(const AnalysisRun& run) {
 // of an asphalt depth and location touches nothing but its own entries, so
 // those chains of load bins then run on the worker pool.
 void AccumulateFatigue(AnalysisRun& run, const AnalysisStep& step, int t) {
-  const loadinput& in = *run.input;
+  const loadinput& in = *run.inputs.project;
   const PavementStructure& a = run.analysisStructure;
   const int L = run.trafficSetup().pointsPerPosition;
   const std::array<double, kMaxDamageDepths> repetitions = FatigueRepetitionFactors(run, t);

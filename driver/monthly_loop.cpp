@@ -57,11 +57,11 @@ void WriteModulusLine(AnalysisRun& run, const AnalysisStep& step, const SubPerio
 // wander offset.
 void FillStrainTables(AnalysisRun& run, int t) {
   const TrafficSetup& traffic = run.trafficSetup();
-  const double* offsets = run.startup.wanderOffsets.data();
+  const double* offsets = run.inputs.startup.wanderOffsets.data();
   const double stdDev = traffic.trafficSummary.wanderStdDev;
   const int mode = run.trafficMode();
   const int L = traffic.pointsPerPosition;
-  if (run.startup.verticalStrainOutput) {
+  if (run.inputs.startup.verticalStrainOutput) {
     double v[kStrainLocations] = {};
     for (int i = 0; i < L; ++i) v[i] = run.midDepthVerticalStrain[t][i][run.verticalStrainDepth];
     for (int w = 0; w <= traffic.wanderSteps; ++w) {
@@ -69,7 +69,7 @@ void FillStrainTables(AnalysisRun& run, int t) {
           WanderValue(v, 0, offsets[w] * stdDev, traffic.evalPointSet, mode, L);
     }
   }
-  if (run.startup.tensileStrainOutput) {
+  if (run.inputs.startup.tensileStrainOutput) {
     double v[kStrainLocations] = {};
     for (int i = 0; i < L; ++i) v[i] = run.minHorizontalStrain[t][i][0];
     for (int w = 0; w <= traffic.wanderSteps; ++w) {
@@ -84,8 +84,8 @@ void FillStrainTables(AnalysisRun& run, int t) {
 void RunStep(AnalysisRun& run, const AnalysisStep& step) {
   const int m = step.analysisMonth;
   const int q = step.quintileIndex;
-  loadinput& in = *run.input;
-  const ICM_Input& icm = *run.icm;
+  loadinput& in = *run.inputs.project;
+  const ICM_Input& icm = *run.inputs.icmInput;
   TrafficSetup& traffic = run.trafficSetup();
   TrafficSummary& summary = traffic.trafficSummary;
   const SubPeriodRecord& record = icm.records[step.subPeriodIndex];
@@ -107,7 +107,7 @@ void RunStep(AnalysisRun& run, const AnalysisStep& step) {
                         summary.tandemSpacing, summary.contactRadius, in.existingBlock.vehicleSpeed,
                         run.trafficMode(), summary.layerLoadFrequency, in.rehab.existingAge,
                         run.depthOffset, run.undamagedModulus, in.rehab.existingDamage,
-                        run.startup.crackCoefficients, run.existingAsphaltThickness);
+                        run.inputs.startup.crackCoefficients, run.existingAsphaltThickness);
   UpdateReferenceModulus(run, record, step.calendarMonth);
   geostaticProfile = GeostaticStress(a, depthSet);
   WriteModulusLine(run, step, record);
@@ -128,14 +128,14 @@ void RunStep(AnalysisRun& run, const AnalysisStep& step) {
     FillStrainTables(run, t);
   }
 
-  const double* offsets = run.startup.wanderOffsets.data();
-  if (run.startup.tensileStrainOutput) {
+  const double* offsets = run.inputs.startup.wanderOffsets.data();
+  if (run.inputs.startup.tensileStrainOutput) {
     WriteStrainTable(run.tensileStrainFile, summary.wanderStdDev, offsets, traffic.evalPointSet,
                      traffic.highestAxleType, m, step.subPeriod, q, traffic.pointsPerPosition,
                      run.tensileStrainTable, traffic.wanderSteps, a.sublayerModulus[0],
                      in.unitSystem);
   }
-  if (run.startup.verticalStrainOutput) {
+  if (run.inputs.startup.verticalStrainOutput) {
     WriteStrainTableByLoad(run.verticalStrainFile, summary.wanderStdDev, offsets,
                            traffic.highestAxleType, m, step.subPeriod, q,
                            traffic.pointsPerPosition,
@@ -147,7 +147,7 @@ void RunStep(AnalysisRun& run, const AnalysisStep& step) {
 }  // namespace
 
 LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console) {
-  const ICM_Input& icm = *run.icm;
+  const ICM_Input& icm = *run.inputs.icmInput;
   const TrafficSetup& traffic = run.trafficSetup();
   const int startMonth = traffic.startMonth;
   const float L = run.analysisLength;
@@ -157,9 +157,9 @@ LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console) {
   double existingOfDepth[kMaxDamageDepths] = {};
   for (int j = 0; j < nDepths; ++j) {
     const int i = run.analysisStructure.sublayerLayer[depthSet.damageDepthSublayer[j]];
-    existingOfDepth[j] = run.input->rehab.existingDamage[i];
+    existingOfDepth[j] = run.inputs.project->rehab.existingDamage[i];
   }
-  WanderSetting wander{run.startup.wanderOffsets.data(), traffic.trafficSummary.wanderStdDev,
+  WanderSetting wander{run.inputs.startup.wanderOffsets.data(), traffic.trafficSummary.wanderStdDev,
                        traffic.wanderSteps, run.trafficMode(), traffic.pointsPerPosition};
 
   const AnalysisCalendar calendar{startMonth, run.startPeriod, icm.subPeriodCount};
@@ -171,11 +171,11 @@ LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console) {
   do {
     ++m;
     const MonthPlace month = PlaceOfMonth(calendar, m);
-    if (run.setup.climate.lastConcreteNode > 0) {
+    if (run.inputs.startupInputs.climate.lastConcreteNode > 0) {
       // The month's slab modulus holds for every sublayer of the slab: a
       // sublayer left without one would have no stiffness at all.
       PavementStructure& a = run.analysisStructure;
-      const int slab = a.sublayerLayer[run.setup.climate.lastConcreteNode];
+      const int slab = a.sublayerLayer[run.inputs.startupInputs.climate.lastConcreteNode];
       for (int k = 0; k < a.nSublayers; ++k) {
         if (a.sublayerType[k] == ConcreteSlab && a.sublayerLayer[k] == slab) {
           a.sublayerModulus[k] = run.concreteModulus[m - 1];

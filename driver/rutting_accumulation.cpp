@@ -179,7 +179,7 @@ std::optional<double> UnboundWaterContent(const PavementStructure& a, int i, int
 void ChooseModel(const AnalysisRun& run, int k, int q, const SubPeriodRecord& record,
                  int calendarMonth, int asphaltOrdinal, double zM, SublayerRut& rut) {
   const PavementStructure& a = run.analysisStructure;
-  const loadinput& in = *run.input;
+  const loadinput& in = *run.inputs.project;
   const double* calibration = in.calibration.factors.entry.data();
   switch (rut.type) {
     case Asphalt:
@@ -242,7 +242,7 @@ std::vector<SublayerRut> PlanSublayers(AnalysisRun& run, int q, const SubPeriodR
     int c = 0;
     if (hasMidDepth) ReadMidDepth(run, t, L, zM, nearSurface, c, first);
     if (rut.twoPoints && hasMidDepth && !nearSurface) ReadSecondDepth(run, t, L, c, second);
-    if (run.startup.verticalStrainOutput) {
+    if (run.inputs.startup.verticalStrainOutput) {
       for (int l = 0; l < L; ++l) run.midDepthVerticalStrain[t][l][k + 1] = first.ez[l];
     }
     for (int l = 0; l < L; ++l) {
@@ -275,7 +275,7 @@ StepLoads LoadsOf(const AnalysisRun& run, const AnalysisStep& step, int t) {
   loads.share = 5.0 * S * (traffic.wanderSteps + 1);
   loads.repetitionFactor = RutRepetitionFactors(run, t);
   for (int b = 0; b < loads.bins; ++b) {
-    loads.count[b] = run.traffic->axleLoadCounts[t][m - 1][b];
+    loads.count[b] = run.inputs.trafficInput->axleLoadCounts[t][m - 1][b];
     loads.scale[b] = summary.binLoad[t][b] / (summary.tireCount[t] * summary.tireLoad);
   }
   return loads;
@@ -293,7 +293,7 @@ void AdvanceChain(const AnalysisRun& run, const SublayerRut& rut, int k, int l,
     reps[b] = loads.repetitionFactor[k] * loads.count[b] / loads.share;
   double& epsP = *plasticStrain;
   for (int w = 0; w <= traffic.wanderSteps; ++w) {
-    const double offset = run.startup.wanderOffsets[w] * traffic.trafficSummary.wanderStdDev;
+    const double offset = run.inputs.startup.wanderOffsets[w] * traffic.trafficSummary.wanderStdDev;
     const bool inside =
         WanderLookup(rut.ez, l, offset, traffic.evalPointSet, mode, L).has_value();
     const double ez = inside ? WanderValue(rut.ez, l, offset, traffic.evalPointSet, mode, L) : 0.0;
@@ -350,7 +350,7 @@ void StoreMonth(AnalysisRun& run, const std::vector<SublayerRut>& plan, int m,
   for (int k = 0; k < static_cast<int>(plan.size()); ++k) {
     const SublayerRut& sublayer = plan[k];
     const double h = a.sublayerThickness[k];
-    const double epsP0 = run.input->rehab.existingPlasticStrain[sublayer.layer];
+    const double epsP0 = run.inputs.project->rehab.existingPlasticStrain[sublayer.layer];
     for (int l = 0; l < evaluatedLocations; ++l) {
       double& rut = acc.rutDepthHistory[k][l][m];
       switch (sublayer.type) {
@@ -395,7 +395,7 @@ void AccumulatePermanentDeformation(AnalysisRun& run, const AnalysisStep& step, 
   const TrafficSetup& traffic = run.trafficSetup();
   const int evaluatedLocations = run.trafficMode() == 0 ? 1 : traffic.pointsPerPosition;
   const std::vector<SublayerRut> plan = PlanSublayers(
-      run, step.quintileIndex, run.icm->records[step.subPeriodIndex], t, step.calendarMonth);
+      run, step.quintileIndex, run.inputs.icmInput->records[step.subPeriodIndex], t, step.calendarMonth);
   AdvanceChains(run, plan, LoadsOf(run, step, t), evaluatedLocations);
   if (step.LastOfMonth() && t == traffic.highestAxleType) {
     StoreMonth(run, plan, step.analysisMonth, evaluatedLocations);

@@ -11,11 +11,6 @@
 #include <string>
 
 #include "driver/analysis_run.h"
-#include "driver/climate_input.h"
-#include "driver/project_input.h"
-#include "driver/startup.h"
-#include "driver/startup_inputs.h"
-#include "driver/traffic_input.h"
 #include "response/solver_cache.h"
 #include "whole_run_support.h"
 
@@ -30,11 +25,8 @@ class SilentConsole : public platform::Console {
 };
 
 // The loop of one analysis as the program runs it, on `threads` threads
-// (0: every core), with climate and traffic records of its own.
+// (0: every core).
 struct LoopRun {
-  std::unique_ptr<loadinput> input;
-  std::unique_ptr<ICM_Input> climate = std::make_unique<ICM_Input>();
-  std::unique_ptr<Traffic_Input> traffic = std::make_unique<Traffic_Input>();
   std::unique_ptr<AnalysisRun> run;
 };
 
@@ -52,14 +44,7 @@ LoopRun RunLoop(const fs::path& project, int threads) {
   LoopRun loop;
   loop.run = std::make_unique<AnalysisRun>();
   AnalysisRun& run = *loop.run;
-  bool versionWritten = false;
-  run.startup = Startup(project.filename().string(), versionWritten);
-  loop.input = ReadProject(run.startup);
-  run.input = loop.input.get();
-  run.icm = loop.climate.get();
-  run.traffic = loop.traffic.get();
-  run.projectSettings = SettingsOf(*loop.input);
-  run.setup = ReadClimateAndTraffic(run.projectSettings, *run.icm, *run.traffic, std::cerr);
+  EXPECT_TRUE(ReadRunInputs(project.filename().string(), run.inputs));
   SetUpAnalysis(run);
   SilentConsole console;
   EXPECT_EQ(RunMonthlyLoop(run, console), LoopEnd::Completed);
