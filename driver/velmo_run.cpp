@@ -39,24 +39,24 @@ void Report(const platform::ResultFailures& failures) {
 
 // The cracking report reads the fatigue results from the text the run wrote
 // (in memory), whether or not the .fat file itself could be written.
-void RunCrackingReport(const AnalysisRun& run, std::string fatigueResults,
-                       platform::ResultFailures& failures) {
-  const loadinput& in = *run.inputs.project;
+void RunCrackingReport(const RunInputs& inputs, const AnalysisSetup& setup,
+                       std::string fatigueResults, platform::ResultFailures& failures) {
+  const loadinput& in = *inputs.project;
   CrackingInputs c;
-  c.baseName = run.inputs.startup.baseName;
+  c.baseName = inputs.startup.baseName;
   c.layers = in.layerTable;
   c.calibration = in.calibration.crack;
-  c.concreteCracking = run.concreteCracking;
-  c.overlayThickness = run.overlayThickness;
-  c.firstExistingLayer = run.firstExistingLayer;
-  c.damageDepthSublayer = depthSet.damageDepthSublayer;
-  c.sublayerLayer = run.analysisStructure.sublayerLayer;
+  c.concreteCracking = setup.concreteCracking;
+  c.overlayThickness = setup.existing.overlayThickness;
+  c.firstExistingLayer = setup.existing.firstExistingLayer;
+  c.damageDepthSublayer = setup.depthSet.damageDepthSublayer;
+  c.sublayerLayer = setup.structure.sublayerLayer;
   c.pccType = in.rehab.pccType;
   c.pccFirstValue = in.rehab.pccFirstValue;
   c.pccSecondValue = in.rehab.pccSecondValue;
-  c.depthOffset = run.depthOffset;
+  c.depthOffset = setup.existing.depthOffset;
   platform::TextReader fat =
-      platform::TextReader::FromText(std::move(fatigueResults), run.BaseFile(".fat"));
+      platform::TextReader::FromText(std::move(fatigueResults), inputs.BaseFile(".fat"));
   for (auto& failure : PredictCracking(c, std::move(fat))) failures.push_back(std::move(failure));
 }
 
@@ -89,15 +89,20 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
     }
     CheckProjectPath(projectPath);
     console.WriteLine(projectPath);
-    auto run = std::make_unique<AnalysisRun>();
-    if (!ReadRunInputs(projectPath, run->inputs)) return kExitVersionFile;
+    auto inputs = std::make_unique<RunInputs>();
+    if (!ReadRunInputs(projectPath, *inputs)) return kExitVersionFile;
 
-    CheckResultNames(*run);
-    SetUpAnalysis(*run);
-    RemoveEarlierResults(*run);
-    if (RunMonthlyLoop(*run, console) == LoopEnd::Cancelled) return kExitOk;
-    std::string fatigueResults = FinishRun(*run, failures);
-    RunCrackingReport(*run, std::move(fatigueResults), failures);
+    CheckResultNames(*inputs);
+    const std::unique_ptr<const AnalysisSetup> setup = SetUpAnalysis(*inputs);
+    LoopFiles files;
+    OpenLoopFiles(*inputs, *setup, files);
+    RunAccumulators accumulators = StartAccumulators(*inputs, *setup);
+    RemoveEarlierResults(*inputs, files);
+    auto work = std::make_unique<StepWork>(*inputs, *setup);
+    const LoopEnd end = RunMonthlyLoop(*inputs, *setup, *work, accumulators, files, console);
+    if (end == LoopEnd::Cancelled) return kExitOk;
+    std::string fatigueResults = FinishRun(*inputs, *setup, accumulators, files, failures);
+    RunCrackingReport(*inputs, *setup, std::move(fatigueResults), failures);
     Report(failures);
     return failures.empty() ? kExitOk : kExitResultNotWritten;
   } catch (const platform::RunError& error) {

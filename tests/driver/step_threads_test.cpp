@@ -27,10 +27,14 @@ class SilentConsole : public platform::Console {
 // The loop of one analysis as the program runs it, on `threads` threads
 // (0: every core).
 struct LoopRun {
-  std::unique_ptr<AnalysisRun> run;
+  std::unique_ptr<RunInputs> inputs = std::make_unique<RunInputs>();
+  std::unique_ptr<const AnalysisSetup> setup;
+  std::unique_ptr<StepWork> work;
+  RunAccumulators accumulators;
+  LoopFiles files;
 };
 
-LoopRun RunLoop(const fs::path& project, int threads) {
+std::unique_ptr<LoopRun> RunLoop(const fs::path& project, int threads) {
   // Relative names in the inputs are taken from the current folder, as the
   // program is run from the project folder.
   struct InFolder {
@@ -41,13 +45,16 @@ LoopRun RunLoop(const fs::path& project, int threads) {
   SolverOptions options;
   options.threads = threads;
   SetSolverOptions(options);
-  LoopRun loop;
-  loop.run = std::make_unique<AnalysisRun>();
-  AnalysisRun& run = *loop.run;
-  EXPECT_TRUE(ReadRunInputs(project.filename().string(), run.inputs));
-  SetUpAnalysis(run);
+  auto loop = std::make_unique<LoopRun>();
+  EXPECT_TRUE(ReadRunInputs(project.filename().string(), *loop->inputs));
+  loop->setup = SetUpAnalysis(*loop->inputs);
+  OpenLoopFiles(*loop->inputs, *loop->setup, loop->files);
+  loop->accumulators = StartAccumulators(*loop->inputs, *loop->setup);
+  loop->work = std::make_unique<StepWork>(*loop->inputs, *loop->setup);
   SilentConsole console;
-  EXPECT_EQ(RunMonthlyLoop(run, console), LoopEnd::Completed);
+  EXPECT_EQ(RunMonthlyLoop(*loop->inputs, *loop->setup, *loop->work, loop->accumulators,
+                           loop->files, console),
+            LoopEnd::Completed);
   SetSolverOptions(SolverOptions{});
   return loop;
 }
@@ -72,8 +79,8 @@ TEST_P(StepThreads, EveryThreadCountGivesTheAccumulatorsOfOneThread) {
   if (fs::exists(folder / (sample + "_GeneralOutput.csv"))) whole_run::ShortenTo(folder, sample, "1");
   const fs::path project = folder / (sample + ".qrn");
 
-  const LoopRun serial = RunLoop(project, 1);
-  const MonthlyAccumulators& reference = *serial.run->acc;
+  const std::unique_ptr<LoopRun> serial = RunLoop(project, 1);
+  const MonthlyAccumulators& reference = *serial->accumulators.monthly;
   bool deformed = false;
   for (const auto& row : reference.plasticStrain)
     for (double v : row) deformed = deformed || v > 0.0;
@@ -81,17 +88,17 @@ TEST_P(StepThreads, EveryThreadCountGivesTheAccumulatorsOfOneThread) {
 
   for (int threads : {0, 3}) {
     SCOPED_TRACE(sample + " on " + std::to_string(threads) + " threads (0: every core)");
-    const LoopRun parallel = RunLoop(project, threads);
-    const MonthlyAccumulators& acc = *parallel.run->acc;
+    const std::unique_ptr<LoopRun> parallel = RunLoop(project, threads);
+    const MonthlyAccumulators& acc = *parallel->accumulators.monthly;
     EXPECT_TRUE(SameBytes(acc.plasticStrain, reference.plasticStrain));
     EXPECT_TRUE(SameBytes(acc.rutDepthHistory, reference.rutDepthHistory));
     EXPECT_TRUE(SameBytes(acc.totalRutHistory, reference.totalRutHistory));
     EXPECT_TRUE(SameBytes(acc.fatigueDamage, reference.fatigueDamage));
     EXPECT_TRUE(SameBytes(acc.fatigueDamageStep, reference.fatigueDamageStep));
     EXPECT_TRUE(SameBytes(acc.fatigueDamageHistory, reference.fatigueDamageHistory));
-    EXPECT_TRUE(SameBytes(parallel.run->midDepthVerticalStrain, serial.run->midDepthVerticalStrain));
-    EXPECT_TRUE(SameBytes(parallel.run->minHorizontalStrain, serial.run->minHorizontalStrain));
-    EXPECT_EQ(parallel.run->stabilizedDamageMax, serial.run->stabilizedDamageMax);
+    EXPECT_TRUE(SameBytes(parallel->work->midDepthVerticalStrain, serial->work->midDepthVerticalStrain));
+    EXPECT_TRUE(SameBytes(parallel->work->minHorizontalStrain, serial->work->minHorizontalStrain));
+    EXPECT_EQ(parallel->accumulators.stabilizedDamageMax, serial->accumulators.stabilizedDamageMax);
   }
 }
 
