@@ -298,6 +298,7 @@ void SetUpAnalysis(AnalysisRun& run) {
   run.analysisStructure = s;
   PrepareExistingLayers(run);
   BuildSublayers(run);
+  CheckClimateModulusFactors(run.analysisStructure, *run.icm);
 
   run.analysisLength = traffic.analysisLength;
   if (run.analysisLength > static_cast<float>(kMaxTrafficMonths)) {
