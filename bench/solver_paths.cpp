@@ -11,7 +11,8 @@
 //     layer (per depth the half-space of its material and a walk of the
 //     layered remainder).
 // Each is timed as the solver is stated and with the run caches and the
-// band-only elimination; figures are printed, not asserted.
+// band-only elimination (the caches warm after the first iteration, as after
+// the first step of a run); figures are printed, not asserted.
 //
 //   bench_solver_paths
 #include <benchmark/benchmark.h>

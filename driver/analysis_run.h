@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/analysis_calendar.h"
 #include "driver/climate_input.h"
 #include "driver/project_input.h"
 #include "driver/startup.h"
@@ -27,41 +28,49 @@ namespace velmo {
 // The fatigue accumulators hold a row for every damage depth.
 static_assert(kMaxDamageDepths <= kDepthSlots);
 
-struct AnalysisRun {
-  // From start-up and the input readers.
+// What the run reads: the start-up state, the project, its climate and
+// traffic records and what the start-up took from them.
+struct RunInputs {
   StartupState startup;
-  loadinput* input = nullptr;
-  ICM_Input* icm = nullptr;
-  Traffic_Input* traffic = nullptr;
+  std::unique_ptr<loadinput> project;
+  std::unique_ptr<ICM_Input> icmInput = std::make_unique<ICM_Input>();  // about 1.2 MB
+  std::unique_ptr<Traffic_Input> trafficInput = std::make_unique<Traffic_Input>();  // 750 KB
   ProjectSettings projectSettings;  // what the climate and traffic set-up took from the project
-  StartupInputs setup;  // climate nodes and the traffic of the run's mode
+  StartupInputs startupInputs;      // climate nodes and the traffic of the run's mode
+
+  int trafficMode() const { return project->existingBlock.trafficMode; }
+  std::string BaseFile(const char* suffix) const { return startup.baseName + suffix; }
+};
+
+// Start-up, the project reader and the climate and traffic readers, in that
+// order. False (nothing else read) when the version file cannot be created;
+// refused input throws platform::RunError.
+bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs);
+
+struct AnalysisRun {
+  RunInputs inputs;
 
   // Existing layers and analysis set-up.
   PavementStructure analysisStructure;
   int firstExistingLayer = 0;
   double overlayThickness = 0.0;
   double existingAsphaltThickness = 0.0;
-  double crackThickness = 0.0;
   double depthOffset = 0.0;
   double topAsphaltThickness = 0.0;
-  double firstLayerThickness = 0.0;
   int verticalStrainDepth = 1;
-  int lastNewAsphaltSublayer = 0;
-  int stabilizedSublayer = -1;
-  bool stabilizedPresent = false;
+  int stabilizedSublayer = -1;  // -1: no stabilized base
+  // Sublayers whose fatigue takes an undamaged modulus of their own: the
+  // stabilized base and the sublayers of existing asphalt layers.
+  bool hasUndamagedModulus[kMaxSublayers] = {};
   double stabilizedDamageMax = 0.0;
   AnalysisFlags flags;
   int startPeriod = 0;
-  int subPeriodIndex = 0;
   int progressTotal = 0;
   float analysisLength = 0.0f;  // months
 
   // Working data of the steps.
   double undamagedModulus[kMaxSublayers] = {};
-  bool undamagedModulusSet[kMaxSublayers] = {};
   double referenceModulus = 0.0;
-  double fatigueRepetitionFactor[kMaxDamageDepths] = {};
-  double rutRepetitionFactor[kMaxSublayers] = {};
   double minHorizontalStrain[kAxleTypes][kStrainLocations][kMaxDamageDepths + 1] = {};
   double midDepthVerticalStrain[kAxleTypes][kStrainLocations][21] = {};
   TensileStrainTable tensileStrainTable = {};
@@ -80,10 +89,10 @@ struct AnalysisRun {
   AnalysisRun& operator=(const AnalysisRun&) = delete;
   ~AnalysisRun();
 
-  const TrafficSetup& trafficSetup() const { return setup.traffic; }
-  TrafficSetup& trafficSetup() { return setup.traffic; }
-  int trafficMode() const;
-  std::string BaseFile(const char* suffix) const { return startup.baseName + suffix; }
+  const TrafficSetup& trafficSetup() const { return inputs.startupInputs.traffic; }
+  TrafficSetup& trafficSetup() { return inputs.startupInputs.traffic; }
+  int trafficMode() const { return inputs.trafficMode(); }
+  std::string BaseFile(const char* suffix) const { return inputs.BaseFile(suffix); }
 };
 
 // Existing layers, sublayers, depths, flags, accumulators and the files the
@@ -95,11 +104,9 @@ enum class LoopEnd { Completed, Cancelled };
 // The month, sub-period and quintile loop with progress and cancel.
 LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console);
 
-// One step's damage evaluations for axle type t (month m, sub-period s of S,
-// quintile q; record r the sub-period's climate).
-void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t);
-void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S, int r, int t,
-                                    int calendarMonth);
+// One step's damage evaluations for axle type t.
+void AccumulateFatigue(AnalysisRun& run, const AnalysisStep& step, int t);
+void AccumulatePermanentDeformation(AnalysisRun& run, const AnalysisStep& step, int t);
 
 // Refuses (RunError InputRefused) a traffic file (traffic mode 1) that is
 // one of the files the run writes: the run would replace its own input.

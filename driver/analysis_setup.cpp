@@ -45,10 +45,10 @@ int ReadDowelFlag(const std::string& path) {
 
 // Existing-layer damage and moduli, walking the input layers top down.
 void PrepareExistingLayers(AnalysisRun& run) {
-  loadinput& in = *run.input;
+  loadinput& in = *run.inputs.project;
   PavementStructure& s = in.structure;
   const int N = s.nInputLayers;
-  const double* crack = run.startup.crackCoefficients.data();
+  const double* crack = run.inputs.startup.crackCoefficients.data();
 
   run.firstExistingLayer = 0;
   for (int i = 1; i <= N; ++i) {
@@ -70,7 +70,8 @@ void PrepareExistingLayers(AnalysisRun& run) {
       run.existingAsphaltThickness += s.inputLayerThickness[i];
     }
   }
-  run.crackThickness = run.existingAsphaltThickness + (F > 0 ? in.rehab.layerDepthOffset[F] : 0.0);
+  const double crackThickness =
+      run.existingAsphaltThickness + (F > 0 ? in.rehab.layerDepthOffset[F] : 0.0);
 
   double depth = 0.0;
   double previousAge = 0.0;
@@ -94,19 +95,19 @@ void PrepareExistingLayers(AnalysisRun& run) {
           double sum = 0.0;
           for (int t = 0; t < count; ++t) {
             const double aged = AgedDynamicModulus(
-                s.asphaltModulusMode, i, in.mix, run.icm->meanAnnualAirTemperature,
+                s.asphaltModulusMode, i, in.mix, run.inputs.icmInput->meanAnnualAirTemperature,
                 in.rehab.measuredTemperature[i][t], z, ageAsRead, in.rehab.measuredFrequency[i][t]);
             sum += AcDamageFromModulus(aged, in.rehab.measuredModulus[i][t], in.mix.sigmoidDelta[i]);
           }
           const double D = count > 0 ? sum / count : 0.0;
           in.rehab.existingDamage[i] = DamageFromFatigueCrack(
-              FatigueCrackFromDamageCal(D, 1.0, 1.0, 6000.0, run.crackThickness),
-              run.crackThickness, crack);
+              FatigueCrackFromDamageCal(D, 1.0, 1.0, 6000.0, crackThickness), crackThickness,
+              crack);
         } else if (subtype == 2) {
           bool converged = true;
           in.rehab.existingDamage[i] =
               ExistingCrackDamage(in.rehab.existingAge[i], ageAsRead, in.rehab.measuredCracking,
-                                  run.overlayThickness, run.crackThickness, crack, &converged);
+                                  run.overlayThickness, crackThickness, crack, &converged);
           if (!converged) {
             std::cerr << "Velmo: warning: the existing damage of layer " << i
                       << " could not be found from its measured cracking; it is taken as "
@@ -114,8 +115,8 @@ void PrepareExistingLayers(AnalysisRun& run) {
           }
         } else if (subtype == 3) {
           in.rehab.existingDamage[i] = DamageFromFatigueCrack(
-              FatigueCrackFromDamageCal(in.rehab.existingDamage[i], 1.0, 1.0, 6000.0, run.crackThickness),
-              run.crackThickness, crack);
+              FatigueCrackFromDamageCal(in.rehab.existingDamage[i], 1.0, 1.0, 6000.0, crackThickness),
+              crackThickness, crack);
         }
         break;
       case StabilizedBase:
@@ -127,7 +128,7 @@ void PrepareExistingLayers(AnalysisRun& run) {
           bool converged = true;
           in.rehab.existingDamage[i] =
               ExistingCrackDamage(in.rehab.existingAge[i], 0.0, in.rehab.measuredCracking,
-                                  run.overlayThickness, run.crackThickness, crack, &converged);
+                                  run.overlayThickness, crackThickness, crack, &converged);
           if (!converged) {
             std::cerr << "Velmo: warning: the existing damage of layer " << i
                       << " could not be found from its measured cracking; it is taken as "
@@ -160,9 +161,11 @@ void PrepareExistingLayers(AnalysisRun& run) {
   run.depthOffset = std::max(0.0, in.rehab.layerDepthOffset[F]);
 }
 
-void BuildSublayers(AnalysisRun& run) {
-  const loadinput& in = *run.input;
-  const ICM_Input& icm = *run.icm;
+// The analysis sublayers from the climate nodes, and the stiff bottom layer
+// under a thin last one. Returns the last sublayer of a new asphalt layer.
+int BuildSublayers(AnalysisRun& run, double firstLayerThickness) {
+  const loadinput& in = *run.inputs.project;
+  const ICM_Input& icm = *run.inputs.icmInput;
   PavementStructure& a = run.analysisStructure;
   const int n = icm.nodeCount;
   if (n < 1) {
@@ -171,14 +174,14 @@ void BuildSublayers(AnalysisRun& run) {
   a.nSublayers = n;
   double c = 0.5;
   int v = 1;
-  run.lastNewAsphaltSublayer = 0;
+  int lastNewAsphaltSublayer = 0;
   for (int k = 0; k < n; ++k) {
     a.sublayerLayer[k] = icm.nodeLayer[k];
     a.sublayerThickness[k] = icm.nodeThickness[k];
     a.sublayerType[k] = icm.nodeLayerType[k];
     const int i = a.sublayerLayer[k];
-    if (a.layerType[i] == Asphalt && in.rehab.existingAge[i] == 0.0) run.lastNewAsphaltSublayer = k;
-    if (run.firstLayerThickness / 2.0 > c) {
+    if (a.layerType[i] == Asphalt && in.rehab.existingAge[i] == 0.0) lastNewAsphaltSublayer = k;
+    if (firstLayerThickness / 2.0 > c) {
       c += a.sublayerThickness[k];
       ++v;
     }
@@ -201,6 +204,7 @@ void BuildSublayers(AnalysisRun& run) {
     a.inputLayerPoisson[N] = kStiffBottomPoisson;
     a.layerSublayerCount[N] = 1;
   }
+  return lastNewAsphaltSublayer;
 }
 
 // The solvers cut the sublayers finer the nearer the surface a depth lies;
@@ -220,12 +224,12 @@ void CheckSubdivisionRoom(const AnalysisRun& run, const std::vector<double>& sin
                 "%.4g in), more than its %d; fewer or shorter nodes, or a last node thicker than "
                 "24 in (no stiff bottom layer is then added under it), fit",
                 s.nSublayers, column, need.layers, need.depth, a, kMaxSystemLayers);
-  platform::RefuseInput(run.icm->spaceFileName(), 0, text);
+  platform::RefuseInput(run.inputs.icmInput->spaceFileName(), 0, text);
 }
 
 void OpenLoopFiles(AnalysisRun& run) {
   const PavementStructure& a = run.analysisStructure;
-  if (run.setup.climate.lastConcreteNode > 0) {
+  if (run.inputs.startupInputs.climate.lastConcreteNode > 0) {
     // One line per analysis month after a heading; field 4 is the slab
     // modulus. Read whole here so that a short file is refused before the run.
     const std::string path = run.BaseFile("PredictedPCCStrength.csv");
@@ -273,8 +277,8 @@ void OpenLoopFiles(AnalysisRun& run) {
     return f;
   };
   run.tensileStrainFile =
-      openStrainFile(run.startup.tensileStrainOutput, "_TensStrain.txt", "Tensile Strain Response\n");
-  run.verticalStrainFile = openStrainFile(run.startup.verticalStrainOutput, "_VertStrain.txt",
+      openStrainFile(run.inputs.startup.tensileStrainOutput, "_TensStrain.txt", "Tensile Strain Response\n");
+  run.verticalStrainFile = openStrainFile(run.inputs.startup.verticalStrainOutput, "_VertStrain.txt",
                                           "Vertical Strain Response\n");
 }
 
@@ -285,10 +289,8 @@ AnalysisRun::~AnalysisRun() {
   if (verticalStrainFile) std::fclose(verticalStrainFile);
 }
 
-int AnalysisRun::trafficMode() const { return input->existingBlock.trafficMode; }
-
 void SetUpAnalysis(AnalysisRun& run) {
-  loadinput& in = *run.input;
+  loadinput& in = *run.inputs.project;
   const PavementStructure& s = in.structure;
   const int N = s.nInputLayers;
   const TrafficSetup& traffic = run.trafficSetup();
@@ -297,19 +299,19 @@ void SetUpAnalysis(AnalysisRun& run) {
   for (int i = 1; i < N && s.layerType[i] == Asphalt; ++i) {
     run.topAsphaltThickness += s.inputLayerThickness[i];
   }
-  run.firstLayerThickness = s.inputLayerThickness[1];
+  const double firstLayerThickness = s.inputLayerThickness[1];
   run.analysisStructure = s;
   PrepareExistingLayers(run);
-  BuildSublayers(run);
-  CheckClimateModulusFactors(run.analysisStructure, *run.icm);
+  const int lastNewAsphaltSublayer = BuildSublayers(run, firstLayerThickness);
+  CheckClimateModulusFactors(run.analysisStructure, *run.inputs.icmInput);
 
   run.analysisLength = traffic.analysisLength;
   if (run.analysisLength > static_cast<float>(kMaxTrafficMonths)) {
-    platform::RefuseInput(run.startup.projectPath, 0, "the analysis is longer than 600 months");
+    platform::RefuseInput(run.inputs.startup.projectPath, 0, "the analysis is longer than 600 months");
   }
 
   depthSet = EvaluationDepths(run.analysisStructure, traffic.trafficSummary.contactRadius,
-                              run.lastNewAsphaltSublayer);
+                              lastNewAsphaltSublayer);
 
   // A damage depth inside an existing layer takes a single-depth solution at
   // every step; refuse now a tire that fails that solver's load check rather
@@ -324,7 +326,7 @@ void SetUpAnalysis(AnalysisRun& run) {
     try {
       CheckSingleDepthLoad(t.contactRadius, t.contactArea, t.tirePressure, t.tireLoad);
     } catch (const platform::RunError& e) {
-      platform::RefuseInput(run.startup.projectPath, 0, e.what());
+      platform::RefuseInput(run.inputs.startup.projectPath, 0, e.what());
     }
   }
   CheckSubdivisionRoom(run, singleDepths);
@@ -332,7 +334,6 @@ void SetUpAnalysis(AnalysisRun& run) {
   run.acc = std::make_unique<MonthlyAccumulators>(MonthlyAccumulators{});
 
   const PavementStructure& a = run.analysisStructure;
-  run.stabilizedPresent = false;
   run.stabilizedSublayer = -1;
   run.stabilizedDamageMax = 0.0;
   // The loop damages the first stabilized sublayer only; any further one
@@ -344,25 +345,27 @@ void SetUpAnalysis(AnalysisRun& run) {
   }
   for (int k = 0; k < a.nSublayers; ++k) {
     if (a.sublayerType[k] == StabilizedBase) {
-      run.stabilizedPresent = true;
       run.stabilizedSublayer = k;
       const int i = a.sublayerLayer[k];
       if (in.existingBlock.existingLayerFlag[i] == 1) run.stabilizedDamageMax = in.rehab.existingDamage[i];
       break;
     }
   }
+  for (int k = 0; k < a.nSublayers; ++k) {
+    const int i = a.sublayerLayer[k];
+    run.hasUndamagedModulus[k] =
+        k == run.stabilizedSublayer || (a.layerType[i] == Asphalt && IsExisting(in, i));
+  }
   SetLayerAnalysisFlags(run.flags, run.analysisStructure, in.existingBlock);
 
   // Periods the loop walks and the steps it will take.
-  run.startPeriod = StartPeriod(run.projectSettings.firstDate, run.projectSettings.thirdDate);
-  const ICM_Input& icm = *run.icm;
+  run.startPeriod = StartPeriod(run.inputs.projectSettings.firstDate, run.inputs.projectSettings.thirdDate);
+  const ICM_Input& icm = *run.inputs.icmInput;
   if (run.startPeriod < 0) {
-    platform::RefuseInput(run.startup.projectPath, 0,
+    platform::RefuseInput(run.inputs.startup.projectPath, 0,
                           "the first analysis month lies before the first climate period");
   }
-  CheckClimateCoversAnalysis(icm, run.projectSettings, run.analysisLength);
-  run.subPeriodIndex = 1;
-  for (int p = 1; p <= run.startPeriod; ++p) run.subPeriodIndex += icm.subPeriodCount[p];
+  CheckClimateCoversAnalysis(icm, run.inputs.projectSettings, run.analysisLength);
   const int L = static_cast<int>(run.analysisLength);
   int steps = 0;
   for (int p = run.startPeriod + 1; L >= 1 && p <= run.startPeriod + L; ++p) {

@@ -9,8 +9,6 @@
 
 namespace velmo {
 
-ICM_Input icmInput;
-
 namespace {
 
 // Water content, percent, of a volumetric value: x 100 / (unit weight /

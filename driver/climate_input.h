@@ -98,7 +98,4 @@ class ICM_Input {
   bool closingValuesStored_ = false;
 };
 
-// The one climate object of the program (about 1.2 MB, so never on a stack).
-extern ICM_Input icmInput;
-
 }  // namespace velmo

@@ -38,7 +38,7 @@ void CloseStrainFile(std::FILE*& file, const std::string& path, platform::Result
 
 void CheckResultNames(const AnalysisRun& run) {
   if (run.trafficMode() != 1) return;
-  const ProjectSettings& project = run.projectSettings;
+  const ProjectSettings& project = run.inputs.projectSettings;
   auto refuseIfTaken = [&](const std::string& path) {
     if (platform::SameFile(project.trafficFileName, path)) {
       platform::RefuseInput(project.projectPath, project.trafficFileNameLine,
@@ -57,12 +57,12 @@ void RemoveEarlierResults(const AnalysisRun& run) {
     platform::RemoveEarlierResult(run.BaseFile(output.suffix));
   }
   // The strain files of a run that has them on were created anew at set-up.
-  if (!run.startup.tensileStrainOutput) platform::RemoveEarlierResult(run.BaseFile("_TensStrain.txt"));
-  if (!run.startup.verticalStrainOutput) platform::RemoveEarlierResult(run.BaseFile("_VertStrain.txt"));
+  if (!run.inputs.startup.tensileStrainOutput) platform::RemoveEarlierResult(run.BaseFile("_TensStrain.txt"));
+  if (!run.inputs.startup.verticalStrainOutput) platform::RemoveEarlierResult(run.BaseFile("_VertStrain.txt"));
 }
 
 std::string FinishRun(AnalysisRun& run, platform::ResultFailures& failures) {
-  loadinput& in = *run.input;
+  loadinput& in = *run.inputs.project;
   const TrafficSetup& traffic = run.trafficSetup();
   const PavementStructure& a = run.analysisStructure;
   const int months = static_cast<int>(run.analysisLength);

@@ -37,11 +37,12 @@ void UpdateReferenceModulus(AnalysisRun& run, const SubPeriodRecord& record, int
   }
 }
 
-void WriteModulusLine(AnalysisRun& run, int m, int s, int q, const SubPeriodRecord& record) {
+void WriteModulusLine(AnalysisRun& run, const AnalysisStep& step, const SubPeriodRecord& record) {
   const PavementStructure& a = run.analysisStructure;
   const TrafficSummary& summary = run.trafficSetup().trafficSummary;
   std::ostream& log = run.modulusLog;
-  log << m << "\t" << s << "\t" << q << "\t";
+  const int q = step.quintileIndex;
+  log << step.analysisMonth << "\t" << step.subPeriod << "\t" << q << "\t";
   for (int k = 0; k < a.nSublayers; ++k) {
     log << a.sublayerModulus[k] << "\t" << a.sublayerPoisson[k] << "\t";
     if (a.sublayerType[k] == Asphalt) {
@@ -56,11 +57,11 @@ void WriteModulusLine(AnalysisRun& run, int m, int s, int q, const SubPeriodReco
 // wander offset.
 void FillStrainTables(AnalysisRun& run, int t) {
   const TrafficSetup& traffic = run.trafficSetup();
-  const double* offsets = run.startup.wanderOffsets.data();
+  const double* offsets = run.inputs.startup.wanderOffsets.data();
   const double stdDev = traffic.trafficSummary.wanderStdDev;
   const int mode = run.trafficMode();
   const int L = traffic.pointsPerPosition;
-  if (run.startup.verticalStrainOutput) {
+  if (run.inputs.startup.verticalStrainOutput) {
     double v[kStrainLocations] = {};
     for (int i = 0; i < L; ++i) v[i] = run.midDepthVerticalStrain[t][i][run.verticalStrainDepth];
     for (int w = 0; w <= traffic.wanderSteps; ++w) {
@@ -68,7 +69,7 @@ void FillStrainTables(AnalysisRun& run, int t) {
           WanderValue(v, 0, offsets[w] * stdDev, traffic.evalPointSet, mode, L);
     }
   }
-  if (run.startup.tensileStrainOutput) {
+  if (run.inputs.startup.tensileStrainOutput) {
     double v[kStrainLocations] = {};
     for (int i = 0; i < L; ++i) v[i] = run.minHorizontalStrain[t][i][0];
     for (int w = 0; w <= traffic.wanderSteps; ++w) {
@@ -80,39 +81,36 @@ void FillStrainTables(AnalysisRun& run, int t) {
   }
 }
 
-void RunStep(AnalysisRun& run, int m, int s, int q, int S, int r, int calendarMonth,
-             int monthCounter) {
-  loadinput& in = *run.input;
-  const ICM_Input& icm = *run.icm;
+void RunStep(AnalysisRun& run, const AnalysisStep& step) {
+  const int m = step.analysisMonth;
+  const int q = step.quintileIndex;
+  loadinput& in = *run.inputs.project;
+  const ICM_Input& icm = *run.inputs.icmInput;
   TrafficSetup& traffic = run.trafficSetup();
   TrafficSummary& summary = traffic.trafficSummary;
-  const SubPeriodRecord& record = icm.records[r];
+  const SubPeriodRecord& record = icm.records[step.subPeriodIndex];
   PavementStructure& a = run.analysisStructure;
 
-  if (run.stabilizedPresent) {
+  if (run.stabilizedSublayer >= 0) {
     const int k = run.stabilizedSublayer;
     const int i = a.sublayerLayer[k];
     a.sublayerModulus[k] = CtbDamagedModulus(a.stabilizedModulus[i], a.stabilizedMinModulus[i],
                                              in.rehab.existingDamage[i] + run.stabilizedDamageMax);
     run.undamagedModulus[k] =
         CtbDamagedModulus(a.stabilizedModulus[i], a.stabilizedMinModulus[i], in.rehab.existingDamage[i]);
-    run.undamagedModulusSet[k] = true;
   }
 
   a = AcSublayerModulus(a, in.mix, a.sublayerLayer, record.nodeValue1, record.quintileValues,
                         a.sublayerType, a.sublayerThickness, icm.meanAnnualAirTemperature,
-                        a.nSublayers, m, q, monthCounter, traffic.monthsBeforeStart, calendarMonth,
+                        a.nSublayers, m, q, step.monthCounter, traffic.monthsBeforeStart,
+                        step.calendarMonth,
                         summary.tandemSpacing, summary.contactRadius, in.existingBlock.vehicleSpeed,
                         run.trafficMode(), summary.layerLoadFrequency, in.rehab.existingAge,
                         run.depthOffset, run.undamagedModulus, in.rehab.existingDamage,
-                        run.startup.crackCoefficients, run.existingAsphaltThickness);
-  for (int k = 0; k < a.nSublayers; ++k) {
-    const int i = a.sublayerLayer[k];
-    if (a.layerType[i] == Asphalt && in.rehab.existingAge[i] > 0.0) run.undamagedModulusSet[k] = true;
-  }
-  UpdateReferenceModulus(run, record, calendarMonth);
+                        run.inputs.startup.crackCoefficients, run.existingAsphaltThickness);
+  UpdateReferenceModulus(run, record, step.calendarMonth);
   geostaticProfile = GeostaticStress(a, depthSet);
-  WriteModulusLine(run, m, s, q, record);
+  WriteModulusLine(run, step, record);
 
   layerSystem = MergeSimilarLayers(a);
   RESPMULTI(layerSystem.nSublayers, layerSystem.sublayerThickness, layerSystem.sublayerPoisson,
@@ -124,22 +122,23 @@ void RunStep(AnalysisRun& run, int m, int s, int q, int S, int r, int calendarMo
 
   for (int t = 0; t <= traffic.highestAxleType; ++t) {
     if (summary.axlePresent[t] > 0) {
-      AccumulateFatigue(run, m, s, q, S, t);
-      AccumulatePermanentDeformation(run, m, s, q, S, r, t, calendarMonth);
+      AccumulateFatigue(run, step, t);
+      AccumulatePermanentDeformation(run, step, t);
     }
     FillStrainTables(run, t);
   }
 
-  const double* offsets = run.startup.wanderOffsets.data();
-  if (run.startup.tensileStrainOutput) {
+  const double* offsets = run.inputs.startup.wanderOffsets.data();
+  if (run.inputs.startup.tensileStrainOutput) {
     WriteStrainTable(run.tensileStrainFile, summary.wanderStdDev, offsets, traffic.evalPointSet,
-                     traffic.highestAxleType, m, s, q, traffic.pointsPerPosition,
+                     traffic.highestAxleType, m, step.subPeriod, q, traffic.pointsPerPosition,
                      run.tensileStrainTable, traffic.wanderSteps, a.sublayerModulus[0],
                      in.unitSystem);
   }
-  if (run.startup.verticalStrainOutput) {
+  if (run.inputs.startup.verticalStrainOutput) {
     WriteStrainTableByLoad(run.verticalStrainFile, summary.wanderStdDev, offsets,
-                           traffic.highestAxleType, m, s, q, traffic.pointsPerPosition,
+                           traffic.highestAxleType, m, step.subPeriod, q,
+                           traffic.pointsPerPosition,
                            run.verticalStrainTable, traffic.wanderSteps,
                            a.sublayerModulus[run.verticalStrainDepth - 1], in.unitSystem);
   }
@@ -148,7 +147,7 @@ void RunStep(AnalysisRun& run, int m, int s, int q, int S, int r, int calendarMo
 }  // namespace
 
 LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console) {
-  const ICM_Input& icm = *run.icm;
+  const ICM_Input& icm = *run.inputs.icmInput;
   const TrafficSetup& traffic = run.trafficSetup();
   const int startMonth = traffic.startMonth;
   const float L = run.analysisLength;
@@ -158,9 +157,9 @@ LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console) {
   double existingOfDepth[kMaxDamageDepths] = {};
   for (int j = 0; j < nDepths; ++j) {
     const int i = run.analysisStructure.sublayerLayer[depthSet.damageDepthSublayer[j]];
-    existingOfDepth[j] = run.input->rehab.existingDamage[i];
+    existingOfDepth[j] = run.inputs.project->rehab.existingDamage[i];
   }
-  WanderSetting wander{run.startup.wanderOffsets.data(), traffic.trafficSummary.wanderStdDev,
+  WanderSetting wander{run.inputs.startup.wanderOffsets.data(), traffic.trafficSummary.wanderStdDev,
                        traffic.wanderSteps, run.trafficMode(), traffic.pointsPerPosition};
 
   const AnalysisCalendar calendar{startMonth, run.startPeriod, icm.subPeriodCount};
@@ -172,22 +171,20 @@ LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console) {
   do {
     ++m;
     const MonthPlace month = PlaceOfMonth(calendar, m);
-    if (run.setup.climate.lastConcreteNode > 0) {
+    if (run.inputs.startupInputs.climate.lastConcreteNode > 0) {
       // The month's slab modulus holds for every sublayer of the slab: a
       // sublayer left without one would have no stiffness at all.
       PavementStructure& a = run.analysisStructure;
-      const int slab = a.sublayerLayer[run.setup.climate.lastConcreteNode];
+      const int slab = a.sublayerLayer[run.inputs.startupInputs.climate.lastConcreteNode];
       for (int k = 0; k < a.nSublayers; ++k) {
         if (a.sublayerType[k] == ConcreteSlab && a.sublayerLayer[k] == slab) {
           a.sublayerModulus[k] = run.concreteModulus[m - 1];
         }
       }
     }
-    const int S = month.subPeriods;
-    for (int s = 1; s <= S; ++s) {
-      const int r = month.firstRecord + s - 1;
-      for (int q = 1; q <= 5; ++q) {
-        RunStep(run, m, s, q, S, r, month.calendarMonth, monthCounter);
+    for (int s = 1; s <= month.subPeriods; ++s) {
+      for (int q = 1; q <= kQuintiles; ++q) {
+        RunStep(run, StepOfMonth(month, m, s, q, monthCounter));
         if (progress.StepFinished(console, WallClockSeconds())) return LoopEnd::Cancelled;
       }
     }

@@ -12,6 +12,7 @@
 // pool (each in its fixed order of offsets and bins), and the month's rut
 // depths are summed afterwards on the calling thread, sublayer by sublayer:
 // every value is the one the sublayer-by-sublayer walk gives, to the bit.
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -130,7 +131,8 @@ struct SublayerRut {
 // Repetition factors of the sublayers for axle type t: from the equivalent
 // depth of each (its equivalent mid-depth; for the last one, its equivalent
 // top) in traffic mode 0, 1.0 in mode 1.
-void RutRepetitionFactors(AnalysisRun& run, int t) {
+std::array<double, kMaxSublayers> RutRepetitionFactors(const AnalysisRun& run, int t) {
+  std::array<double, kMaxSublayers> factor{};
   const PavementStructure& a = run.analysisStructure;
   const TrafficSetup& traffic = run.trafficSetup();
   const TrafficSummary& summary = traffic.trafficSummary;
@@ -138,7 +140,7 @@ void RutRepetitionFactors(AnalysisRun& run, int t) {
   double zEq = 0.0;
   for (int k = 0; k < n; ++k) {
     if (run.trafficMode() != 0) {
-      run.rutRepetitionFactor[k] = 1.0;
+      factor[k] = 1.0;
       continue;
     }
     const double fk = EquivalentFactor(a.sublayerModulus[k], run.referenceModulus);
@@ -149,9 +151,10 @@ void RutRepetitionFactors(AnalysisRun& run, int t) {
       zEq += 0.5 * a.sublayerThickness[k - 1] * fPrev;
       if (k < n - 1) zEq += 0.5 * a.sublayerThickness[k] * fk;
     }
-    run.rutRepetitionFactor[k] =
+    factor[k] =
         AxleGroupRepetitions(zEq, summary.axleCount[t], summary.contactRadius, traffic.axleSpacing[t]);
   }
+  return factor;
 }
 
 // Water content of input layer i for the unbound models by its input form:
@@ -176,7 +179,7 @@ std::optional<double> UnboundWaterContent(const PavementStructure& a, int i, int
 void ChooseModel(const AnalysisRun& run, int k, int q, const SubPeriodRecord& record,
                  int calendarMonth, int asphaltOrdinal, double zM, SublayerRut& rut) {
   const PavementStructure& a = run.analysisStructure;
-  const loadinput& in = *run.input;
+  const loadinput& in = *run.inputs.project;
   const double* calibration = in.calibration.factors.entry.data();
   switch (rut.type) {
     case Asphalt:
@@ -239,7 +242,7 @@ std::vector<SublayerRut> PlanSublayers(AnalysisRun& run, int q, const SubPeriodR
     int c = 0;
     if (hasMidDepth) ReadMidDepth(run, t, L, zM, nearSurface, c, first);
     if (rut.twoPoints && hasMidDepth && !nearSurface) ReadSecondDepth(run, t, L, c, second);
-    if (run.startup.verticalStrainOutput) {
+    if (run.inputs.startup.verticalStrainOutput) {
       for (int l = 0; l < L; ++l) run.midDepthVerticalStrain[t][l][k + 1] = first.ez[l];
     }
     for (int l = 0; l < L; ++l) {
@@ -252,23 +255,27 @@ std::vector<SublayerRut> PlanSublayers(AnalysisRun& run, int q, const SubPeriodR
 }
 
 // The loads of axle type t in the step: the repetitions of each bin at one
-// wander offset (before the sublayer's repetition factor) and the scale of
-// the tire load to the bin's load.
+// wander offset (before the sublayer's repetition factor), the scale of the
+// tire load to the bin's load, and the repetition factor of each sublayer.
 struct StepLoads {
   int bins = 0;
   double count[kMaxLoadBins] = {};
   double scale[kMaxLoadBins] = {};
   double share = 0.0;  // 5 S (W + 1): the steps of the month times the wander offsets
+  std::array<double, kMaxSublayers> repetitionFactor{};
 };
 
-StepLoads LoadsOf(const AnalysisRun& run, int m, int S, int t) {
+StepLoads LoadsOf(const AnalysisRun& run, const AnalysisStep& step, int t) {
+  const int m = step.analysisMonth;
+  const int S = step.subPeriodCount;
   const TrafficSetup& traffic = run.trafficSetup();
   const TrafficSummary& summary = traffic.trafficSummary;
   StepLoads loads;
   loads.bins = run.trafficMode() == 0 ? summary.binCount[t] : 1;
   loads.share = 5.0 * S * (traffic.wanderSteps + 1);
+  loads.repetitionFactor = RutRepetitionFactors(run, t);
   for (int b = 0; b < loads.bins; ++b) {
-    loads.count[b] = run.traffic->axleLoadCounts[t][m - 1][b];
+    loads.count[b] = run.inputs.trafficInput->axleLoadCounts[t][m - 1][b];
     loads.scale[b] = summary.binLoad[t][b] / (summary.tireCount[t] * summary.tireLoad);
   }
   return loads;
@@ -283,10 +290,10 @@ void AdvanceChain(const AnalysisRun& run, const SublayerRut& rut, int k, int l,
   const int L = traffic.pointsPerPosition;
   double reps[kMaxLoadBins];
   for (int b = 0; b < loads.bins; ++b)
-    reps[b] = run.rutRepetitionFactor[k] * loads.count[b] / loads.share;
+    reps[b] = loads.repetitionFactor[k] * loads.count[b] / loads.share;
   double& epsP = *plasticStrain;
   for (int w = 0; w <= traffic.wanderSteps; ++w) {
-    const double offset = run.startup.wanderOffsets[w] * traffic.trafficSummary.wanderStdDev;
+    const double offset = run.inputs.startup.wanderOffsets[w] * traffic.trafficSummary.wanderStdDev;
     const bool inside =
         WanderLookup(rut.ez, l, offset, traffic.evalPointSet, mode, L).has_value();
     const double ez = inside ? WanderValue(rut.ez, l, offset, traffic.evalPointSet, mode, L) : 0.0;
@@ -343,7 +350,7 @@ void StoreMonth(AnalysisRun& run, const std::vector<SublayerRut>& plan, int m,
   for (int k = 0; k < static_cast<int>(plan.size()); ++k) {
     const SublayerRut& sublayer = plan[k];
     const double h = a.sublayerThickness[k];
-    const double epsP0 = run.input->rehab.existingPlasticStrain[sublayer.layer];
+    const double epsP0 = run.inputs.project->rehab.existingPlasticStrain[sublayer.layer];
     for (int l = 0; l < evaluatedLocations; ++l) {
       double& rut = acc.rutDepthHistory[k][l][m];
       switch (sublayer.type) {
@@ -384,15 +391,15 @@ void StoreMonth(AnalysisRun& run, const std::vector<SublayerRut>& plan, int m,
 
 }  // namespace
 
-void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S, int r, int t,
-                                    int calendarMonth) {
+void AccumulatePermanentDeformation(AnalysisRun& run, const AnalysisStep& step, int t) {
   const TrafficSetup& traffic = run.trafficSetup();
   const int evaluatedLocations = run.trafficMode() == 0 ? 1 : traffic.pointsPerPosition;
-  RutRepetitionFactors(run, t);
-  const std::vector<SublayerRut> plan =
-      PlanSublayers(run, q, run.icm->records[r], t, calendarMonth);
-  AdvanceChains(run, plan, LoadsOf(run, m, S, t), evaluatedLocations);
-  if (q == 5 && s == S && t == traffic.highestAxleType) StoreMonth(run, plan, m, evaluatedLocations);
+  const std::vector<SublayerRut> plan = PlanSublayers(
+      run, step.quintileIndex, run.inputs.icmInput->records[step.subPeriodIndex], t, step.calendarMonth);
+  AdvanceChains(run, plan, LoadsOf(run, step, t), evaluatedLocations);
+  if (step.LastOfMonth() && t == traffic.highestAxleType) {
+    StoreMonth(run, plan, step.analysisMonth, evaluatedLocations);
+  }
 }
 
 }  // namespace velmo

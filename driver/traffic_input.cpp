@@ -14,8 +14,6 @@
 
 namespace velmo {
 
-Traffic_Input trafficInput;
-
 const double* BinLoadsKn(int axleType) {
   switch (axleType) {
     case SingleAxle:

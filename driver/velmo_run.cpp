@@ -41,9 +41,9 @@ void Report(const platform::ResultFailures& failures) {
 // (in memory), whether or not the .fat file itself could be written.
 void RunCrackingReport(const AnalysisRun& run, std::string fatigueResults,
                        platform::ResultFailures& failures) {
-  const loadinput& in = *run.input;
+  const loadinput& in = *run.inputs.project;
   CrackingInputs c;
-  c.baseName = run.startup.baseName;
+  c.baseName = run.inputs.startup.baseName;
   c.layers = in.layerTable;
   c.calibration = in.calibration.crack;
   c.concreteCracking = run.concreteCracking;
@@ -62,6 +62,18 @@ void RunCrackingReport(const AnalysisRun& run, std::string fatigueResults,
 
 }  // namespace
 
+bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs) {
+  bool versionWritten = false;
+  inputs.startup = Startup(projectPath, versionWritten);
+  if (!versionWritten) return false;
+  inputs.project = ReadProject(inputs.startup);
+  inputs.startup.crackCoefficients = inputs.project->calibration.localBottomUp;
+  inputs.projectSettings = SettingsOf(*inputs.project);
+  inputs.startupInputs = ReadClimateAndTraffic(inputs.projectSettings, *inputs.icmInput,
+                                               *inputs.trafficInput, std::cerr);
+  return true;
+}
+
 int RunVelmo(int argc, char** argv, platform::Console& console) {
   if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') {
     std::cerr << "usage: Velmo <project file .qrn>\n";
@@ -78,17 +90,7 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
     CheckProjectPath(projectPath);
     console.WriteLine(projectPath);
     auto run = std::make_unique<AnalysisRun>();
-    bool versionWritten = false;
-    run->startup = Startup(projectPath, versionWritten);
-    if (!versionWritten) return kExitVersionFile;
-
-    std::unique_ptr<loadinput> input = ReadProject(run->startup);
-    run->input = input.get();
-    run->startup.crackCoefficients = input->calibration.localBottomUp;
-    run->icm = &icmInput;
-    run->traffic = &trafficInput;
-    run->projectSettings = SettingsOf(*input);
-    run->setup = ReadClimateAndTraffic(run->projectSettings, icmInput, trafficInput, std::cerr);
+    if (!ReadRunInputs(projectPath, run->inputs)) return kExitVersionFile;
 
     CheckResultNames(*run);
     SetUpAnalysis(*run);

@@ -188,13 +188,15 @@ bool EliminateWindow(WindowRow** rows, WindowRow** pivotRows, int& status) {
     Pair* pivotRow = Pairs(rows[s]);
     const double pivot = rows[s]->v[s];
     const Pair pivots = {pivot, pivot};
-    for (int e = 0; e < kPairs; ++e) pivotRow[e] /= pivots;
+    // The pairs from the one holding column s + 1: the live entries.
+    const int firstPair = (s + 1) / 2;
+    for (int e = firstPair; e < kPairs; ++e) pivotRow[e] /= pivots;
     for (int r = s + 1; r < kRows; ++r) {
       const double f = rows[r]->v[s];
       multipliers += f * 0.0;
       const Pair fs = {f, f};
       Pair* target = Pairs(rows[r]);
-      for (int e = 0; e < kPairs; ++e) target[e] -= fs * pivotRow[e];
+      for (int e = firstPair; e < kPairs; ++e) target[e] -= fs * pivotRow[e];
     }
   }
   return !std::isnan(multipliers);

@@ -13,7 +13,7 @@ using Complex = std::complex<double>;
 constexpr double kPointOnAxis = 0.001;  // rho at or below: the axis's limits
 // Absolute error of the four angle integrals, per unit pressure: far below
 // the 1e-4 of the pressure that the transform integrals reach.
-constexpr double kAngleTolerance = 1e-12;
+constexpr double kAngleTolerance = 1e-9;
 constexpr int kMaxHalvings = 30;
 constexpr double kRoundingShare = 1e-10;
 
@@ -100,15 +100,13 @@ Four Adaptive(double a, double b, double rho, double t, double tolerance, int ha
 
 }  // namespace
 
-HalfSpaceStresses CircularLoadOnHalfSpace(double rho, double t, double nu) {
-  HalfSpaceStresses s;
+HalfSpaceIntegrals CircularLoadIntegrals(double rho, double t) {
+  HalfSpaceIntegrals integrals;
   if (rho <= kPointOnAxis) {
     const double root = std::sqrt(1.0 + t * t);
-    const double plain = 1.0 - t / root;
-    const double timesM = 1.0 / (root * root * root);
-    s.sz = plain + t * timesM;
-    s.sr = s.st = 0.5 * (1.0 + 2.0 * nu) * plain - 0.5 * t * timesM;
-    return s;
+    integrals.v[0] = 1.0 - t / root;
+    integrals.v[1] = 1.0 / (root * root * root);
+    return integrals;
   }
   // Outside the load the integrand peaks where rho sin(theta) = 1.
   const double quarter = 0.5 * std::numbers::pi;
@@ -121,13 +119,27 @@ HalfSpaceStresses CircularLoadOnHalfSpace(double rho, double t, double nu) {
     sum = Adaptive(0.0, quarter, rho, t, kAngleTolerance, 0);
   }
   const double toIntegral = 2.0 / std::numbers::pi;
-  const double Ia = toIntegral * sum.v[0], Ib = toIntegral * sum.v[1];
-  const double Ic = toIntegral * sum.v[2], Id = toIntegral * sum.v[3];
-  const double hoop = ((2.0 * nu - 1.0) * Ic + t * Id) / rho;
+  for (int k = 0; k < 4; ++k) integrals.v[k] = toIntegral * sum.v[k];
+  return integrals;
+}
+
+HalfSpaceStresses StressesFromIntegrals(const HalfSpaceIntegrals& integrals, double rho, double t,
+                                        double nu) {
+  const double Ia = integrals.v[0], Ib = integrals.v[1];
+  HalfSpaceStresses s;
   s.sz = Ia + t * Ib;
+  if (rho <= kPointOnAxis) {
+    s.sr = s.st = 0.5 * (1.0 + 2.0 * nu) * Ia - 0.5 * t * Ib;
+    return s;
+  }
+  const double hoop = ((2.0 * nu - 1.0) * integrals.v[2] + t * integrals.v[3]) / rho;
   s.sr = Ia - t * Ib + hoop;
   s.st = 2.0 * nu * Ia - hoop;
   return s;
+}
+
+HalfSpaceStresses CircularLoadOnHalfSpace(double rho, double t, double nu) {
+  return StressesFromIntegrals(CircularLoadIntegrals(rho, t), rho, t, nu);
 }
 
 }  // namespace velmo

@@ -10,7 +10,8 @@
 //   int J1(m) exp(-q m) m dm   = (1 + q^2)^(-3/2),
 // at complex q = t + i rho sin(theta). The integrand over theta is smooth
 // except near the load's rim at the surface, where it peaks sharply; an
-// adaptive Gauss-Kronrod rule split at the peak takes it to about 1e-11.
+// adaptive Gauss-Kronrod rule split at the peak takes it to about 1e-9 of
+// the pressure (in practice much closer).
 //
 // Lengths in contact radii, stresses per unit pressure, compression
 // positive; depth t > 0, rho >= 0; Poisson ratio nu.
@@ -26,5 +27,16 @@ struct HalfSpaceStresses {
 
 // rho at or below 0.001 takes the load axis's limits, as the layered solvers do.
 HalfSpaceStresses CircularLoadOnHalfSpace(double rho, double t, double nu);
+
+// The same in two steps, for a caller that keeps the part without nu: the
+// integrals over m of exp(-m t) J1(m) times J0(rho m), m J0(rho m),
+// J1(rho m) / m and J1(rho m) (on the axis: the first two at rho = 0), and
+// the stresses they give for Poisson ratio nu.
+struct HalfSpaceIntegrals {
+  double v[4] = {0.0, 0.0, 0.0, 0.0};
+};
+HalfSpaceIntegrals CircularLoadIntegrals(double rho, double t);
+HalfSpaceStresses StressesFromIntegrals(const HalfSpaceIntegrals& integrals, double rho, double t,
+                                        double nu);
 
 }  // namespace velmo

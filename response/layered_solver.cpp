@@ -122,13 +122,15 @@ double RisingWaveRoundOff(const SolverWorkspace& ws, const double* x, int nNodes
 // Adds to out the stresses of a half-space of layer 1's material at depth
 // ratio t under every load (the pairs of ws give the geometry).
 void AddTopLayerHalfSpace(const SolverInputCopy& in, SolverWorkspace& ws, double p, double t,
-                          PointStresses& out) {
+                          const WalkOptions& walk, PointStresses& out) {
   const double nu = ws.system.sysPoisson[1];
   const int nPairs = in.nPoints * in.nLoads;
   for (int q = 0; q < nPairs; ++q) {
     PairGeometry& g = ws.pair[q];
     if (g.walkOf != q) continue;
-    const HalfSpaceStresses h = CircularLoadOnHalfSpace(g.rho, t, nu);
+    const HalfSpaceStresses h = StressesFromIntegrals(
+        walk.cache ? walk.cache->HalfSpaceAt(g.rho, t) : CircularLoadIntegrals(g.rho, t), g.rho, t,
+        nu);
     g.sums = StressSums{p * h.sz, p * h.sr, p * h.st};
   }
   for (int i = 0; i < in.nPoints; ++i) {
@@ -338,7 +340,7 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
     out.sy[i] = sy;
   }
 
-  if (kernel.form == WaveForm::TopLayerRemainder) AddTopLayerHalfSpace(in, ws, p, kernel.depthRatio, out);
+  if (kernel.form == WaveForm::TopLayerRemainder) AddTopLayerHalfSpace(in, ws, p, kernel.depthRatio, walk, out);
 
   // Deep in a thick layer the growth factors of the specified waves can
   // magnify the round-off of the layer's rising waves past the stresses

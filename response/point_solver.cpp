@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <vector>
 #include <cstdio>
 #include <memory>
 
 #include "response/layered_solver.h"
 #include "response/subdivision.h"
+#include "response/worker_pool.h"
 
 namespace velmo {
 
@@ -97,15 +100,25 @@ class RecentSolutions {
     return false;
   }
 
-  void Remember(std::vector<double> key, int nPoints) {
+  void Remember(std::vector<double> key, const double* strainX, const double* strainY,
+                int nPoints) {
     if (solutions_.size() == kKept) solutions_.pop_front();
-    solutions_.push_back({std::move(key),
-                          std::vector<double>(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + nPoints),
-                          std::vector<double>(REHABSTRY.pointStrainY, REHABSTRY.pointStrainY + nPoints)});
+    solutions_.push_back({std::move(key), std::vector<double>(strainX, strainX + nPoints),
+                          std::vector<double>(strainY, strainY + nPoints)});
   }
 
- private:
+  bool Holds(const std::vector<double>& key) const {
+    for (const Solution& s : solutions_)
+      if (s.key.size() == key.size() &&
+          std::memcmp(s.key.data(), key.data(), key.size() * sizeof(double)) == 0)
+        return true;
+    return false;
+  }
+
   static constexpr std::size_t kKept = 16;  // more than the damage depths of a step
+
+
+ private:
   struct Solution {
     std::vector<double> key, strainX, strainY;
   };
@@ -119,27 +132,23 @@ RecentSolutions& Recent() {
 
 }  // namespace
 
-void RESPPOINT(int n, const double* thickness, const double* poisson, const double* modulus,
-               int nDepth, double depth, const double* interfaceBond, int nPoints,
-               const double* pointX, const double* pointY, int nLoads, double radius, double area,
-               double pressure, double load, const double* loadX, const double* loadY,
-               int /*month*/, int /*quintile*/) {
-  if (n < 1 || n > kSolverMaxInputLayers || nDepth < 0 || nDepth > kBlockDepths || nPoints < 0 ||
-      nPoints > kBlockPoints || nLoads < 1 || nLoads > kSolverMaxLoads)
-    ThrowSolverLimit("single-depth solver capacity exceeded (layers 1..20, evaluations 0..42, "
-                     "points 0..70, loads 1..20)");
-  CheckSolverInput(n, modulus, radius);
-  // Every load gets the same four values, so only the first needs checking.
-  CheckLoads(radius, area, pressure, load);
-  const SolverOptions& options = CurrentSolverOptions();
-  std::vector<double> key;
-  if (options.runCaches) {
-    key = RecentSolutions::Key(n, thickness, poisson, modulus, nDepth, depth, interfaceBond,
-                               nPoints, pointX, pointY, nLoads, radius, area, pressure, load, loadX,
-                               loadY);
-    if (Recent().Recall(key)) return;
-  }
+namespace {
 
+// The walk options of one depth ratio, with the lock on its run cache entry
+// (if any) held for as long as this lives.
+struct HeldWalk {
+  WalkOptions walk;
+  std::unique_lock<std::mutex> hold;
+};
+using WalkFor = std::function<HeldWalk(double ratio)>;
+
+// The solve itself, from the arguments of RESPPOINT to the strains of every
+// point; walkAt gives the walk options of a depth ratio.
+void SolveStrains(int n, const double* thickness, const double* poisson, const double* modulus,
+                  int nDepth, double depth, const double* interfaceBond, int nPoints,
+                  const double* pointX, const double* pointY, int nLoads, double radius,
+                  double pressure, const double* loadX, const double* loadY,
+                  const WalkFor& walkAt, double* strainX, double* strainY) {
   auto in = std::make_unique<SolverInputCopy>();
   in->nPoints = nPoints;
   in->nLoads = nLoads;
@@ -177,9 +186,7 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
   in->layerDepth[n - 1] = in->layerDepth[n - 2];
   in->nLayers = n;
 
-  if (options.runCaches) TrimRunCaches();
   const QuadratureTable& table = kLaguerre500;
-  auto walkAt = [&](double ratio) { return WalkAt(options, table.abscissa, table.nNodes, ratio); };
   auto ws = std::make_unique<SolverWorkspace>();
   WorkingLayerSystem& sys = ws->system;
   PointStresses& stresses = ws->result;
@@ -201,7 +208,7 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
       const double s = 2.0 * sys.sysDepth[1] - t;
       BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
       IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes, s, 1, false,
-                         false, z, kSingleDepthRule, walkAt(s), stresses,
+                         false, z, kSingleDepthRule, walkAt(s).walk, stresses,
                          NodeKernel{WaveForm::TopLayerRemainder, t});
     } else if (!nearSurface || belowThinTop) {
       sys.depthRatio = t;
@@ -209,7 +216,7 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
       BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
       L = LayerHolding(sys, t);
       IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes, t, L, false,
-                         false, z, kSingleDepthRule, walkAt(t), stresses);
+                         false, z, kSingleDepthRule, walkAt(t).walk, stresses);
     } else {
       RefuseThinTopBelow(z, sys, a, kThinTopLayer, "single-depth solver", "0.675");
       for (int level = 0; level < 4; ++level) {
@@ -219,7 +226,7 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
         BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
         IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes,
                            kLevelRatio[level], 1, true, thinTop, z, kSingleDepthRule,
-                           walkAt(kLevelRatio[level]), levels[level]);
+                           walkAt(kLevelRatio[level]).walk, levels[level]);
       }
       LoadWorkingLayers(*in, n, sys);
       const PointStresses* v = levels;
@@ -249,11 +256,102 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
     }
     for (int i = 0; i < nPoints; ++i) {
       const double sz = stresses.sz[i], sx = stresses.sx[i], sy = stresses.sy[i];
-      REHABSTRX.pointStrainX[i] = (sx - nu * (sz + sy)) / E;
-      REHABSTRY.pointStrainY[i] = (sy - nu * (sz + sx)) / E;
+      strainX[i] = (sx - nu * (sz + sy)) / E;
+      strainY[i] = (sy - nu * (sz + sx)) / E;
     }
   }
-  if (options.runCaches && nDepth > 0) Recent().Remember(std::move(key), nPoints);
+}
+
+}  // namespace
+
+void RESPPOINT(int n, const double* thickness, const double* poisson, const double* modulus,
+               int nDepth, double depth, const double* interfaceBond, int nPoints,
+               const double* pointX, const double* pointY, int nLoads, double radius, double area,
+               double pressure, double load, const double* loadX, const double* loadY,
+               int /*month*/, int /*quintile*/) {
+  if (n < 1 || n > kSolverMaxInputLayers || nDepth < 0 || nDepth > kBlockDepths || nPoints < 0 ||
+      nPoints > kBlockPoints || nLoads < 1 || nLoads > kSolverMaxLoads)
+    ThrowSolverLimit("single-depth solver capacity exceeded (layers 1..20, evaluations 0..42, "
+                     "points 0..70, loads 1..20)");
+  CheckSolverInput(n, modulus, radius);
+  // Every load gets the same four values, so only the first needs checking.
+  CheckLoads(radius, area, pressure, load);
+  const SolverOptions& options = CurrentSolverOptions();
+  std::vector<double> key;
+  if (options.runCaches) {
+    key = RecentSolutions::Key(n, thickness, poisson, modulus, nDepth, depth, interfaceBond,
+                               nPoints, pointX, pointY, nLoads, radius, area, pressure, load, loadX,
+                               loadY);
+    if (Recent().Recall(key)) return;
+  }
+
+  if (options.runCaches) TrimRunCaches();
+  const QuadratureTable& table = kLaguerre500;
+  SolveStrains(n, thickness, poisson, modulus, nDepth, depth, interfaceBond, nPoints, pointX,
+               pointY, nLoads, radius, pressure, loadX, loadY,
+               [&](double ratio) {
+                 return HeldWalk{WalkAt(options, table.abscissa, table.nNodes, ratio), {}};
+               },
+               REHABSTRX.pointStrainX, REHABSTRY.pointStrainY);
+  if (options.runCaches && nDepth > 0)
+    Recent().Remember(std::move(key), REHABSTRX.pointStrainX, REHABSTRY.pointStrainY, nPoints);
+}
+
+void SolveSingleDepthsAhead(const std::vector<SingleDepthSolve>& solves, int threads) {
+  const SolverOptions& options = CurrentSolverOptions();
+  if (!options.runCaches) return;  // nowhere to keep the strains
+  const QuadratureTable& table = kLaguerre500;
+  struct Solve {
+    const SingleDepthSolve* call;
+    std::vector<double> key;
+    double strainX[kBlockPoints], strainY[kBlockPoints];
+    bool solved = false;
+  };
+  std::vector<Solve> work;
+  for (const SingleDepthSolve& c : solves) {
+    const int n = static_cast<int>(c.modulus.size());
+    // What RESPPOINT would refuse, it refuses itself, in its turn.
+    if (n < 1 || n > kSolverMaxInputLayers || c.nPoints < 0 || c.nPoints > kBlockPoints ||
+        c.nLoads < 1 || c.nLoads > kSolverMaxLoads || work.size() == RecentSolutions::kKept)
+      continue;
+    std::vector<double> key = RecentSolutions::Key(
+        n, c.thickness.data(), c.poisson.data(), c.modulus.data(), 1, c.depth,
+        c.interfaceBond.data(), c.nPoints, c.pointX, c.pointY, c.nLoads, c.radius, c.area,
+        c.pressure, c.load, c.loadX, c.loadY);
+    bool known = Recent().Holds(key);
+    for (const Solve& w : work) known = known || w.key == key;
+    if (known) continue;
+    Solve& w = work.emplace_back();
+    w.call = &c;
+    w.key = std::move(key);
+  }
+  if (work.empty()) return;
+  TrimRunCaches();
+  std::mutex entries;  // the run caches' entries are looked up by one job at a time
+  RunJobs(static_cast<int>(work.size()), threads, [&](int job, int) {
+    Solve& w = work[job];
+    const SingleDepthSolve& c = *w.call;
+    try {
+      CheckSolverInput(static_cast<int>(c.modulus.size()), c.modulus.data(), c.radius);
+      CheckLoads(c.radius, c.area, c.pressure, c.load);
+      SolveStrains(static_cast<int>(c.modulus.size()), c.thickness.data(), c.poisson.data(),
+                   c.modulus.data(), 1, c.depth, c.interfaceBond.data(), c.nPoints, c.pointX,
+                   c.pointY, c.nLoads, c.radius, c.pressure, c.loadX, c.loadY,
+                   [&](double ratio) {
+                     std::unique_lock<std::mutex> lookup(entries);
+                     HeldWalk held{WalkAt(options, table.abscissa, table.nNodes, ratio), {}};
+                     lookup.unlock();
+                     if (held.walk.cache) held.hold = std::unique_lock<std::mutex>(held.walk.cache->busy);
+                     return held;
+                   },
+                   w.strainX, w.strainY);
+      w.solved = true;
+    } catch (...) {
+      // Left to RESPPOINT, which meets the same failure in its turn.
+    }
+  });
+  for (Solve& w : work)
+    if (w.solved) Recent().Remember(std::move(w.key), w.strainX, w.strainY, w.call->nPoints);
 }
 
 double SingleDepthSubdivisionRatio(double t) { return t < kNearSurfaceRatio ? kLevelRatio[0] : t; }

@@ -36,6 +36,8 @@
 // RESPMULTI), and for counts beyond the capacities.
 #pragma once
 
+#include <vector>
+
 namespace velmo {
 
 void RESPPOINT(int n, const double* thickness, const double* poisson, const double* modulus,
@@ -43,6 +45,30 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
                const double* pointX, const double* pointY, int nLoads, double radius, double area,
                double pressure, double load, const double* loadX, const double* loadY, int month,
                int quintile);
+
+// The arguments of one RESPPOINT call with one evaluation: the layers
+// (thickness, poisson and modulus n each, interfaceBond n - 1), the depth, and
+// points and loads as RESPPOINT takes them (the arrays must outlive the call
+// of SolveSingleDepthsAhead).
+struct SingleDepthSolve {
+  std::vector<double> thickness, poisson, modulus, interfaceBond;
+  double depth = 0.0;
+  int nPoints = 0;
+  const double* pointX = nullptr;
+  const double* pointY = nullptr;
+  int nLoads = 0;
+  double radius = 0.0, area = 0.0, pressure = 0.0, load = 0.0;
+  const double* loadX = nullptr;
+  const double* loadY = nullptr;
+};
+
+// Solves ahead, on up to `threads` threads of the worker pool, the calls that
+// RESPPOINT does not already hold among its recent solutions, and keeps their
+// strains there: a RESPPOINT call with the same arguments afterwards takes
+// them (the same bits as solving then). A call that would fail is left to
+// RESPPOINT, which fails the same way in its turn. Does nothing without the
+// run caches (SolverOptions::runCaches).
+void SolveSingleDepthsAhead(const std::vector<SingleDepthSolve>& solves, int threads);
 
 // Depth ratio at which RESPPOINT subdivides the layers for a depth of ratio
 // t: t itself, or the shallowest near-surface level below 0.199 (see

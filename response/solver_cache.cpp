@@ -113,8 +113,15 @@ GeometryExponentials& DepthCache::Exponentials(const WorkingLayerSystem& sys, in
   return *geometries_.back();
 }
 
+const HalfSpaceIntegrals& DepthCache::HalfSpaceAt(double rho, double t) {
+  const auto key = std::make_pair(Bits(rho), Bits(t));
+  auto found = halfSpace_.find(key);
+  if (found == halfSpace_.end()) found = halfSpace_.emplace(key, CircularLoadIntegrals(rho, t)).first;
+  return found->second;
+}
+
 std::size_t DepthCache::StoredValues() const {
-  std::size_t count = 2 * j1_.size();
+  std::size_t count = 2 * j1_.size() + 4 * halfSpace_.size();
   for (const auto& [rho, column] : stressColumns_) count += column.StoredValues();
   for (const auto& [rho, column] : fullColumns_) count += column.StoredValues();
   for (const auto& g : geometries_) count += g->StoredValues();

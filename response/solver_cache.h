@@ -7,7 +7,7 @@
 // rho m_j per distinct horizontal distance rho (in contact radii; kept as the
 // Bessel factors of the integrals that are made of them), and the
 // layer exponentials exp(2 m (D_i - D_(i-1))) and exp(2 m D_L) per layer
-// geometry. Every stored value is the one the direct computation gives, bit
+// geometry, and the half-space integrals of a thin top layer's depths. Every stored value is the one the direct computation gives, bit
 // for bit; entries are filled lazily, when a walk over the nodes first
 // reaches them, never ahead of it.
 //
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "response/band_solver.h"
+#include "response/half_space.h"
 
 namespace velmo {
 
@@ -117,6 +118,10 @@ class DepthCache {
   // The column of rho; with displacementTerms one that also holds G0, F2.
   BesselColumn& Column(double rho, bool displacementTerms);
   GeometryExponentials& Exponentials(const WorkingLayerSystem& sys, int L);
+  // The half-space integrals of horizontal distance rho at depth ratio t
+  // (half_space.h): the part of a thin top layer's stresses that no step
+  // changes.
+  const HalfSpaceIntegrals& HalfSpaceAt(double rho, double t);
   std::size_t StoredValues() const;
 
  private:
@@ -126,6 +131,7 @@ class DepthCache {
   std::unordered_map<std::uint64_t, BesselColumn> stressColumns_;  // by the bits of rho
   std::unordered_map<std::uint64_t, BesselColumn> fullColumns_;
   std::vector<std::unique_ptr<GeometryExponentials>> geometries_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, HalfSpaceIntegrals> halfSpace_;  // by bits
 };
 
 // The entry for a quadrature table (its abscissae, nNodes of them) and depth

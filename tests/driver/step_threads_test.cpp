@@ -1,8 +1,8 @@
 // The analysis on several threads keeps the bits of one thread: the monthly
 // loop of a sample run in this process with one thread (every permanent
-// deformation chain in sublayer and location order, the single-depth solves
-// one after another) and with more, and every accumulator compared byte for
-// byte.
+// deformation and fatigue chain in sublayer or depth and location order, the
+// single-depth solves one after another) and with more, and every
+// accumulator compared byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,11 +11,6 @@
 #include <string>
 
 #include "driver/analysis_run.h"
-#include "driver/climate_input.h"
-#include "driver/project_input.h"
-#include "driver/startup.h"
-#include "driver/startup_inputs.h"
-#include "driver/traffic_input.h"
 #include "response/solver_cache.h"
 #include "whole_run_support.h"
 
@@ -30,11 +25,8 @@ class SilentConsole : public platform::Console {
 };
 
 // The loop of one analysis as the program runs it, on `threads` threads
-// (0: every core), with climate and traffic records of its own.
+// (0: every core).
 struct LoopRun {
-  std::unique_ptr<loadinput> input;
-  std::unique_ptr<ICM_Input> climate = std::make_unique<ICM_Input>();
-  std::unique_ptr<Traffic_Input> traffic = std::make_unique<Traffic_Input>();
   std::unique_ptr<AnalysisRun> run;
 };
 
@@ -52,14 +44,7 @@ LoopRun RunLoop(const fs::path& project, int threads) {
   LoopRun loop;
   loop.run = std::make_unique<AnalysisRun>();
   AnalysisRun& run = *loop.run;
-  bool versionWritten = false;
-  run.startup = Startup(project.filename().string(), versionWritten);
-  loop.input = ReadProject(run.startup);
-  run.input = loop.input.get();
-  run.icm = loop.climate.get();
-  run.traffic = loop.traffic.get();
-  run.projectSettings = SettingsOf(*loop.input);
-  run.setup = ReadClimateAndTraffic(run.projectSettings, *run.icm, *run.traffic, std::cerr);
+  EXPECT_TRUE(ReadRunInputs(project.filename().string(), run.inputs));
   SetUpAnalysis(run);
   SilentConsole console;
   EXPECT_EQ(RunMonthlyLoop(run, console), LoopEnd::Completed);
@@ -110,9 +95,11 @@ TEST_P(StepThreads, EveryThreadCountGivesTheAccumulatorsOfOneThread) {
   }
 }
 
-// Load-group traffic (every analysis location has its chains) and an overlay
-// on existing asphalt (single-depth solves in every step), one year each.
-INSTANTIATE_TEST_SUITE_P(Samples, StepThreads, testing::Values("flexible_mode1", "rehab_overlay"));
+// Load-group traffic (every analysis location has its chains), an overlay on
+// existing asphalt (single-depth solves in every step) and a cement-treated
+// base that takes fatigue damage, one year each.
+INSTANTIATE_TEST_SUITE_P(Samples, StepThreads,
+                         testing::Values("flexible_mode1", "rehab_overlay", "ctb_base"));
 
 }  // namespace
 }  // namespace velmo

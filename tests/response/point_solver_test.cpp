@@ -196,6 +196,36 @@ TEST(PointSolver, ThinTopLayerDepthsMatchTheIndependentSolution) {
   }
 }
 
+TEST(PointSolver, DeepInAThickLayerOverAStiffBottomMatchesTheIndependentSolution) {
+  // Cold asphalt on a 150 in column over the stiff bottom layer: the
+  // layer system's own waves would magnify round-off here; the normalised
+  // ones take over as in the multi-depth solver.
+  const Structure s{{2.0, 150.0, 0.0}, {0.35, 0.4, 0.15}, {2000000.0, 15000.0, 5000000.0},
+                    {1.0, 1.0}};
+  const Tires tires = DualTires();
+  const double a = tires.radius, p = tires.pressure;
+  std::vector<reference::Layer> layers;
+  for (size_t i = 0; i < s.modulus.size(); ++i)
+    layers.push_back({s.thickness[i] / a, s.modulus[i], s.poisson[i], true});
+  const reference::LayeredHalfSpace ref(layers);
+  const Points points{{0.0, 6.0}, {0.0, 0.0}};
+  const double E = s.modulus[1], nu = s.poisson[1];
+  for (double z : {100.0, 151.0}) {
+    RunPoint(s, z, points, tires);
+    for (int i = 0; i < 2; ++i) {
+      double sz = 0.0, sx = 0.0, sy = 0.0;
+      for (double wheel : tires.x) {
+        const reference::Stresses r = ref.At(std::fabs(points.x[i] - wheel) / a, z / a);
+        sz += p * r.sz;
+        sx += p * r.sr;
+        sy += p * r.st;
+      }
+      EXPECT_NEAR(REHABSTRX.pointStrainX[i], (sx - nu * (sy + sz)) / E, 0.5e-6) << z;
+      EXPECT_NEAR(REHABSTRY.pointStrainY[i], (sy - nu * (sx + sz)) / E, 0.5e-6) << z;
+    }
+  }
+}
+
 TEST(PointSolver, RoomForAsManySubdividedLayersAsTheMultiDepthSolver) {
   // 20 layers, the first 30 in thick. With a = 4 at depth 0.9 in (t = 0.225)
   // the cut limit is 30 t a = 27 in, so the first layer becomes 2 and the

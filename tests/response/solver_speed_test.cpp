@@ -15,6 +15,7 @@
 #include "response/layered_solver.h"
 #include "response/point_solver.h"
 #include "response/solver_cache.h"
+#include "response/worker_pool.h"
 #include "solver_fixture.h"
 
 namespace velmo {
@@ -262,6 +263,74 @@ TEST_F(SolverSpeed, RepeatedSingleDepthCallRestoresItsOwnStrains) {
   softer.modulus[0] *= 0.5;
   RunPoint(softer, 2.499999, c.points, c.tires);
   EXPECT_FALSE(heads() == first);
+}
+
+TEST_F(SolverSpeed, SingleDepthsSolvedAheadOnSeveralThreadsAreTheStrainsOfEachCall) {
+  // The damage depths of a step solved ahead as one batch, then asked for
+  // one by one: each call's strains (and failure, if any) as when it is
+  // solved then.
+  const std::vector<Case> cases = Cases();
+  struct Ask {
+    std::size_t caseIndex;
+    double depth;
+  };
+  const std::vector<Ask> asks = {{0, 0.0},      {0, 0.005}, {0, 0.999999}, {0, 4.499999},
+                                 {0, 21.5},     {1, 2.499999}, {4, 0.005}, {4, 3.0},
+                                 {6, 1.5},      {7, 0.02},  {0, 4.499999}};
+  auto strains = [] {
+    std::vector<double> out(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + kBlockPoints);
+    out.insert(out.end(), REHABSTRY.pointStrainY, REHABSTRY.pointStrainY + kBlockPoints);
+    return out;
+  };
+  auto ask = [&](const Ask& a, std::string& error) {
+    const Case& c = cases[a.caseIndex];
+    std::fill(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + kBlockPoints, -7.0);
+    std::fill(REHABSTRY.pointStrainY, REHABSTRY.pointStrainY + kBlockPoints, -7.0);
+    try {
+      RunPoint(c.structure, a.depth, c.points, c.tires);
+    } catch (const platform::RunError& e) {
+      error = e.what();
+    }
+    return strains();
+  };
+  std::vector<std::vector<double>> reference;
+  std::vector<std::string> referenceErrors(asks.size());
+  SetSolverOptions(kStraightforwardSolver);
+  for (std::size_t k = 0; k < asks.size(); ++k) reference.push_back(ask(asks[k], referenceErrors[k]));
+
+  for (int threads : {1, 3, 0}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads (0: every core)");
+    ClearRunCaches();
+    SetSolverOptions(SolverOptions{});
+    std::vector<SingleDepthSolve> batch;
+    for (const Ask& a : asks) {
+      const Case& c = cases[a.caseIndex];
+      SingleDepthSolve& solve = batch.emplace_back();
+      solve.thickness = c.structure.thickness;
+      solve.poisson = c.structure.poisson;
+      solve.modulus = c.structure.modulus;
+      solve.interfaceBond = c.structure.bond;
+      solve.depth = a.depth;
+      solve.nPoints = static_cast<int>(c.points.x.size());
+      solve.pointX = c.points.x.data();
+      solve.pointY = c.points.y.data();
+      solve.nLoads = static_cast<int>(c.tires.x.size());
+      solve.radius = c.tires.radius;
+      solve.area = c.tires.Area();
+      solve.pressure = c.tires.pressure;
+      solve.load = c.tires.Load();
+      solve.loadX = c.tires.x.data();
+      solve.loadY = c.tires.y.data();
+    }
+    SolveSingleDepthsAhead(batch, ThreadsToUse(threads));
+    for (std::size_t k = 0; k < asks.size(); ++k) {
+      std::string error;
+      const std::vector<double> got = ask(asks[k], error);
+      EXPECT_EQ(error, referenceErrors[k]) << "ask " << k;
+      EXPECT_EQ(std::memcmp(got.data(), reference[k].data(), got.size() * sizeof(double)), 0)
+          << "ask " << k;
+    }
+  }
 }
 
 }  // namespace
