@@ -32,13 +32,16 @@ constexpr double kThinLastSublayer = 24.0;  // in: a bottom layer is appended un
 bool IsExisting(const loadinput& in, int i) { return in.rehab.existingAge[i] > 0.0; }
 
 // Reads the dowel flag of an existing slab; missing or empty: not doweled.
+// A flag that is there but not a whole number is refused, not taken as 0.
 int ReadDowelFlag(const std::string& path) {
   platform::TextReader reader;
   int doweled = 0;
-  if (!reader.Open(path) || !reader.Read(doweled)) {
+  if (!reader.Open(path) || reader.AtEnd()) {
     std::cerr << "Velmo: " << path << ": warning: no dowel flag; the slab is taken as not doweled\n";
     return 0;
   }
+  reader.Read(doweled);
+  reader.ThrowIfFailed();
   return doweled;
 }
 
@@ -288,6 +291,7 @@ std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs) {
   setup->existing = PrepareExistingLayers(inputs, a);
   const int lastNewAsphaltSublayer =
       BuildSublayers(inputs, firstLayerThickness, a, setup->verticalStrainDepth);
+  CheckClimateModulusFactors(a, *inputs.icmInput);
 
   setup->analysisLength = traffic.analysisLength;
   if (setup->analysisLength > static_cast<float>(kMaxTrafficMonths)) {
