@@ -103,8 +103,7 @@ void SolveLayerSystem(benchmark::State& state, bool byBlocks) {
   const int N = 4 * sys.nLayers;
   for (auto _ : state) {
     int status = 0;
-    LAYERSYS(sys, m, band->solution, N, band->matrix, band->rowExtent, band->colExtent, status,
-             byBlocks);
+    LAYERSYS(sys, m, *band, N, status, byBlocks);
     benchmark::DoNotOptimize(band->solution[1]);
   }
 }

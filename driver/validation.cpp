@@ -361,16 +361,19 @@ void CheckClimateModulusFactors(const PavementStructure& s, const ICM_Input& icm
     if (!unbound && !reference) continue;
     if (k >= nodes && !icm.closingValuesStored()) continue;  // dropped: nothing to check
     const std::string field = k < nodes ? "field 2" : k == nodes ? "field 1" : "field 3";
-    const std::string where = k < nodes ? "node " + std::to_string(k + 1)
-                                        : "the layer under the last node";
+    // Beyond the nodes lies the stiff bottom layer that set-up appends.
+    const std::string where = k < nodes ? "node " + std::to_string(k + 1) + " (layer " +
+                                              std::to_string(i) + ")"
+                                        : "the stiff bottom layer under the last node";
+    const double modulus = s.inputLayerModulus[i][0];
     for (int r = 1; r <= icm.subPeriodTotal && r < kSubPeriodRecordSlots; ++r) {
       const double factor = icm.records[r].nodeValue1[k];
       const int line = icm.nodeRowLine(r, k < nodes ? k : nodes);
       CheckBound(Bound::ModulusFactor, factor, icm.spaceFileName(), line,
-                 field + ": the modulus factor of " + where + " (layer " + std::to_string(i) + ")");
-      CheckBound(Bound::Modulus, factor * s.inputLayerModulus[i][0], icm.spaceFileName(), line,
-                 field + ": the modulus factor " + Number(factor) + " of " + where + " times the layer " +
-                     std::to_string(i) + " modulus " + Number(s.inputLayerModulus[i][0]) + " psi");
+                 field + ": the modulus factor of " + where);
+      CheckBound(Bound::Modulus, factor * modulus, icm.spaceFileName(), line,
+                 field + ": the modulus factor " + Number(factor) + " of " + where + " times its modulus " +
+                     Number(modulus) + " psi");
     }
   }
 }

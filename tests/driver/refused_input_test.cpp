@@ -121,6 +121,14 @@ const RefusedCase kCases[] = {
     {"ClimateModulusFactorZero", "flexible",
      [](const fs::path& d) { EditCsvField(d / "flexible_space.dat", 93, 2, "0"); },
      "_space.dat", 93, "field 2: the modulus factor of node 11 (layer 4) is 0"},
+    // With a last node of at most 24 in set-up appends a stiff bottom layer,
+    // whose factor (on the block's closing line) gives the reference modulus.
+    {"ClimateModulusFactorOfTheStiffBottomLayerZero", "flexible",
+     [](const fs::path& d) {
+       EditCsvField(d / "flexible_space.dat", 15, 3, "12.0");
+       EditCsvField(d / "flexible_space.dat", 96, 1, "0");
+     },
+     "_space.dat", 96, "field 1: the modulus factor of the stiff bottom layer under the last node is 0"},
     {"NegativeAdjustmentOfAMeasuredModulus", "rehab_overlay",
      [](const fs::path& d) { ReplaceOnLine(d / "rehab_overlay_Rehab_Info.dat", 8, "24500.0 0.90", "24500.0 -0.90"); },
      "_Rehab_Info.dat", 8, "layer 3 adjustment factor 1 is -0.9"},
@@ -184,6 +192,22 @@ TEST_F(ValidProjectOnceRefused, DualsSixInchesApartRunToTheEnd) {
   EXPECT_EQ(fat.months, 12);
   ExpectNoNonFiniteText(folder, WrittenFiles(folder, "flexible"));
   EXPECT_FALSE(CheckCrackLayout(facts, kBottomUp).empty());
+}
+
+TEST_F(ValidProjectOnceRefused, ClimateFactorsNoLayerUsesMayBeZero) {
+  // An asphalt node takes its modulus from the mix, and without a stiff
+  // bottom layer (last node 54 in) the closing line's factors are unused.
+  const fs::path plain = CopySample("flexible", "plain");
+  const fs::path zeros = CopySample("flexible", "zeros");
+  for (const fs::path& folder : {plain, zeros}) ShortenTo(folder, "flexible", "1");
+  EditCsvField(zeros / "flexible_space.dat", 83, 2, "0");
+  EditCsvField(zeros / "flexible_space.dat", 96, 1, "0");
+  for (const fs::path& folder : {plain, zeros}) {
+    const RunOutcome r = RunVelmo(folder, "flexible.qrn", scratch_);
+    ASSERT_EQ(r.exitCode, 0) << folder << ": " << r.err;
+  }
+  EXPECT_TRUE(ReadText(plain / "flexible.fat") == ReadText(zeros / "flexible.fat"));
+  EXPECT_TRUE(ReadText(plain / "flexible.rut") == ReadText(zeros / "flexible.rut"));
 }
 
 TEST_F(ValidProjectOnceRefused, NumbersWithAUnitAfterThemAreTheNumbers) {
