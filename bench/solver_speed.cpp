@@ -2,15 +2,18 @@
 // side by side: one RESPMULTI call on the benchmark structure (8 layers, 30
 // depths, 70 points, a dual-tire load) as the solver is stated, with every
 // optimisation on one thread, and on every core; the single-depth solver the
-// same two ways; and the whole run of the 20-year flexible sample, each run
-// in a fresh process. The caches are warm after the first iteration, as they
-// are after the first step of a run. Figures are printed, not asserted; the
-// counter "cores" is the machine's thread count.
+// same two ways; the whole run of the 20-year flexible sample, each run in a
+// fresh process; and the layer system of one transform node solved block by
+// block and by the whole-matrix elimination. The caches are warm after the
+// first iteration, as they are after the first step of a run. Figures are
+// printed, not asserted; the counter "cores" is the machine's thread count.
 //
 //   bench_solver_speed --benchmark_filter=Solve      (the solver calls only)
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 #include "driver/velmo_run.h"
+#include "response/band_solver.h"
 #include "response/layered_solver.h"
 #include "response/point_solver.h"
 #include "response/solver_cache.h"
@@ -73,6 +77,38 @@ BENCHMARK_CAPTURE(SolvePoint, straightforward, kStraightforwardSolver)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(SolvePoint, fast, kFastOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The layer system of one transform node, 12 layers (a subdivided benchmark
+// structure), solved block by block (the solver's form) and by the band
+// elimination of the whole matrix as stated: the same bits.
+void SolveLayerSystem(benchmark::State& state, bool byBlocks) {
+  WorkingLayerSystem sys;
+  sys.nLayers = 12;
+  sys.radius = 3.4549;
+  double depth = 0.0;
+  for (int i = 1; i <= sys.nLayers; ++i) {
+    if (i < sys.nLayers) depth += 0.4 + 0.1 * i;
+    sys.sysDepth[i] = depth;
+    sys.sysModulus[i] = i <= 3 ? 500000.0 / i : 25000.0 - 1000.0 * i;
+    sys.sysPoisson[i] = i <= 3 ? 0.35 : 0.4;
+    sys.sysBond[i] = 1.0;
+  }
+  const double m = 2.5;
+  sys.sysGrowth[1] = std::exp(2.0 * m * sys.sysDepth[1]);
+  for (int i = 2; i < sys.nLayers; ++i)
+    sys.sysGrowth[i] = std::exp(2.0 * m * (sys.sysDepth[i] - sys.sysDepth[i - 1]));
+  sys.sysGrowth[sys.nLayers] = 1.0;
+  auto band = std::make_unique<BandSystem>();
+  BANDWIDTH(sys, band->rowExtent, band->colExtent);
+  const int N = 4 * sys.nLayers;
+  for (auto _ : state) {
+    int status = 0;
+    LAYERSYS(sys, m, *band, N, status, byBlocks);
+    benchmark::DoNotOptimize(band->solution[1]);
+  }
+}
+BENCHMARK_CAPTURE(SolveLayerSystem, whole_matrix, false);
+BENCHMARK_CAPTURE(SolveLayerSystem, by_blocks, true);
 
 // The console of a benchmark run: the remaining-time lines are dropped.
 class SilentConsole : public platform::Console {

@@ -12,4 +12,17 @@ MonthPlace PlaceOfMonth(const AnalysisCalendar& calendar, int analysisMonth) {
   return place;
 }
 
+AnalysisStep StepOfMonth(const MonthPlace& month, int analysisMonth, int subPeriod, int quintile,
+                         int monthCounter) {
+  AnalysisStep step;
+  step.analysisMonth = analysisMonth;
+  step.subPeriod = subPeriod;
+  step.quintileIndex = quintile;
+  step.subPeriodCount = month.subPeriods;
+  step.subPeriodIndex = month.firstRecord + subPeriod - 1;
+  step.calendarMonth = month.calendarMonth;
+  step.monthCounter = monthCounter;
+  return step;
+}
+
 }  // namespace velmo

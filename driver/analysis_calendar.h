@@ -26,6 +26,30 @@ struct MonthPlace {
 // sub-period.
 MonthPlace PlaceOfMonth(const AnalysisCalendar& calendar, int analysisMonth);
 
+// Temperature quintiles of a sub-period: the steps it takes.
+inline constexpr int kQuintiles = 5;
+
+// One step of the analysis: quintile `quintileIndex` of sub-period
+// `subPeriod` of analysis month `analysisMonth`, with the counters the loop
+// keeps beside it.
+struct AnalysisStep {
+  int analysisMonth = 1;   // m, from 1; also the month index of the histories
+  int subPeriod = 1;       // s, 1..subPeriodCount
+  int quintileIndex = 1;   // q, 1..kQuintiles
+  int subPeriodCount = 1;  // S, sub-periods of the month's climate period
+  int subPeriodIndex = 1;  // r, the climate record of the sub-period
+  int calendarMonth = 1;   // 1..12
+  int monthCounter = 0;    // from the start month up (the sublayer update ignores it)
+
+  // The step that closes the sub-period, and the one that closes the month.
+  bool LastQuintile() const { return quintileIndex == kQuintiles; }
+  bool LastOfMonth() const { return LastQuintile() && subPeriod == subPeriodCount; }
+};
+
+// Step (s, q) of analysis month m, the month placed by PlaceOfMonth.
+AnalysisStep StepOfMonth(const MonthPlace& month, int analysisMonth, int subPeriod, int quintile,
+                         int monthCounter);
+
 // Column (0..11) of a calendar month in a table of monthly values.
 constexpr int MonthColumn(int calendarMonth) { return calendarMonth - 1; }
 

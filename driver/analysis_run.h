@@ -1,15 +1,18 @@
-// The state of one analysis run between start-up and the end of the run:
-// the analysis copy of the layer structure, the existing-layer results, the
-// evaluation set-up, the accumulators and the files the monthly loop keeps
-// open. Everything here is owned by one run and lives on the heap.
+// The state of one analysis run, split by lifetime: what the run reads
+// (RunInputs), what the set-up computes once (AnalysisSetup), what the
+// monthly loop carries from step to step (StepWork), the damage it
+// accumulates (RunAccumulators) and the files it keeps open (LoopFiles).
+// Each driver function takes the parts it uses; those it only reads come
+// const. Everything here belongs to one run (large parts on the heap), so
+// two runs can share a process.
 #pragma once
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "driver/analysis_calendar.h"
 #include "driver/climate_input.h"
 #include "driver/project_input.h"
 #include "driver/startup.h"
@@ -27,94 +30,142 @@ namespace velmo {
 // The fatigue accumulators hold a row for every damage depth.
 static_assert(kMaxDamageDepths <= kDepthSlots);
 
-struct AnalysisRun {
-  // From start-up and the input readers.
+// What the run reads: the start-up state, the project, its climate and
+// traffic records and what the start-up took from them. The set-up still
+// completes the existing layers of the project in place; from the loop on
+// all of it is read only.
+struct RunInputs {
   StartupState startup;
-  loadinput* input = nullptr;
-  ICM_Input* icm = nullptr;
-  Traffic_Input* traffic = nullptr;
+  std::unique_ptr<loadinput> project;
+  std::unique_ptr<ICM_Input> icmInput = std::make_unique<ICM_Input>();  // about 1.2 MB
+  std::unique_ptr<Traffic_Input> trafficInput = std::make_unique<Traffic_Input>();  // 750 KB
   ProjectSettings projectSettings;  // what the climate and traffic set-up took from the project
-  StartupInputs setup;  // climate nodes and the traffic of the run's mode
+  StartupInputs startupInputs;      // climate nodes and the traffic of the run's mode
 
-  // Existing layers and analysis set-up.
-  PavementStructure analysisStructure;
-  int firstExistingLayer = 0;
-  double overlayThickness = 0.0;
+  int trafficMode() const { return project->existingBlock.trafficMode; }
+  const TrafficSetup& traffic() const { return startupInputs.traffic; }
+  std::string BaseFile(const char* suffix) const { return startup.baseName + suffix; }
+};
+
+// Start-up, the project reader and the climate and traffic readers, in that
+// order. False (nothing else read) when the version file cannot be created;
+// refused input throws platform::RunError.
+bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs);
+
+// What the existing layers of a rehabilitation leave for the loop and the
+// cracking report (zeros for a new pavement).
+struct ExistingPavement {
+  int firstExistingLayer = 0;           // 0: none
+  double overlayThickness = 0.0;        // in
   double existingAsphaltThickness = 0.0;
-  double crackThickness = 0.0;
   double depthOffset = 0.0;
-  double topAsphaltThickness = 0.0;
-  double firstLayerThickness = 0.0;
-  int verticalStrainDepth = 1;
-  int lastNewAsphaltSublayer = 0;
-  int stabilizedSublayer = -1;
-  bool stabilizedPresent = false;
-  double stabilizedDamageMax = 0.0;
-  AnalysisFlags flags;
-  int startPeriod = 0;
-  int subPeriodIndex = 0;
-  int progressTotal = 0;
-  float analysisLength = 0.0f;  // months
+};
 
-  // Working data of the steps.
+// What the set-up computes once; the loop and the end of the run only read it.
+struct AnalysisSetup {
+  // The analysis sublayers, the stiff bottom layer and the start moduli. The
+  // steps change moduli only, never these columns.
+  PavementStructure structure;
+  ExistingPavement existing;
+  DepthSet depthSet;
+  AnalysisFlags flags;
+  double topAsphaltThickness = 0.0;
+  int verticalStrainDepth = 1;
+  int stabilizedSublayer = -1;  // -1: no stabilized base
+  // Sublayers whose fatigue takes an undamaged modulus of their own: the
+  // stabilized base and the sublayers of existing asphalt layers.
+  bool hasUndamagedModulus[kMaxSublayers] = {};
+  int startPeriod = 0;          // climate periods before the first analysis month
+  float analysisLength = 0.0f;  // months
+  int progressTotal = 0;
+  std::vector<double> concreteModulus;   // slab modulus of each analysis month, psi
+  std::vector<double> concreteCracking;  // JPCP_Cracking.csv field 17 of each month, for the report
+};
+
+// What the loop carries from step to step; each step rewrites what it reads.
+struct StepWork {
+  StepWork(const RunInputs& inputs, const AnalysisSetup& setup);
+
+  PavementStructure analysisStructure;  // the moduli of the current step
+  // Loading frequency of each asphalt sublayer (traffic mode 0, written by
+  // the sublayer update) or input layer (mode 1, from the traffic file).
+  double layerLoadFrequency[kLoadFrequencySlots] = {};
+  // Modulus of the stabilized base and of existing asphalt before damage; an
+  // entry the step does not rewrite keeps the previous step's value.
   double undamagedModulus[kMaxSublayers] = {};
-  bool undamagedModulusSet[kMaxSublayers] = {};
-  double referenceModulus = 0.0;
-  double fatigueRepetitionFactor[kMaxDamageDepths] = {};
-  double rutRepetitionFactor[kMaxSublayers] = {};
+  double referenceModulus = 0.0;  // of the equivalent depths; kept when the step gives none
   double minHorizontalStrain[kAxleTypes][kStrainLocations][kMaxDamageDepths + 1] = {};
   double midDepthVerticalStrain[kAxleTypes][kStrainLocations][21] = {};
   TensileStrainTable tensileStrainTable = {};
   VerticalStrainTable verticalStrainTable = {};
-  std::unique_ptr<MonthlyAccumulators> acc;
-
-  // Files kept open through the loop.
-  platform::OutputFile modulusLog;
-  std::vector<double> concreteModulus;  // slab modulus of each analysis month, psi
-  std::vector<double> concreteCracking;  // JPCP_Cracking.csv field 17 of each month, for the report
-  std::FILE* tensileStrainFile = nullptr;
-  std::FILE* verticalStrainFile = nullptr;
-
-  AnalysisRun() = default;
-  AnalysisRun(const AnalysisRun&) = delete;
-  AnalysisRun& operator=(const AnalysisRun&) = delete;
-  ~AnalysisRun();
-
-  const TrafficSetup& trafficSetup() const { return setup.traffic; }
-  TrafficSetup& trafficSetup() { return setup.traffic; }
-  int trafficMode() const;
-  std::string BaseFile(const char* suffix) const { return startup.baseName + suffix; }
 };
 
-// Existing layers, sublayers, depths, flags, accumulators and the files the
-// loop keeps open. Refuses (RunError InputRefused) what the loop could not
-// run before any of those files is created.
-void SetUpAnalysis(AnalysisRun& run);
+// The damage state of the run.
+struct RunAccumulators {
+  std::unique_ptr<MonthlyAccumulators> monthly = std::make_unique<MonthlyAccumulators>();
+  double stabilizedDamageMax = 0.0;  // largest fatigue damage of the stabilized base so far
+};
+
+// The files the loop keeps open; a strain output is on while its file is.
+// Whatever the end of the run did not close is closed here (a cancel, an
+// error).
+struct LoopFiles {
+  LoopFiles() = default;
+  LoopFiles(const LoopFiles&) = delete;
+  LoopFiles& operator=(const LoopFiles&) = delete;
+  ~LoopFiles();
+
+  platform::OutputFile modulusLog;
+  std::FILE* tensileStrainFile = nullptr;
+  std::FILE* verticalStrainFile = nullptr;
+};
+
+// Existing layers, sublayers, depths, flags and the inputs the loop reads
+// month by month. Refuses (RunError InputRefused) what the loop could not
+// run before any result file is created.
+std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs);
+
+// The plastic strain an existing layer starts with and the existing damage
+// of the stabilized base.
+RunAccumulators StartAccumulators(const RunInputs& inputs, const AnalysisSetup& setup);
+
+// Creates _modulus.tmp with its heading and the strain files that the
+// start-up switched on (a strain file that cannot be created turns its
+// output off with a warning); a modulus log that cannot be created throws
+// RunError Io.
+void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFiles& files);
 
 enum class LoopEnd { Completed, Cancelled };
 // The month, sub-period and quintile loop with progress and cancel.
-LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console);
+LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& work,
+                       RunAccumulators& accumulators, LoopFiles& files,
+                       platform::Console& console);
 
-// One step's damage evaluations for axle type t (month m, sub-period s of S,
-// quintile q; record r the sub-period's climate).
-void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t);
-void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S, int r, int t,
-                                    int calendarMonth);
+// One step's damage evaluations for axle type t: the increments go to the
+// accumulators; the step's strains for the strain tables to `work`.
+void AccumulateFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
+                       const AnalysisStep& step, int t, StepWork& work,
+                       RunAccumulators& accumulators);
+void AccumulatePermanentDeformation(const RunInputs& inputs, const AnalysisSetup& setup,
+                                    const AnalysisStep& step, int t, StepWork& work,
+                                    RunAccumulators& accumulators);
 
 // Refuses (RunError InputRefused) a traffic file (traffic mode 1) that is
 // one of the files the run writes: the run would replace its own input.
-void CheckResultNames(const AnalysisRun& run);
+void CheckResultNames(const RunInputs& inputs);
 
 // Removes the results of an earlier run that the end of this run writes (and
 // the cracking outputs and strain files it does not write), once the inputs
 // are accepted and before the analysis starts: a folder never holds the
 // results of two runs.
-void RemoveEarlierResults(const AnalysisRun& run);
+void RemoveEarlierResults(const RunInputs& inputs, const LoopFiles& files);
 
 // Result files, strain-file notes and the damage-depth table, each written
 // whole or not at all; a file that could not be written is added to
 // `failures` and the others are still written. Returns the text of the
 // fatigue results (the .fat file), which the cracking report reads.
-std::string FinishRun(AnalysisRun& run, platform::ResultFailures& failures);
+std::string FinishRun(const RunInputs& inputs, const AnalysisSetup& setup,
+                      const RunAccumulators& accumulators, LoopFiles& files,
+                      platform::ResultFailures& failures);
 
 }  // namespace velmo

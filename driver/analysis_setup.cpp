@@ -1,10 +1,12 @@
 // Existing layers of a rehabilitation project and the set-up of the analysis
 // loop: sublayers from the climate nodes, the stiff bottom layer, evaluation
 // depths, flags, accumulators and the files the loop keeps open.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 #include <iostream>
+#include <iterator>
+#include <vector>
 
 #include "driver/analysis_run.h"
 #include "driver/validation.h"
@@ -30,50 +32,56 @@ constexpr double kThinLastSublayer = 24.0;  // in: a bottom layer is appended un
 bool IsExisting(const loadinput& in, int i) { return in.rehab.existingAge[i] > 0.0; }
 
 // Reads the dowel flag of an existing slab; missing or empty: not doweled.
+// A flag that is there but not a whole number is refused, not taken as 0.
 int ReadDowelFlag(const std::string& path) {
   platform::TextReader reader;
   int doweled = 0;
-  if (!reader.Open(path) || !reader.Read(doweled)) {
+  if (!reader.Open(path) || reader.AtEnd()) {
     std::cerr << "Velmo: " << path << ": warning: no dowel flag; the slab is taken as not doweled\n";
     return 0;
   }
+  reader.Read(doweled);
+  reader.ThrowIfFailed();
   return doweled;
 }
 
-// Existing-layer damage and moduli, walking the input layers top down.
-void PrepareExistingLayers(AnalysisRun& run) {
-  loadinput& in = *run.input;
+// Existing-layer damage and moduli, walking the input layers top down: the
+// damage and shifted ages go to the project's rehabilitation record, the
+// measured moduli of existing unbound layers to `analysisStructure`.
+ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructure& analysisStructure) {
+  loadinput& in = *inputs.project;
   PavementStructure& s = in.structure;
   const int N = s.nInputLayers;
-  const double* crack = run.startup.crackCoefficients.data();
+  const double* crack = inputs.startup.crackCoefficients.data();
 
-  run.firstExistingLayer = 0;
+  ExistingPavement existing;
+  int& firstExistingLayer = existing.firstExistingLayer;
+  double& overlayThickness = existing.overlayThickness;
   for (int i = 1; i <= N; ++i) {
     if (IsExisting(in, i)) {
-      run.firstExistingLayer = i;
+      firstExistingLayer = i;
       break;
     }
   }
-  const int F = run.firstExistingLayer;
-  run.overlayThickness = 0.0;
-  for (int i = 1; i <= (F > 0 ? F - 1 : N); ++i) run.overlayThickness += s.inputLayerThickness[i];
+  const int F = firstExistingLayer;
+  for (int i = 1; i <= (F > 0 ? F - 1 : N); ++i) overlayThickness += s.inputLayerThickness[i];
   if (F > 0) {
     if (s.inputLayerThickness[F] < 1.0) s.inputLayerThickness[F] = 1.0;
-    if (in.rehab.overlayAllowanceFlag[F] == 1) run.overlayThickness += 2.0;
+    if (in.rehab.overlayAllowanceFlag[F] == 1) overlayThickness += 2.0;
   }
-  run.existingAsphaltThickness = 0.0;
   for (int i = 1; i <= N; ++i) {
     if (IsExisting(in, i) && s.layerType[i] == Asphalt) {
-      run.existingAsphaltThickness += s.inputLayerThickness[i];
+      existing.existingAsphaltThickness += s.inputLayerThickness[i];
     }
   }
-  run.crackThickness = run.existingAsphaltThickness + (F > 0 ? in.rehab.layerDepthOffset[F] : 0.0);
+  const double crackThickness =
+      existing.existingAsphaltThickness + (F > 0 ? in.rehab.layerDepthOffset[F] : 0.0);
 
   double depth = 0.0;
   double previousAge = 0.0;
   for (int i = 1; i <= N; ++i) {
     if (!IsExisting(in, i)) {
-      if (s.layerType[i] == GranularBase) run.overlayThickness = 100.0;
+      if (s.layerType[i] == GranularBase) overlayThickness = 100.0;
       continue;
     }
     const double ageAsRead = in.rehab.existingAge[i];
@@ -91,19 +99,19 @@ void PrepareExistingLayers(AnalysisRun& run) {
           double sum = 0.0;
           for (int t = 0; t < count; ++t) {
             const double aged = AgedDynamicModulus(
-                s.asphaltModulusMode, i, in.mix, run.icm->meanAnnualAirTemperature,
+                s.asphaltModulusMode, i, in.mix, inputs.icmInput->meanAnnualAirTemperature,
                 in.rehab.measuredTemperature[i][t], z, ageAsRead, in.rehab.measuredFrequency[i][t]);
             sum += AcDamageFromModulus(aged, in.rehab.measuredModulus[i][t], in.mix.sigmoidDelta[i]);
           }
           const double D = count > 0 ? sum / count : 0.0;
           in.rehab.existingDamage[i] = DamageFromFatigueCrack(
-              FatigueCrackFromDamageCal(D, 1.0, 1.0, 6000.0, run.crackThickness),
-              run.crackThickness, crack);
+              FatigueCrackFromDamageCal(D, 1.0, 1.0, 6000.0, crackThickness), crackThickness,
+              crack);
         } else if (subtype == 2) {
           bool converged = true;
           in.rehab.existingDamage[i] =
               ExistingCrackDamage(in.rehab.existingAge[i], ageAsRead, in.rehab.measuredCracking,
-                                  run.overlayThickness, run.crackThickness, crack, &converged);
+                                  overlayThickness, crackThickness, crack, &converged);
           if (!converged) {
             std::cerr << "Velmo: warning: the existing damage of layer " << i
                       << " could not be found from its measured cracking; it is taken as "
@@ -111,8 +119,8 @@ void PrepareExistingLayers(AnalysisRun& run) {
           }
         } else if (subtype == 3) {
           in.rehab.existingDamage[i] = DamageFromFatigueCrack(
-              FatigueCrackFromDamageCal(in.rehab.existingDamage[i], 1.0, 1.0, 6000.0, run.crackThickness),
-              run.crackThickness, crack);
+              FatigueCrackFromDamageCal(in.rehab.existingDamage[i], 1.0, 1.0, 6000.0, crackThickness),
+              crackThickness, crack);
         }
         break;
       case StabilizedBase:
@@ -124,7 +132,7 @@ void PrepareExistingLayers(AnalysisRun& run) {
           bool converged = true;
           in.rehab.existingDamage[i] =
               ExistingCrackDamage(in.rehab.existingAge[i], 0.0, in.rehab.measuredCracking,
-                                  run.overlayThickness, run.crackThickness, crack, &converged);
+                                  overlayThickness, crackThickness, crack, &converged);
           if (!converged) {
             std::cerr << "Velmo: warning: the existing damage of layer " << i
                       << " could not be found from its measured cracking; it is taken as "
@@ -134,9 +142,9 @@ void PrepareExistingLayers(AnalysisRun& run) {
         break;
       case ConcreteSlab:
         if (in.rehab.pccType[i] < 3) {
-          const int doweled = ReadDowelFlag(run.BaseFile("doweled.txt"));
-          run.overlayThickness -= doweled != 0 ? 1.0 : 3.0;
-          if (run.overlayThickness < 1.0) run.overlayThickness = 1.0;
+          const int doweled = ReadDowelFlag(inputs.BaseFile("doweled.txt"));
+          overlayThickness -= doweled != 0 ? 1.0 : 3.0;
+          if (overlayThickness < 1.0) overlayThickness = 1.0;
         }
         break;
       case Bedrock:
@@ -145,7 +153,7 @@ void PrepareExistingLayers(AnalysisRun& run) {
       case SubgradeBottom:
       case OtherBound:
         if (subtype == 1) {
-          run.analysisStructure.inputLayerModulus[i][0] =
+          analysisStructure.inputLayerModulus[i][0] =
               in.rehab.modulusFactor[i] * in.rehab.measuredModulus[i][0];
         }
         break;
@@ -154,13 +162,17 @@ void PrepareExistingLayers(AnalysisRun& run) {
     }
     depth = z + s.inputLayerThickness[i] / 2.0;
   }
-  run.depthOffset = std::max(0.0, in.rehab.layerDepthOffset[F]);
+  existing.depthOffset = std::max(0.0, in.rehab.layerDepthOffset[F]);
+  return existing;
 }
 
-void BuildSublayers(AnalysisRun& run) {
-  const loadinput& in = *run.input;
-  const ICM_Input& icm = *run.icm;
-  PavementStructure& a = run.analysisStructure;
+// The analysis sublayers from the climate nodes, and the stiff bottom layer
+// under a thin last one, into `a`; the depth of the vertical strain output
+// into verticalStrainDepth. Returns the last sublayer of a new asphalt layer.
+int BuildSublayers(const RunInputs& inputs, double firstLayerThickness, PavementStructure& a,
+                   int& verticalStrainDepth) {
+  const loadinput& in = *inputs.project;
+  const ICM_Input& icm = *inputs.icmInput;
   const int n = icm.nodeCount;
   if (n < 1) {
     platform::RefuseInput(icm.spaceFileName(), 0, "the climate results list no analysis nodes");
@@ -168,19 +180,19 @@ void BuildSublayers(AnalysisRun& run) {
   a.nSublayers = n;
   double c = 0.5;
   int v = 1;
-  run.lastNewAsphaltSublayer = 0;
+  int lastNewAsphaltSublayer = 0;
   for (int k = 0; k < n; ++k) {
     a.sublayerLayer[k] = icm.nodeLayer[k];
     a.sublayerThickness[k] = icm.nodeThickness[k];
     a.sublayerType[k] = icm.nodeLayerType[k];
     const int i = a.sublayerLayer[k];
-    if (a.layerType[i] == Asphalt && in.rehab.existingAge[i] == 0.0) run.lastNewAsphaltSublayer = k;
-    if (run.firstLayerThickness / 2.0 > c) {
+    if (a.layerType[i] == Asphalt && in.rehab.existingAge[i] == 0.0) lastNewAsphaltSublayer = k;
+    if (firstLayerThickness / 2.0 > c) {
       c += a.sublayerThickness[k];
       ++v;
     }
   }
-  run.verticalStrainDepth = v;
+  verticalStrainDepth = v;
   for (int i = 1; i <= a.nInputLayers; ++i) a.layerSublayerCount[i] = icm.layerNodeCount[i];
 
   if (a.sublayerThickness[n - 1] <= kThinLastSublayer) {
@@ -198,16 +210,18 @@ void BuildSublayers(AnalysisRun& run) {
     a.inputLayerPoisson[N] = kStiffBottomPoisson;
     a.layerSublayerCount[N] = 1;
   }
+  return lastNewAsphaltSublayer;
 }
 
 // The solvers cut the sublayers finer the nearer the surface a depth lies;
 // refuse now a column of nodes that some step could need more layers for
 // than the solvers hold, rather than stop months into the run.
-void CheckSubdivisionRoom(const AnalysisRun& run, const std::vector<double>& singleDepths) {
-  const double a = run.trafficSetup().trafficSummary.contactRadius;
-  const SubdivisionNeed need = MostSubdividedLayers(run.analysisStructure, depthSet, a, singleDepths);
+void CheckSubdivisionRoom(const RunInputs& inputs, const AnalysisSetup& setup,
+                          const std::vector<double>& singleDepths) {
+  const double a = inputs.traffic().trafficSummary.contactRadius;
+  const SubdivisionNeed need = MostSubdividedLayers(setup.structure, setup.depthSet, a, singleDepths);
   if (need.layers <= kMaxSystemLayers) return;
-  const PavementStructure& s = run.analysisStructure;
+  const PavementStructure& s = setup.structure;
   double column = 0.0;
   for (int k = 0; k + 1 < s.nSublayers; ++k) column += s.sublayerThickness[k];
   char text[400];
@@ -217,174 +231,189 @@ void CheckSubdivisionRoom(const AnalysisRun& run, const std::vector<double>& sin
                 "%.4g in), more than its %d; fewer or shorter nodes, or a last node thicker than "
                 "24 in (no stiff bottom layer is then added under it), fit",
                 s.nSublayers, column, need.layers, need.depth, a, kMaxSystemLayers);
-  platform::RefuseInput(run.icm->spaceFileName(), 0, text);
+  platform::RefuseInput(inputs.icmInput->spaceFileName(), 0, text);
 }
 
-void OpenLoopFiles(AnalysisRun& run) {
-  const PavementStructure& a = run.analysisStructure;
-  if (run.setup.climate.lastConcreteNode > 0) {
-    // One line per analysis month after a heading; field 4 is the slab
-    // modulus. Read whole here so that a short file is refused before the run.
-    const std::string path = run.BaseFile("PredictedPCCStrength.csv");
-    platform::TextReader reader;
-    if (!reader.Open(path, 1024)) {
-      platform::RefuseInput(path, 0, "cannot be opened (a concrete slab needs its monthly modulus)");
-    }
-    std::string line;
-    reader.ReadLine(line);
-    const int months = static_cast<int>(run.analysisLength);
-    for (int m = 1; m <= months; ++m) {
-      if (!reader.ReadLine(line)) {
-        platform::RefuseInput(path, reader.line(),
-                              "has fewer monthly lines than the analysis has months");
-      }
-      const auto fields = platform::SplitCommas(line);
-      double modulus = 0.0;
-      if (fields.size() < 4 || !platform::ParseNumber(fields[3], modulus)) {
-        platform::RefuseInput(path, reader.line() - 1, "field 4 must be the slab modulus");
-      }
-      CheckBound(Bound::Modulus, modulus, path, reader.line() - 1, "field 4: the slab modulus");
-      run.concreteModulus.push_back(modulus);
-    }
+// The slab modulus of every analysis month from PredictedPCCStrength.csv:
+// one line per month after a heading, field 4 the modulus. Read whole here
+// so that a short file is refused before the run.
+std::vector<double> ReadConcreteModulus(const std::string& path, int months) {
+  platform::TextReader reader;
+  if (!reader.Open(path, 1024)) {
+    platform::RefuseInput(path, 0, "cannot be opened (a concrete slab needs its monthly modulus)");
   }
-  const std::string modulusPath = run.BaseFile("_modulus.tmp");
-  if (!run.modulusLog.Open(modulusPath)) {
-    throw platform::RunError(platform::ErrorKind::Io, modulusPath, 0,
-                             "cannot be created: " + run.modulusLog.Close()->reason);
-  }
-  run.modulusLog << a.nSublayers << std::endl;
-  for (int k = 1; k <= a.nSublayers; ++k) {
-    run.modulusLog << k << "\t" << a.sublayerLayer[k - 1] << "\t" << a.sublayerType[k - 1]
-                   << std::endl;
-  }
-  auto openStrainFile = [&](bool& on, const char* suffix, const char* title) -> std::FILE* {
-    if (!on) return nullptr;
-    const std::string path = run.BaseFile(suffix);
-    std::FILE* f = std::fopen(platform::NativePath(path).c_str(), "w");
-    if (f == nullptr) {
-      std::cerr << "Velmo: " << path << ": warning: cannot be created; this output is off\n";
-      on = false;
-      return nullptr;
+  std::vector<double> modulusOfMonth;
+  std::string line;
+  reader.ReadLine(line);
+  for (int m = 1; m <= months; ++m) {
+    if (!reader.ReadLine(line)) {
+      platform::RefuseInput(path, reader.line(),
+                            "has fewer monthly lines than the analysis has months");
     }
-    std::fputs(title, f);
-    return f;
-  };
-  run.tensileStrainFile =
-      openStrainFile(run.startup.tensileStrainOutput, "_TensStrain.txt", "Tensile Strain Response\n");
-  run.verticalStrainFile = openStrainFile(run.startup.verticalStrainOutput, "_VertStrain.txt",
-                                          "Vertical Strain Response\n");
+    const auto fields = platform::SplitCommas(line);
+    double modulus = 0.0;
+    if (fields.size() < 4 || !platform::ParseNumber(fields[3], modulus)) {
+      platform::RefuseInput(path, reader.line() - 1, "field 4 must be the slab modulus");
+    }
+    CheckBound(Bound::Modulus, modulus, path, reader.line() - 1, "field 4: the slab modulus");
+    modulusOfMonth.push_back(modulus);
+  }
+  return modulusOfMonth;
 }
 
 }  // namespace
 
-AnalysisRun::~AnalysisRun() {
+LoopFiles::~LoopFiles() {
   if (tensileStrainFile) std::fclose(tensileStrainFile);
   if (verticalStrainFile) std::fclose(verticalStrainFile);
 }
 
-int AnalysisRun::trafficMode() const { return input->existingBlock.trafficMode; }
+StepWork::StepWork(const RunInputs& inputs, const AnalysisSetup& setup)
+    : analysisStructure(setup.structure) {
+  const TrafficSummary& summary = inputs.traffic().trafficSummary;
+  std::copy(std::begin(summary.layerLoadFrequency), std::end(summary.layerLoadFrequency),
+            layerLoadFrequency);
+}
 
-void SetUpAnalysis(AnalysisRun& run) {
-  loadinput& in = *run.input;
+std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs) {
+  auto setup = std::make_unique<AnalysisSetup>();
+  loadinput& in = *inputs.project;
   const PavementStructure& s = in.structure;
   const int N = s.nInputLayers;
-  const TrafficSetup& traffic = run.trafficSetup();
+  const TrafficSetup& traffic = inputs.traffic();
 
-  run.topAsphaltThickness = 0.0;
   for (int i = 1; i < N && s.layerType[i] == Asphalt; ++i) {
-    run.topAsphaltThickness += s.inputLayerThickness[i];
+    setup->topAsphaltThickness += s.inputLayerThickness[i];
   }
-  run.firstLayerThickness = s.inputLayerThickness[1];
-  run.analysisStructure = s;
-  PrepareExistingLayers(run);
-  BuildSublayers(run);
+  const double firstLayerThickness = s.inputLayerThickness[1];
+  PavementStructure& a = setup->structure;
+  a = s;
+  setup->existing = PrepareExistingLayers(inputs, a);
+  const int lastNewAsphaltSublayer =
+      BuildSublayers(inputs, firstLayerThickness, a, setup->verticalStrainDepth);
+  CheckClimateModulusFactors(a, *inputs.icmInput);
 
-  run.analysisLength = traffic.analysisLength;
-  if (run.analysisLength > static_cast<float>(kMaxTrafficMonths)) {
-    platform::RefuseInput(run.startup.projectPath, 0, "the analysis is longer than 600 months");
+  setup->analysisLength = traffic.analysisLength;
+  if (setup->analysisLength > static_cast<float>(kMaxTrafficMonths)) {
+    platform::RefuseInput(inputs.startup.projectPath, 0, "the analysis is longer than 600 months");
   }
 
-  depthSet = EvaluationDepths(run.analysisStructure, traffic.trafficSummary.contactRadius,
-                              run.lastNewAsphaltSublayer);
+  const DepthSet& depths = setup->depthSet =
+      EvaluationDepths(a, traffic.trafficSummary.contactRadius, lastNewAsphaltSublayer);
 
   // A damage depth inside an existing layer takes a single-depth solution at
   // every step; refuse now a tire that fails that solver's load check rather
   // than at the first step.
   std::vector<double> singleDepths;
-  for (int j = 0; j < depthSet.nDamageDepths; ++j) {
-    const int i = run.analysisStructure.sublayerLayer[depthSet.damageDepthSublayer[j]];
-    if (IsExisting(in, i)) singleDepths.push_back(depthSet.damageDepths[j]);
+  for (int j = 0; j < depths.nDamageDepths; ++j) {
+    const int i = a.sublayerLayer[depths.damageDepthSublayer[j]];
+    if (IsExisting(in, i)) singleDepths.push_back(depths.damageDepths[j]);
   }
   if (!singleDepths.empty()) {
     const TrafficSummary& t = traffic.trafficSummary;
     try {
       CheckSingleDepthLoad(t.contactRadius, t.contactArea, t.tirePressure, t.tireLoad);
     } catch (const platform::RunError& e) {
-      platform::RefuseInput(run.startup.projectPath, 0, e.what());
+      platform::RefuseInput(inputs.startup.projectPath, 0, e.what());
     }
   }
-  CheckSubdivisionRoom(run, singleDepths);
+  CheckSubdivisionRoom(inputs, *setup, singleDepths);
 
-  run.acc = std::make_unique<MonthlyAccumulators>(MonthlyAccumulators{});
-
-  const PavementStructure& a = run.analysisStructure;
-  run.stabilizedPresent = false;
-  run.stabilizedSublayer = -1;
-  run.stabilizedDamageMax = 0.0;
   // The loop damages the first stabilized sublayer only; any further one
   // keeps the intact modulus of its layer instead of none.
   for (int k = 0; k < a.nSublayers; ++k) {
-    if (a.sublayerType[k] == StabilizedBase) {
-      run.analysisStructure.sublayerModulus[k] = a.stabilizedModulus[a.sublayerLayer[k]];
-    }
+    if (a.sublayerType[k] == StabilizedBase) a.sublayerModulus[k] = a.stabilizedModulus[a.sublayerLayer[k]];
   }
   for (int k = 0; k < a.nSublayers; ++k) {
     if (a.sublayerType[k] == StabilizedBase) {
-      run.stabilizedPresent = true;
-      run.stabilizedSublayer = k;
-      const int i = a.sublayerLayer[k];
-      if (in.existingBlock.existingLayerFlag[i] == 1) run.stabilizedDamageMax = in.rehab.existingDamage[i];
+      setup->stabilizedSublayer = k;
       break;
     }
   }
-  SetLayerAnalysisFlags(run.flags, run.analysisStructure, in.existingBlock);
+  for (int k = 0; k < a.nSublayers; ++k) {
+    const int i = a.sublayerLayer[k];
+    setup->hasUndamagedModulus[k] =
+        k == setup->stabilizedSublayer || (a.layerType[i] == Asphalt && IsExisting(in, i));
+  }
+  SetLayerAnalysisFlags(setup->flags, a, in.existingBlock);
 
   // Periods the loop walks and the steps it will take.
-  run.startPeriod = StartPeriod(run.projectSettings.firstDate, run.projectSettings.thirdDate);
-  const ICM_Input& icm = *run.icm;
-  if (run.startPeriod < 0) {
-    platform::RefuseInput(run.startup.projectPath, 0,
+  setup->startPeriod = StartPeriod(inputs.projectSettings.firstDate, inputs.projectSettings.thirdDate);
+  const ICM_Input& icm = *inputs.icmInput;
+  if (setup->startPeriod < 0) {
+    platform::RefuseInput(inputs.startup.projectPath, 0,
                           "the first analysis month lies before the first climate period");
   }
-  CheckClimateCoversAnalysis(icm, run.projectSettings, run.analysisLength);
-  run.subPeriodIndex = 1;
-  for (int p = 1; p <= run.startPeriod; ++p) run.subPeriodIndex += icm.subPeriodCount[p];
-  const int L = static_cast<int>(run.analysisLength);
+  CheckClimateCoversAnalysis(icm, inputs.projectSettings, setup->analysisLength);
+  const int L = static_cast<int>(setup->analysisLength);
   int steps = 0;
-  for (int p = run.startPeriod + 1; L >= 1 && p <= run.startPeriod + L; ++p) {
+  for (int p = setup->startPeriod + 1; L >= 1 && p <= setup->startPeriod + L; ++p) {
     steps += icm.subPeriodCount[p];
   }
-  run.progressTotal = 5 * steps;
+  setup->progressTotal = 5 * steps;
 
   // The cracking report at the end of the run takes the slab cracking of an
   // existing slab of type 1 or 2: read it now, so that a missing or short
   // file is refused before the analysis.
   if (ConcreteCrackingLayer(in.layerTable, in.rehab.pccType) > 0) {
-    run.concreteCracking = ReadConcreteCracking(run.BaseFile("JPCP_Cracking.csv"), L);
+    setup->concreteCracking = ReadConcreteCracking(inputs.BaseFile("JPCP_Cracking.csv"), L);
   }
+  if (inputs.startupInputs.climate.lastConcreteNode > 0) {
+    setup->concreteModulus = ReadConcreteModulus(inputs.BaseFile("PredictedPCCStrength.csv"), L);
+  }
+  return setup;
+}
 
-  OpenLoopFiles(run);
-
+RunAccumulators StartAccumulators(const RunInputs& inputs, const AnalysisSetup& setup) {
+  const loadinput& in = *inputs.project;
+  const PavementStructure& a = setup.structure;
+  RunAccumulators accumulators;
+  if (setup.stabilizedSublayer >= 0) {
+    const int i = a.sublayerLayer[setup.stabilizedSublayer];
+    if (in.existingBlock.existingLayerFlag[i] == 1) {
+      accumulators.stabilizedDamageMax = in.rehab.existingDamage[i];
+    }
+  }
   for (int k = 0; k < a.nSublayers; ++k) {
     const int i = a.sublayerLayer[k];
     const int type = a.layerType[i];
     const bool rutting = type == Asphalt || type == GranularBase || type == Subgrade ||
                          type == SubgradeBottom;
-    for (int l = 0; l < traffic.pointsPerPosition; ++l) {
-      run.acc->plasticStrain[k][l] =
+    for (int l = 0; l < inputs.traffic().pointsPerPosition; ++l) {
+      accumulators.monthly->plasticStrain[k][l] =
           rutting && IsExisting(in, i) ? in.rehab.existingPlasticStrain[i] : 0.0;
     }
   }
+  return accumulators;
+}
+
+void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFiles& files) {
+  const PavementStructure& a = setup.structure;
+  const std::string modulusPath = inputs.BaseFile("_modulus.tmp");
+  if (!files.modulusLog.Open(modulusPath)) {
+    throw platform::RunError(platform::ErrorKind::Io, modulusPath, 0,
+                             "cannot be created: " + files.modulusLog.Close()->reason);
+  }
+  files.modulusLog << a.nSublayers << std::endl;
+  for (int k = 1; k <= a.nSublayers; ++k) {
+    files.modulusLog << k << "\t" << a.sublayerLayer[k - 1] << "\t" << a.sublayerType[k - 1]
+                     << std::endl;
+  }
+  auto openStrainFile = [&](bool on, const char* suffix, const char* title) -> std::FILE* {
+    if (!on) return nullptr;
+    const std::string path = inputs.BaseFile(suffix);
+    std::FILE* f = std::fopen(platform::NativePath(path).c_str(), "w");
+    if (f == nullptr) {
+      std::cerr << "Velmo: " << path << ": warning: cannot be created; this output is off\n";
+      return nullptr;
+    }
+    std::fputs(title, f);
+    return f;
+  };
+  files.tensileStrainFile = openStrainFile(inputs.startup.tensileStrainOutput, "_TensStrain.txt",
+                                           "Tensile Strain Response\n");
+  files.verticalStrainFile = openStrainFile(inputs.startup.verticalStrainOutput, "_VertStrain.txt",
+                                            "Vertical Strain Response\n");
 }
 
 }  // namespace velmo

@@ -9,8 +9,6 @@
 
 namespace velmo {
 
-ICM_Input icmInput;
-
 namespace {
 
 // Water content, percent, of a volumetric value: x 100 / (unit weight /
@@ -87,6 +85,7 @@ void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, i
   }
 
   const double lastLayerRatio = unitWeightRatio[nodeLayer[nodeCount - 1]];
+  closingValuesStored_ = skipLast == 0;
   int r = 0;
   for (int p = 1; p <= periodCount; ++p) {
     in.Next(1, "the sub-period count of a period");
@@ -105,6 +104,7 @@ void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, i
       SubPeriodRecord& rec = records[r];
       if (s == 2) in.Skip("the separator line before a second sub-period");
       in.Skip("the header line of a sub-period block");
+      nodeRowsLine_[r] = in.lineNumber() + 1;
       for (int k = 0; k < nodeCount; ++k) {
         in.Next(3, "a node row of a sub-period (node, modulus factor, moisture)");
         rec.nodeValue1[k] = in.Number(1, "the modulus factor");
@@ -141,7 +141,9 @@ void ICM_Input::ReadFatigueFile(int asphaltNodes) {
     in.Skip("the column header of a sub-period block");
     SubPeriodRecord& rec = records[block];
     for (int n = 0; n < asphaltNodes; ++n) {
-      in.Next(7, "an asphalt node row (node, depth, five quintile values)");
+      // Nine fields: an empty field vanishes and would move a later value
+      // into a quintile.
+      in.Next(9, "an asphalt node row (node, depth, five quintile values, lowest and highest)");
       const int node = in.Int(0, "the node number");
       const int k = node - 1;
       if (k < 0 || k >= nodeCount || (nodeLayerType[k] != Asphalt)) {

@@ -67,6 +67,12 @@ class ICM_Input {
   const std::string& tstFileName() const { return tstName_; }
   // Line of _space.dat that holds the period count (for messages).
   int periodCountLine() const { return periodCountLine_; }
+  // Line of _space.dat that holds node k's row of sub-period record r; k =
+  // nodeCount is the block's closing line (for messages).
+  int nodeRowLine(int r, int k) const { return nodeRowsLine_[r] + k; }
+  // Whether the closing line of each block filled the two node slots after
+  // the last node (it is dropped when the last layer is bedrock).
+  bool closingValuesStored() const { return closingValuesStored_; }
 
   // Half-month statistics of .tst: [0 mean, 1 standard deviation]
   // [0 days 1-15, 1 from day 16][value 0 or 1][month index from 0]. The
@@ -88,9 +94,8 @@ class ICM_Input {
   std::string fatigueName_;
   std::string tstName_;
   int periodCountLine_ = 0;
+  int nodeRowsLine_[kSubPeriodRecordSlots] = {};  // line of node 0's row of record r
+  bool closingValuesStored_ = false;
 };
-
-// The one climate object of the program (about 1.2 MB, so never on a stack).
-extern ICM_Input icmInput;
 
 }  // namespace velmo

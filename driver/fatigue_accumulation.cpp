@@ -5,6 +5,7 @@
 // run on the worker pool, each in its order of load bins, with the bits of
 // the depth-by-depth walk.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -27,107 +28,135 @@ void AddDamage(double& total, double increment) {
   total = SumOfDamages(total, increment);
 }
 
+// One step's fatigue evaluation of axle type t: what it reads, and the
+// strain notes and accumulators it writes.
+struct FatigueStep {
+  const RunInputs& inputs;
+  const AnalysisSetup& setup;
+  const AnalysisStep& step;
+  int t;
+  const PavementStructure& a;  // the step's moduli
+  StepWork& work;
+  RunAccumulators& accumulators;
+  ResponseSource responses;
+  std::array<double, kMaxDamageDepths> repetitions;  // of each damage depth
+};
+
 // Two horizontal responses (x then y) at damage depth j, location l: at the
 // solver depth of z, or near the surface on the line through the surface
 // and the second solver depth.
-void ReadHorizontalPair(const AnalysisRun& run, int typeX, int typeY, int t, int l, int j, double z,
-                        double& x, double& y) {
-  const bool nearSurface = z < depthSet.depthTolerance && depthSet.solverDepths[j] != 0.0;
-  const int c = nearSurface || j == 0 ? 0 : SolverDepthIndex(z);
+void ReadHorizontalPair(const ResponseSource& responses, const DepthSet& depths, int typeX,
+                        int typeY, int t, int l, int j, double z, double& x, double& y) {
+  const bool nearSurface = z < depths.depthTolerance && depths.solverDepths[j] != 0.0;
+  const int c = nearSurface || j == 0 ? 0 : SolverDepthIndex(depths, z);
   double* out[2] = {&x, &y};
   const int types[2] = {typeX, typeY};
   for (int e = 0; e < 2; ++e) {
     ResponsePlace place;  // selector 2 / minimum over the positions before each type
     if (nearSurface) {
-      const double r1 = ReadResponse(run, types[e], t, l, 1, place);
-      const double r0 = ReadResponse(run, types[e], t, l, 0, place);
-      *out[e] = r0 + (r1 - r0) * z / depthSet.solverDepths[1];
+      const double r1 = ReadResponse(responses, types[e], t, l, 1, place);
+      const double r0 = ReadResponse(responses, types[e], t, l, 0, place);
+      *out[e] = r0 + (r1 - r0) * z / depths.solverDepths[1];
     } else {
-      *out[e] = ReadResponse(run, types[e], t, l, c, place);
+      *out[e] = ReadResponse(responses, types[e], t, l, c, place);
     }
   }
 }
 
 // Damage of the load bins of axle type t at (j, l) from the step's
 // horizontal responses ex, ey (asphalt) or sx, sy (stabilized).
-void AddBinDamage(AnalysisRun& run, int m, int s, int q, int S, int t, int j, int l, double rx,
-                  double ry, double modulus) {
-  const loadinput& in = *run.input;
-  const PavementStructure& a = run.analysisStructure;
-  const TrafficSetup& traffic = run.trafficSetup();
-  const TrafficSummary& summary = traffic.trafficSummary;
-  MonthlyAccumulators& acc = *run.acc;
-  const double z = depthSet.damageDepths[j];
-  const int k = depthSet.damageDepthSublayer[j];
+void AddBinDamage(const FatigueStep& f, int j, int l, double rx, double ry, double modulus) {
+  const loadinput& in = *f.inputs.project;
+  const PavementStructure& a = f.a;
+  const TrafficSummary& summary = f.inputs.traffic().trafficSummary;
+  const AnalysisStep& step = f.step;
+  const int t = f.t;
+  const int m = step.analysisMonth;
+  const int S = step.subPeriodCount;
+  MonthlyAccumulators& acc = *f.accumulators.monthly;
+  const double z = f.setup.depthSet.damageDepths[j];
+  const int k = f.setup.depthSet.damageDepthSublayer[j];
   const int i = a.sublayerLayer[k];
   const int material = a.layerType[i];
   const double* calibration = in.calibration.factors.entry.data();
 
-  if (material == Asphalt && run.startup.tensileStrainOutput) {
-    run.minHorizontalStrain[t][l][j] = std::min(rx, ry);
-  }
-  const int bins = run.trafficMode() == 0 ? summary.binCount[t] : 1;
+  if (material == Asphalt) f.work.minHorizontalStrain[t][l][j] = std::min(rx, ry);
+  const int bins = f.inputs.trafficMode() == 0 ? summary.binCount[t] : 1;
   for (int b = 0; b < bins; ++b) {
-    const double n = run.fatigueRepetitionFactor[j] * run.traffic->axleLoadCounts[t][m - 1][b] /
-                     (5.0 * S);
-    const double f = summary.binLoad[t][b] / (summary.tireCount[t] * summary.tireLoad);
+    const double n =
+        f.repetitions[j] * f.inputs.trafficInput->axleLoadCounts[t][m - 1][b] / (5.0 * S);
+    const double scale = summary.binLoad[t][b] / (summary.tireCount[t] * summary.tireLoad);
     if (material == StabilizedBase) {
-      const double sigma = f * std::min(rx, ry);
+      const double sigma = scale * std::min(rx, ry);
       if (sigma < 0.0) {
         acc.fatigueDamageStep[j][l] =
-            run.flags.flag[k][6] == 1
+            f.setup.flags.flag[k][6] == 1
                 ? StabilizedFatigueDamage(sigma, n, a.modulusOfRupture[i], calibration + 4)
                 : 0.0;
         AddDamage(acc.fatigueDamage[j][l], acc.fatigueDamageStep[j][l]);
-        run.stabilizedDamageMax = std::max(run.stabilizedDamageMax, acc.fatigueDamage[j][l]);
+        f.accumulators.stabilizedDamageMax =
+            std::max(f.accumulators.stabilizedDamageMax, acc.fatigueDamage[j][l]);
       } else {
         acc.fatigueDamageStep[j][l] = 0.0;
       }
     } else if (material == Asphalt) {
-      const double ex = f * rx;
-      double ey = f * ry;
+      const double ex = scale * rx;
+      double ey = scale * ry;
       if (in.existingBlock.tstFlag == 1 && (S == 1 || S == 2)) {
         // Half-month means of the hourly thermal strains (negative).
-        if (z == 0.0) ey += run.icm->TstStatistics[0][s - 1][0][m - 1];
-        if (z == 0.499999) ey += run.icm->TstStatistics[0][s - 1][1][m - 1];
+        const ICM_Input& icm = *f.inputs.icmInput;
+        if (z == 0.0) ey += icm.TstStatistics[0][step.subPeriod - 1][0][m - 1];
+        if (z == 0.499999) ey += icm.TstStatistics[0][step.subPeriod - 1][1][m - 1];
       }
       const double eps = std::min(ex, ey);
       acc.fatigueDamageStep[j][l] =
           eps < 0.0 ? AcFatigueDamage(eps, modulus, n, a.penetrationIndex[k], in.mix.airVoids[i],
-                                      in.mix.effectiveBinderVolume[i], run.topAsphaltThickness, z,
-                                      calibration)
+                                      in.mix.effectiveBinderVolume[i], f.setup.topAsphaltThickness,
+                                      z, calibration)
                     : 0.0;
       AddDamage(acc.fatigueDamage[j][l], acc.fatigueDamageStep[j][l]);
     }
   }
-  if (q == 5) acc.fatigueDamageHistory[j][l][m] = acc.fatigueDamage[j][l];
+  if (step.LastQuintile()) acc.fatigueDamageHistory[j][l][m] = acc.fatigueDamage[j][l];
 }
 
 // Repetition factors of the damage depths for axle type t: from the
 // equivalent depth of each (the sublayers down to the one holding it, each
 // counted whole) in traffic mode 0, 1.0 in mode 1.
-void FatigueRepetitionFactors(AnalysisRun& run, int t) {
-  const PavementStructure& a = run.analysisStructure;
-  const TrafficSetup& traffic = run.trafficSetup();
+std::array<double, kMaxDamageDepths> FatigueRepetitionFactors(const RunInputs& inputs,
+                                                              const DepthSet& depths,
+                                                              const StepWork& work, int t) {
+  const PavementStructure& a = work.analysisStructure;
+  const TrafficSetup& traffic = inputs.traffic();
   const TrafficSummary& summary = traffic.trafficSummary;
-  for (int j = 0; j < depthSet.nDamageDepths; ++j) {
-    if (run.trafficMode() != 0) {
-      run.fatigueRepetitionFactor[j] = 1.0;
+  std::array<double, kMaxDamageDepths> factor{};
+  for (int j = 0; j < depths.nDamageDepths; ++j) {
+    if (inputs.trafficMode() != 0) {
+      factor[j] = 1.0;
       continue;
     }
-    const double z = depthSet.damageDepths[j];
+    const double z = depths.damageDepths[j];
     double zEq = 0.0;
     if (z > 0.0) {
       double D = 0.0;
       for (int k = 0; k < a.nSublayers && D < z; ++k) {
-        zEq += a.sublayerThickness[k] * EquivalentFactor(a.sublayerModulus[k], run.referenceModulus);
+        zEq += a.sublayerThickness[k] * EquivalentFactor(a.sublayerModulus[k], work.referenceModulus);
         D += a.sublayerThickness[k];
       }
     }
-    run.fatigueRepetitionFactor[j] = AxleGroupRepetitions(zEq, summary.axleCount[t],
-                                                          summary.contactRadius,
-                                                          traffic.axleSpacing[t]);
+    factor[j] = AxleGroupRepetitions(zEq, summary.axleCount[t], summary.contactRadius,
+                                     traffic.axleSpacing[t]);
   }
+  return factor;
+}
+
+// The merged layer system of the step with sublayer k at its undamaged
+// modulus (a sublayer without one keeps its current modulus): what the
+// single-depth solution of an existing layer's damage depth takes.
+PavementStructure UndamagedLayerSystem(const AnalysisSetup& setup, const StepWork& work, int k) {
+  PavementStructure undamaged = work.analysisStructure;
+  if (setup.hasUndamagedModulus[k]) undamaged.sublayerModulus[k] = work.undamagedModulus[k];
+  return MergeSimilarLayers(undamaged);
 }
 
 // The damage of one asphalt depth and location still to add: its two
@@ -139,74 +168,71 @@ struct AsphaltChain {
 
 // The horizontal responses of every location at damage depth j inside an
 // existing layer, from a single-depth solution with the layer's undamaged
-// modulus (which also serves every location's damage; a sublayer without one
-// keeps its current modulus). Stabilized depths add their damage here;
-// asphalt ones go to `chains`.
-void ExistingLayerDepth(AnalysisRun& run, int m, int s, int q, int S, int t, int j,
-                        std::vector<AsphaltChain>& chains) {
-  PavementStructure& a = run.analysisStructure;
-  const TrafficSetup& traffic = run.trafficSetup();
+// modulus (which also serves every location's damage). Stabilized depths
+// add their damage here; asphalt ones go to `chains`.
+void ExistingLayerDepth(const FatigueStep& f, int j, std::vector<AsphaltChain>& chains) {
+  const PavementStructure& a = f.a;
+  const TrafficSetup& traffic = f.inputs.traffic();
   const TrafficSummary& summary = traffic.trafficSummary;
-  const double z = depthSet.damageDepths[j];
-  const int k = depthSet.damageDepthSublayer[j];
+  const DepthSet& depths = f.setup.depthSet;
+  const double z = depths.damageDepths[j];
+  const int k = depths.damageDepthSublayer[j];
   const int material = a.layerType[a.sublayerLayer[k]];
-  const double current = a.sublayerModulus[k];
-  const double undamaged = run.undamagedModulusSet[k] ? run.undamagedModulus[k] : current;
-  a.sublayerModulus[k] = undamaged;
-  layerSystem = MergeSimilarLayers(a);
-  RESPPOINT(layerSystem.nSublayers, layerSystem.sublayerThickness, layerSystem.sublayerPoisson,
-            layerSystem.sublayerModulus, 1, z, layerSystem.sublayerInterface,
-            traffic.evalPointSet.nPoints, traffic.evalPointSet.x, traffic.evalPointSet.y,
-            traffic.wheelCount, summary.contactRadius, summary.contactArea, summary.tirePressure,
-            summary.tireLoad, traffic.wheelLayout.block[0].x, traffic.wheelLayout.block[0].y, m,
-            q);
-  const int c = SolverDepthIndex(z);
+  const double undamaged =
+      f.setup.hasUndamagedModulus[k] ? f.work.undamagedModulus[k] : a.sublayerModulus[k];
+  const PavementStructure layers = UndamagedLayerSystem(f.setup, f.work, k);
+  RESPPOINT(layers.nSublayers, layers.sublayerThickness, layers.sublayerPoisson,
+            layers.sublayerModulus, 1, z, layers.sublayerInterface, traffic.evalPointSet.nPoints,
+            traffic.evalPointSet.x, traffic.evalPointSet.y, traffic.wheelCount,
+            summary.contactRadius, summary.contactArea, summary.tirePressure, summary.tireLoad,
+            traffic.wheelLayout.block[0].x, traffic.wheelLayout.block[0].y,
+            f.step.analysisMonth, f.step.quintileIndex);
+  const int c = SolverDepthIndex(depths, z);
   const int typeX = material == StabilizedBase ? StressX : StrainX;
   const int typeY = material == StabilizedBase ? StressY : StrainY;
   for (int l = 0; l < traffic.pointsPerPosition; ++l) {
     double rx = 0.0, ry = 0.0;
-    if (material == Asphalt && run.trafficMode() == 0) {
+    if (material == Asphalt && f.responses.trafficMode == 0) {
       int selector = 2;
-      rx = AxleGroupPointResponse(0, t, l, selector);
+      rx = AxleGroupPointResponse(0, f.t, l, selector);
       selector = 2;
-      ry = AxleGroupPointResponse(1, t, l, selector);
+      ry = AxleGroupPointResponse(1, f.t, l, selector);
     } else {
       ResponsePlace px, py;
-      rx = ReadResponse(run, typeX, t, l, c, px);
-      ry = ReadResponse(run, typeY, t, l, c, py);
+      rx = ReadResponse(f.responses, typeX, f.t, l, c, px);
+      ry = ReadResponse(f.responses, typeY, f.t, l, c, py);
     }
     if (material == Asphalt)
       chains.push_back({j, l, rx, ry, undamaged});
     else
-      AddBinDamage(run, m, s, q, S, t, j, l, rx, ry, undamaged);
+      AddBinDamage(f, j, l, rx, ry, undamaged);
   }
-  a.sublayerModulus[k] = current;
 }
 
 // The single-depth solutions of every damage depth inside an existing layer,
 // solved ahead on the worker pool: the existing-layer evaluation below then
 // finds each among the solver's recent solutions (as every axle type after
 // the first of a step does).
-void SolveExistingDepthsAhead(const AnalysisRun& run) {
-  const PavementStructure& a = run.analysisStructure;
-  const TrafficSetup& traffic = run.trafficSetup();
+void SolveExistingDepthsAhead(const RunInputs& inputs, const AnalysisSetup& setup,
+                              const StepWork& work) {
+  const PavementStructure& a = work.analysisStructure;
+  const TrafficSetup& traffic = inputs.traffic();
   const TrafficSummary& summary = traffic.trafficSummary;
+  const DepthSet& depths = setup.depthSet;
   std::vector<SingleDepthSolve> solves;
-  for (int j = 0; j < depthSet.nDamageDepths; ++j) {
-    const int k = depthSet.damageDepthSublayer[j];
+  for (int j = 0; j < depths.nDamageDepths; ++j) {
+    const int k = depths.damageDepthSublayer[j];
     const int i = a.sublayerLayer[k];
     if (a.layerType[i] != Asphalt && a.layerType[i] != StabilizedBase) continue;
-    if (!(run.input->rehab.existingAge[i] > 0.0)) continue;
-    PavementStructure undamaged = a;
-    if (run.undamagedModulusSet[k]) undamaged.sublayerModulus[k] = run.undamagedModulus[k];
-    const PavementStructure merged = MergeSimilarLayers(undamaged);
+    if (!(inputs.project->rehab.existingAge[i] > 0.0)) continue;
+    const PavementStructure merged = UndamagedLayerSystem(setup, work, k);
     const int n = merged.nSublayers;
     SingleDepthSolve& solve = solves.emplace_back();
     solve.thickness.assign(merged.sublayerThickness, merged.sublayerThickness + n);
     solve.poisson.assign(merged.sublayerPoisson, merged.sublayerPoisson + n);
     solve.modulus.assign(merged.sublayerModulus, merged.sublayerModulus + n);
     solve.interfaceBond.assign(merged.sublayerInterface, merged.sublayerInterface + n);
-    solve.depth = depthSet.damageDepths[j];
+    solve.depth = depths.damageDepths[j];
     solve.nPoints = traffic.evalPointSet.nPoints;
     solve.pointX = traffic.evalPointSet.x;
     solve.pointY = traffic.evalPointSet.y;
@@ -228,27 +254,33 @@ void SolveExistingDepthsAhead(const AnalysisRun& run) {
 // takes its damage (its largest damage is raised in depth order). The damage
 // of an asphalt depth and location touches nothing but its own entries, so
 // those chains of load bins then run on the worker pool.
-void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t) {
-  const loadinput& in = *run.input;
-  const PavementStructure& a = run.analysisStructure;
-  const int L = run.trafficSetup().pointsPerPosition;
-  FatigueRepetitionFactors(run, t);
-  SolveExistingDepthsAhead(run);
+void AccumulateFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
+                       const AnalysisStep& step, int t, StepWork& work,
+                       RunAccumulators& accumulators) {
+  const loadinput& in = *inputs.project;
+  const PavementStructure& a = work.analysisStructure;
+  const DepthSet& depths = setup.depthSet;
+  const int L = inputs.traffic().pointsPerPosition;
+  const FatigueStep f{inputs, setup, step, t, a, work, accumulators, StepResponses(inputs),
+                      FatigueRepetitionFactors(inputs, depths, work, t)};
+  SolveExistingDepthsAhead(inputs, setup, work);
 
   std::vector<AsphaltChain> chains;
-  for (int j = 0; j < depthSet.nDamageDepths; ++j) {
-    const double z = depthSet.damageDepths[j];
-    const int k = depthSet.damageDepthSublayer[j];
+  for (int j = 0; j < depths.nDamageDepths; ++j) {
+    const double z = depths.damageDepths[j];
+    const int k = depths.damageDepthSublayer[j];
     const int i = a.sublayerLayer[k];
     const int material = a.layerType[i];
     if (material != Asphalt && material != StabilizedBase) {
-      if (q == 5) {
-        for (int l = 0; l < L; ++l) run.acc->fatigueDamageHistory[j][l][m] = run.acc->fatigueDamage[j][l];
+      if (step.LastQuintile()) {
+        const int m = step.analysisMonth;
+        MonthlyAccumulators& acc = *accumulators.monthly;
+        for (int l = 0; l < L; ++l) acc.fatigueDamageHistory[j][l][m] = acc.fatigueDamage[j][l];
       }
       continue;
     }
     if (in.rehab.existingAge[i] > 0.0) {
-      ExistingLayerDepth(run, m, s, q, S, t, j, chains);
+      ExistingLayerDepth(f, j, chains);
       continue;
     }
     const bool typeIsStress = material == StabilizedBase;
@@ -256,17 +288,17 @@ void AccumulateFatigue(AnalysisRun& run, int m, int s, int q, int S, int t) {
     const int typeY = typeIsStress ? StressY : StrainY;
     for (int l = 0; l < L; ++l) {
       double rx = 0.0, ry = 0.0;
-      ReadHorizontalPair(run, typeX, typeY, t, l, j, z, rx, ry);
+      ReadHorizontalPair(f.responses, depths, typeX, typeY, t, l, j, z, rx, ry);
       if (material == Asphalt)
         chains.push_back({j, l, rx, ry, a.sublayerModulus[k]});
       else
-        AddBinDamage(run, m, s, q, S, t, j, l, rx, ry, a.sublayerModulus[k]);
+        AddBinDamage(f, j, l, rx, ry, a.sublayerModulus[k]);
     }
   }
   RunJobs(static_cast<int>(chains.size()), ThreadsToUse(CurrentSolverOptions().threads),
           [&](int job, int) {
             const AsphaltChain& c = chains[job];
-            AddBinDamage(run, m, s, q, S, t, c.j, c.l, c.ex, c.ey, c.modulus);
+            AddBinDamage(f, c.j, c.l, c.ex, c.ey, c.modulus);
           });
 }
 

@@ -36,9 +36,9 @@ void CloseStrainFile(std::FILE*& file, const std::string& path, platform::Result
 
 }  // namespace
 
-void CheckResultNames(const AnalysisRun& run) {
-  if (run.trafficMode() != 1) return;
-  const ProjectSettings& project = run.projectSettings;
+void CheckResultNames(const RunInputs& inputs) {
+  if (inputs.trafficMode() != 1) return;
+  const ProjectSettings& project = inputs.projectSettings;
   auto refuseIfTaken = [&](const std::string& path) {
     if (platform::SameFile(project.trafficFileName, path)) {
       platform::RefuseInput(project.projectPath, project.trafficFileNameLine,
@@ -46,47 +46,51 @@ void CheckResultNames(const AnalysisRun& run) {
                                 "\" is a file that the run writes: " + path);
     }
   };
-  for (const char* suffix : kEndOfRunResults) refuseIfTaken(run.BaseFile(suffix));
-  for (const char* suffix : kWorkingLogs) refuseIfTaken(run.BaseFile(suffix));
-  for (const CrackingOutput& output : CrackingOutputs()) refuseIfTaken(run.BaseFile(output.suffix));
+  for (const char* suffix : kEndOfRunResults) refuseIfTaken(inputs.BaseFile(suffix));
+  for (const char* suffix : kWorkingLogs) refuseIfTaken(inputs.BaseFile(suffix));
+  for (const CrackingOutput& output : CrackingOutputs()) refuseIfTaken(inputs.BaseFile(output.suffix));
 }
 
-void RemoveEarlierResults(const AnalysisRun& run) {
-  for (const char* suffix : kEndOfRunResults) platform::RemoveEarlierResult(run.BaseFile(suffix));
+void RemoveEarlierResults(const RunInputs& inputs, const LoopFiles& files) {
+  for (const char* suffix : kEndOfRunResults) platform::RemoveEarlierResult(inputs.BaseFile(suffix));
   for (const CrackingOutput& output : CrackingOutputs()) {
-    platform::RemoveEarlierResult(run.BaseFile(output.suffix));
+    platform::RemoveEarlierResult(inputs.BaseFile(output.suffix));
   }
   // The strain files of a run that has them on were created anew at set-up.
-  if (!run.startup.tensileStrainOutput) platform::RemoveEarlierResult(run.BaseFile("_TensStrain.txt"));
-  if (!run.startup.verticalStrainOutput) platform::RemoveEarlierResult(run.BaseFile("_VertStrain.txt"));
+  if (!files.tensileStrainFile) platform::RemoveEarlierResult(inputs.BaseFile("_TensStrain.txt"));
+  if (!files.verticalStrainFile) platform::RemoveEarlierResult(inputs.BaseFile("_VertStrain.txt"));
 }
 
-std::string FinishRun(AnalysisRun& run, platform::ResultFailures& failures) {
-  loadinput& in = *run.input;
-  const TrafficSetup& traffic = run.trafficSetup();
-  const PavementStructure& a = run.analysisStructure;
-  const int months = static_cast<int>(run.analysisLength);
+std::string FinishRun(const RunInputs& inputs, const AnalysisSetup& setup,
+                      const RunAccumulators& accumulators, LoopFiles& files,
+                      platform::ResultFailures& failures) {
+  const loadinput& in = *inputs.project;
+  const TrafficSetup& traffic = inputs.traffic();
+  const MonthlyAccumulators& acc = *accumulators.monthly;
+  const PavementStructure& a = setup.structure;  // the columns, which no step changes
+  const DepthSet& depths = setup.depthSet;
+  const int months = static_cast<int>(setup.analysisLength);
+  const int mode = inputs.trafficMode();
 
   std::ostringstream fatigueResults;
-  WriteMonthlyResults(fatigueResults, traffic.pointsPerPosition, depthSet, traffic.evalPointSet,
-                      months, *run.acc);
+  WriteMonthlyResults(fatigueResults, traffic.pointsPerPosition, depths, traffic.evalPointSet,
+                      months, acc);
   std::string fatigueText = fatigueResults.str();
-  Keep(failures, platform::WriteResultText(run.BaseFile(".fat"), fatigueText));
-  Keep(failures, WritePermanentDeformation(run.BaseFile(".rut"), a, run.trafficMode(),
-                                           traffic.evalPointSet, months,
-                                           traffic.pointsPerPosition, *run.acc));
-  Keep(failures, run.modulusLog.Close());
-  CloseStrainFile(run.tensileStrainFile, run.BaseFile("_TensStrain.txt"), failures,
-                  WriteTensileStrainNotes, in.unitSystem, run.trafficMode());
+  Keep(failures, platform::WriteResultText(inputs.BaseFile(".fat"), fatigueText));
+  Keep(failures, WritePermanentDeformation(inputs.BaseFile(".rut"), a, mode, traffic.evalPointSet,
+                                           months, traffic.pointsPerPosition, acc));
+  Keep(failures, files.modulusLog.Close());
+  CloseStrainFile(files.tensileStrainFile, inputs.BaseFile("_TensStrain.txt"), failures,
+                  WriteTensileStrainNotes, in.unitSystem, mode);
   CloseStrainFile(
-      run.verticalStrainFile, run.BaseFile("_VertStrain.txt"), failures,
+      files.verticalStrainFile, inputs.BaseFile("_VertStrain.txt"), failures,
       [](std::FILE* f, int unitSystem, int) { WriteVerticalStrainNotes(f, unitSystem); },
-      in.unitSystem, run.trafficMode());
+      in.unitSystem, mode);
   int layerOfDepth[kMaxDamageDepths] = {};
-  for (int j = 0; j < depthSet.nDamageDepths; ++j) {
-    layerOfDepth[j] = a.sublayerLayer[depthSet.damageDepthSublayer[j]];
+  for (int j = 0; j < depths.nDamageDepths; ++j) {
+    layerOfDepth[j] = a.sublayerLayer[depths.damageDepthSublayer[j]];
   }
-  Keep(failures, WriteFatigueInfo(run.BaseFile("_IRI_Fat_Info.txt"), depthSet.nDamageDepths,
+  Keep(failures, WriteFatigueInfo(inputs.BaseFile("_IRI_Fat_Info.txt"), depths.nDamageDepths,
                                   layerOfDepth, a.layerType));
   return fatigueText;
 }

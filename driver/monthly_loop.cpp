@@ -18,152 +18,165 @@ namespace {
 
 // Modulus of the last sublayer for the step: the reference of the equivalent
 // depths. Any other input form keeps the previous step's value.
-void UpdateReferenceModulus(AnalysisRun& run, const SubPeriodRecord& record, int calendarMonth) {
-  const PavementStructure& a = run.analysisStructure;
+double ReferenceModulus(const PavementStructure& a, const SubPeriodRecord& record,
+                        int calendarMonth, double previous) {
   const int n = a.nSublayers;
   const int i = a.sublayerLayer[n - 1];
   switch (a.unboundInputForm[i]) {
     case 0:
-      run.referenceModulus = record.nodeValue1[n - 1] * a.inputLayerModulus[i][0];
-      break;
+      return record.nodeValue1[n - 1] * a.inputLayerModulus[i][0];
     case 1:
-      run.referenceModulus = a.inputLayerModulus[i][MonthColumn(calendarMonth)];
-      break;
+      return a.inputLayerModulus[i][MonthColumn(calendarMonth)];
     case 2:
-      run.referenceModulus = a.inputLayerModulus[i][0];
-      break;
+      return a.inputLayerModulus[i][0];
     default:
-      break;
+      return previous;
   }
 }
 
-void WriteModulusLine(AnalysisRun& run, int m, int s, int q, const SubPeriodRecord& record) {
-  const PavementStructure& a = run.analysisStructure;
-  const TrafficSummary& summary = run.trafficSetup().trafficSummary;
-  std::ostream& log = run.modulusLog;
-  log << m << "\t" << s << "\t" << q << "\t";
+// The step's line of _modulus.tmp: moduli and Poisson ratios, and for an
+// asphalt sublayer its loading frequency and temperature.
+void WriteModulusLine(std::ostream& log, const AnalysisStep& step, const PavementStructure& a,
+                      const double* layerLoadFrequency, int trafficMode,
+                      const SubPeriodRecord& record) {
+  const int q = step.quintileIndex;
+  log << step.analysisMonth << "\t" << step.subPeriod << "\t" << q << "\t";
   for (int k = 0; k < a.nSublayers; ++k) {
     log << a.sublayerModulus[k] << "\t" << a.sublayerPoisson[k] << "\t";
     if (a.sublayerType[k] == Asphalt) {
-      const int slot = run.trafficMode() == 0 ? k : a.sublayerLayer[k];
-      log << summary.layerLoadFrequency[slot] << "\t" << record.quintileValues[k][q - 1] << "\t";
+      const int slot = trafficMode == 0 ? k : a.sublayerLayer[k];
+      log << layerLoadFrequency[slot] << "\t" << record.quintileValues[k][q - 1] << "\t";
     }
   }
   log << std::endl;
 }
 
 // The strain tables of axle type t: the step's strains looked up under each
-// wander offset.
-void FillStrainTables(AnalysisRun& run, int t) {
-  const TrafficSetup& traffic = run.trafficSetup();
-  const double* offsets = run.startup.wanderOffsets.data();
+// wander offset, for the strain files that are open.
+void FillStrainTables(const RunInputs& inputs, const AnalysisSetup& setup, const LoopFiles& files,
+                      int t, StepWork& work) {
+  const TrafficSetup& traffic = inputs.traffic();
+  const double* offsets = inputs.startup.wanderOffsets.data();
   const double stdDev = traffic.trafficSummary.wanderStdDev;
-  const int mode = run.trafficMode();
+  const int mode = inputs.trafficMode();
   const int L = traffic.pointsPerPosition;
-  if (run.startup.verticalStrainOutput) {
+  if (files.verticalStrainFile) {
     double v[kStrainLocations] = {};
-    for (int i = 0; i < L; ++i) v[i] = run.midDepthVerticalStrain[t][i][run.verticalStrainDepth];
+    for (int i = 0; i < L; ++i) v[i] = work.midDepthVerticalStrain[t][i][setup.verticalStrainDepth];
     for (int w = 0; w <= traffic.wanderSteps; ++w) {
-      run.verticalStrainTable[t][w] =
+      work.verticalStrainTable[t][w] =
           WanderValue(v, 0, offsets[w] * stdDev, traffic.evalPointSet, mode, L);
     }
   }
-  if (run.startup.tensileStrainOutput) {
+  if (files.tensileStrainFile) {
     double v[kStrainLocations] = {};
-    for (int i = 0; i < L; ++i) v[i] = run.minHorizontalStrain[t][i][0];
+    for (int i = 0; i < L; ++i) v[i] = work.minHorizontalStrain[t][i][0];
     for (int w = 0; w <= traffic.wanderSteps; ++w) {
       for (int l = 0; l < L; ++l) {
-        run.tensileStrainTable[t][l][w] =
+        work.tensileStrainTable[t][l][w] =
             WanderValue(v, l, offsets[w] * stdDev, traffic.evalPointSet, mode, L);
       }
     }
   }
 }
 
-void RunStep(AnalysisRun& run, int m, int s, int q, int S, int r, int calendarMonth,
-             int monthCounter) {
-  loadinput& in = *run.input;
-  const ICM_Input& icm = *run.icm;
-  TrafficSetup& traffic = run.trafficSetup();
-  TrafficSummary& summary = traffic.trafficSummary;
-  const SubPeriodRecord& record = icm.records[r];
-  PavementStructure& a = run.analysisStructure;
+// What the step's layered elastic solution was computed for.
+struct StepSolution {
+  PavementStructure layerSystem;  // the merged sublayers the solver took
+  GeostaticProfile geostaticProfile;
+};
 
-  if (run.stabilizedPresent) {
-    const int k = run.stabilizedSublayer;
+void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const AnalysisStep& step,
+             StepWork& work, RunAccumulators& accumulators, LoopFiles& files) {
+  const loadinput& in = *inputs.project;
+  const ICM_Input& icm = *inputs.icmInput;
+  const TrafficSetup& traffic = inputs.traffic();
+  const TrafficSummary& summary = traffic.trafficSummary;
+  const SubPeriodRecord& record = icm.records[step.subPeriodIndex];
+  const int m = step.analysisMonth;
+  const int q = step.quintileIndex;
+  PavementStructure& a = work.analysisStructure;
+
+  if (setup.stabilizedSublayer >= 0) {
+    const int k = setup.stabilizedSublayer;
     const int i = a.sublayerLayer[k];
-    a.sublayerModulus[k] = CtbDamagedModulus(a.stabilizedModulus[i], a.stabilizedMinModulus[i],
-                                             in.rehab.existingDamage[i] + run.stabilizedDamageMax);
-    run.undamagedModulus[k] =
-        CtbDamagedModulus(a.stabilizedModulus[i], a.stabilizedMinModulus[i], in.rehab.existingDamage[i]);
-    run.undamagedModulusSet[k] = true;
+    a.sublayerModulus[k] =
+        CtbDamagedModulus(a.stabilizedModulus[i], a.stabilizedMinModulus[i],
+                          in.rehab.existingDamage[i] + accumulators.stabilizedDamageMax);
+    work.undamagedModulus[k] = CtbDamagedModulus(a.stabilizedModulus[i], a.stabilizedMinModulus[i],
+                                                 in.rehab.existingDamage[i]);
   }
 
+  const int mode = inputs.trafficMode();
   a = AcSublayerModulus(a, in.mix, a.sublayerLayer, record.nodeValue1, record.quintileValues,
                         a.sublayerType, a.sublayerThickness, icm.meanAnnualAirTemperature,
-                        a.nSublayers, m, q, monthCounter, traffic.monthsBeforeStart, calendarMonth,
-                        summary.tandemSpacing, summary.contactRadius, in.existingBlock.vehicleSpeed,
-                        run.trafficMode(), summary.layerLoadFrequency, in.rehab.existingAge,
-                        run.depthOffset, run.undamagedModulus, in.rehab.existingDamage,
-                        run.startup.crackCoefficients, run.existingAsphaltThickness);
-  for (int k = 0; k < a.nSublayers; ++k) {
-    const int i = a.sublayerLayer[k];
-    if (a.layerType[i] == Asphalt && in.rehab.existingAge[i] > 0.0) run.undamagedModulusSet[k] = true;
-  }
-  UpdateReferenceModulus(run, record, calendarMonth);
-  geostaticProfile = GeostaticStress(a, depthSet);
-  WriteModulusLine(run, m, s, q, record);
+                        a.nSublayers, m, q, step.monthCounter, traffic.monthsBeforeStart,
+                        step.calendarMonth, summary.tandemSpacing, summary.contactRadius,
+                        in.existingBlock.vehicleSpeed, mode, work.layerLoadFrequency,
+                        in.rehab.existingAge, setup.existing.depthOffset, work.undamagedModulus,
+                        in.rehab.existingDamage, inputs.startup.crackCoefficients,
+                        setup.existing.existingAsphaltThickness);
+  work.referenceModulus = ReferenceModulus(a, record, step.calendarMonth, work.referenceModulus);
+  StepSolution solution;
+  solution.geostaticProfile = GeostaticStress(a, setup.depthSet);
+  WriteModulusLine(files.modulusLog, step, a, work.layerLoadFrequency, mode, record);
 
-  layerSystem = MergeSimilarLayers(a);
-  RESPMULTI(layerSystem.nSublayers, layerSystem.sublayerThickness, layerSystem.sublayerPoisson,
-            layerSystem.sublayerModulus, depthSet.nSolverDepths, depthSet.solverDepths,
-            layerSystem.sublayerInterface, traffic.evalPointSet.nPoints, traffic.evalPointSet.x,
+  const DepthSet& depths = setup.depthSet;
+  const PavementStructure& merged = solution.layerSystem = MergeSimilarLayers(a);
+  RESPMULTI(merged.nSublayers, merged.sublayerThickness, merged.sublayerPoisson,
+            merged.sublayerModulus, depths.nSolverDepths, depths.solverDepths,
+            merged.sublayerInterface, traffic.evalPointSet.nPoints, traffic.evalPointSet.x,
             traffic.evalPointSet.y, traffic.wheelCount, summary.contactRadius,
             summary.contactArea, summary.tirePressure, summary.tireLoad,
             traffic.wheelLayout.block[0].x, traffic.wheelLayout.block[0].y, m, q);
 
   for (int t = 0; t <= traffic.highestAxleType; ++t) {
     if (summary.axlePresent[t] > 0) {
-      AccumulateFatigue(run, m, s, q, S, t);
-      AccumulatePermanentDeformation(run, m, s, q, S, r, t, calendarMonth);
+      AccumulateFatigue(inputs, setup, step, t, work, accumulators);
+      AccumulatePermanentDeformation(inputs, setup, step, t, work, accumulators);
     }
-    FillStrainTables(run, t);
+    FillStrainTables(inputs, setup, files, t, work);
   }
 
-  const double* offsets = run.startup.wanderOffsets.data();
-  if (run.startup.tensileStrainOutput) {
-    WriteStrainTable(run.tensileStrainFile, summary.wanderStdDev, offsets, traffic.evalPointSet,
-                     traffic.highestAxleType, m, s, q, traffic.pointsPerPosition,
-                     run.tensileStrainTable, traffic.wanderSteps, a.sublayerModulus[0],
+  const double* offsets = inputs.startup.wanderOffsets.data();
+  if (files.tensileStrainFile) {
+    WriteStrainTable(files.tensileStrainFile, summary.wanderStdDev, offsets, traffic.evalPointSet,
+                     traffic.highestAxleType, m, step.subPeriod, q, traffic.pointsPerPosition,
+                     work.tensileStrainTable, traffic.wanderSteps, a.sublayerModulus[0],
                      in.unitSystem);
   }
-  if (run.startup.verticalStrainOutput) {
-    WriteStrainTableByLoad(run.verticalStrainFile, summary.wanderStdDev, offsets,
-                           traffic.highestAxleType, m, s, q, traffic.pointsPerPosition,
-                           run.verticalStrainTable, traffic.wanderSteps,
-                           a.sublayerModulus[run.verticalStrainDepth - 1], in.unitSystem);
+  if (files.verticalStrainFile) {
+    WriteStrainTableByLoad(files.verticalStrainFile, summary.wanderStdDev, offsets,
+                           traffic.highestAxleType, m, step.subPeriod, q,
+                           traffic.pointsPerPosition, work.verticalStrainTable,
+                           traffic.wanderSteps, a.sublayerModulus[setup.verticalStrainDepth - 1],
+                           in.unitSystem);
   }
 }
 
 }  // namespace
 
-LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console) {
-  const ICM_Input& icm = *run.icm;
-  const TrafficSetup& traffic = run.trafficSetup();
+LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& work,
+                       RunAccumulators& accumulators, LoopFiles& files,
+                       platform::Console& console) {
+  const ICM_Input& icm = *inputs.icmInput;
+  const TrafficSetup& traffic = inputs.traffic();
   const int startMonth = traffic.startMonth;
-  const float L = run.analysisLength;
-  ProgressReport progress(run.BaseFile("progress.tmp"), run.progressTotal, WallClockSeconds());
+  const float L = setup.analysisLength;
+  ProgressReport progress(inputs.BaseFile("progress.tmp"), setup.progressTotal, WallClockSeconds());
 
-  const int nDepths = depthSet.nDamageDepths;
+  const DepthSet& depths = setup.depthSet;
+  const int nDepths = depths.nDamageDepths;
   double existingOfDepth[kMaxDamageDepths] = {};
   for (int j = 0; j < nDepths; ++j) {
-    const int i = run.analysisStructure.sublayerLayer[depthSet.damageDepthSublayer[j]];
-    existingOfDepth[j] = run.input->rehab.existingDamage[i];
+    const int i = setup.structure.sublayerLayer[depths.damageDepthSublayer[j]];
+    existingOfDepth[j] = inputs.project->rehab.existingDamage[i];
   }
-  WanderSetting wander{run.startup.wanderOffsets.data(), traffic.trafficSummary.wanderStdDev,
-                       traffic.wanderSteps, run.trafficMode(), traffic.pointsPerPosition};
+  WanderSetting wander{inputs.startup.wanderOffsets.data(), traffic.trafficSummary.wanderStdDev,
+                       traffic.wanderSteps, inputs.trafficMode(), traffic.pointsPerPosition};
 
-  const AnalysisCalendar calendar{startMonth, run.startPeriod, icm.subPeriodCount};
+  const AnalysisCalendar calendar{startMonth, setup.startPeriod, icm.subPeriodCount};
+  const int lastConcreteNode = inputs.startupInputs.climate.lastConcreteNode;
   int m = 0;
   int monthCounter = startMonth;
   // The month test is made in single precision, as the analysis length is.
@@ -172,26 +185,26 @@ LoopEnd RunMonthlyLoop(AnalysisRun& run, platform::Console& console) {
   do {
     ++m;
     const MonthPlace month = PlaceOfMonth(calendar, m);
-    if (run.setup.climate.lastConcreteNode > 0) {
+    if (lastConcreteNode > 0) {
       // The month's slab modulus holds for every sublayer of the slab: a
       // sublayer left without one would have no stiffness at all.
-      PavementStructure& a = run.analysisStructure;
-      const int slab = a.sublayerLayer[run.setup.climate.lastConcreteNode];
+      PavementStructure& a = work.analysisStructure;
+      const int slab = a.sublayerLayer[lastConcreteNode];
       for (int k = 0; k < a.nSublayers; ++k) {
         if (a.sublayerType[k] == ConcreteSlab && a.sublayerLayer[k] == slab) {
-          a.sublayerModulus[k] = run.concreteModulus[m - 1];
+          a.sublayerModulus[k] = setup.concreteModulus[m - 1];
         }
       }
     }
-    const int S = month.subPeriods;
-    for (int s = 1; s <= S; ++s) {
-      const int r = month.firstRecord + s - 1;
-      for (int q = 1; q <= 5; ++q) {
-        RunStep(run, m, s, q, S, r, month.calendarMonth, monthCounter);
+    for (int s = 1; s <= month.subPeriods; ++s) {
+      for (int q = 1; q <= kQuintiles; ++q) {
+        const AnalysisStep step = StepOfMonth(month, m, s, q, monthCounter);
+        RunStep(inputs, setup, step, work, accumulators, files);
         if (progress.StepFinished(console, WallClockSeconds())) return LoopEnd::Cancelled;
       }
     }
-    AverageMonthOverWander(*run.acc, m, nDepths, existingOfDepth, traffic.evalPointSet, wander);
+    AverageMonthOverWander(*accumulators.monthly, m, nDepths, existingOfDepth,
+                           traffic.evalPointSet, wander);
     ++monthCounter;
   } while (static_cast<float>(monthCounter) <= lastMonth);
   return LoopEnd::Completed;

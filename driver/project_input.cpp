@@ -66,6 +66,7 @@ void DropTriples(platform::TextReader& reader) {
 void ReadUnboundClosing(platform::TextReader& reader, int j, AcMixTable& mix) {
   DropTriples(reader);
   reader.Read(mix.unitWeight[j]);
+  CheckBound(Bound::UnitWeight, mix.unitWeight[j], reader, LayerWhat(j, "unit weight"));
   Drop(reader, 1);
   Drop(reader, 12);
 }
@@ -116,6 +117,8 @@ void loadinput::ReadHeader(platform::TextReader& reader) {
       reader.ThrowIfFailed();
     }
     CheckDateLineLength(reader, text, line);
+    static const char* const kWhich[3] = {"first", "second", "third"};
+    CheckDateFields(reader.name(), line, text, kWhich[k]);
     ProjectDate parsed;
     projectLines.dateLine[k] = line;
     projectLines.dateFieldCount[k] = ParseDateLine(text, parsed);
@@ -241,6 +244,7 @@ void loadinput::ReadAsphaltRecord(platform::TextReader& reader, int j) {
   reader.Read(m.airVoids[j]);
   Drop(reader, 1);
   reader.Read(m.unitWeight[j]);
+  CheckBound(Bound::UnitWeight, m.unitWeight[j], reader, LayerWhat(j, "unit weight"));
 
   Drop(reader, 1);
   reader.Read(m.retained34[j]);
@@ -314,6 +318,7 @@ void loadinput::ReadStabilizedRecord(platform::TextReader& reader, int j) {
   DropInts(reader, 1);
   Drop(reader, 4);
   reader.Read(mix.unitWeight[j]);
+  CheckBound(Bound::UnitWeight, mix.unitWeight[j], reader, LayerWhat(j, "unit weight"));
   Drop(reader, 1);
   reader.Read(s.stabilizedModulus[j]);
   CheckBound(Bound::Modulus, s.stabilizedModulus[j], reader, LayerWhat(j, "modulus"));
@@ -372,7 +377,7 @@ void loadinput::ReadProjectFile(platform::TextReader& reader) {
   ReadHeader(reader);
   ReadLayerList(reader);
   ReadLayerRecords(reader);
-  reader.ThrowIfFailed();
+  CheckNothingAfterLayerRecords(reader);
 }
 
 void loadinput::ReadInput(std::string path) {

@@ -44,11 +44,16 @@ void ReadModulusPairs(platform::TextReader& reader, int i, RehabilitationFields&
     reader.Read(rehab.measuredModulus[i][t]);
     CheckMeasuredModulus(reader, i, t, rehab.measuredModulus[i][t]);
     reader.Read(factor);
+    CheckBound(Bound::ModulusFactor, factor, reader,
+               "layer " + std::to_string(i) + " adjustment factor " + std::to_string(t + 1));
     moduli += rehab.measuredModulus[i][t];
     factors += factor;
   }
   rehab.measuredModulus[i][0] = moduli / c;
   rehab.modulusFactor[i] = factors / c;
+  // An existing unbound layer takes the mean modulus times the mean factor.
+  CheckBound(Bound::Modulus, rehab.measuredModulus[i][0] * rehab.modulusFactor[i], reader,
+             "layer " + std::to_string(i) + " mean measured modulus times mean adjustment factor");
 }
 
 // c moduli; with `averaged` entry 0 becomes their mean.

@@ -12,6 +12,7 @@
 // pool (each in its fixed order of offsets and bins), and the month's rut
 // depths are summed afterwards on the calling thread, sublayer by sublayer:
 // every value is the one the sublayer-by-sublayer walk gives, to the bit.
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -48,26 +49,26 @@ struct FourResponses {
 // The four responses at the mid-depth zM: near the surface on the line
 // through the first two solver depths, otherwise at the solver depth of zM
 // (its index into c).
-void ReadMidDepth(const AnalysisRun& run, int t, int L, double zM, bool& nearSurface, int& c,
-                  FourResponses& out) {
-  nearSurface = zM < depthSet.depthTolerance;
-  c = nearSurface ? 0 : SolverDepthIndex(zM);
-  const int mode = run.trafficMode();
+void ReadMidDepth(const ResponseSource& responses, const DepthSet& depths, int t, int L, double zM,
+                  bool& nearSurface, int& c, FourResponses& out) {
+  nearSurface = zM < depths.depthTolerance;
+  c = nearSurface ? 0 : SolverDepthIndex(depths, zM);
+  const int mode = responses.trafficMode;
   for (int l = 0; l < L; ++l) {
     ResponsePlace place;
     place.selector = 3;  // the larger of under-axle and between axles
     place.mode = 0;      // the largest over the load positions
     place.index = 0;
     if (nearSurface) {
-      const double z1 = depthSet.solverDepths[1];
+      const double z1 = depths.solverDepths[1];
       auto line = [&](int type, bool firstAtOne) {
         double r0, r1;
         if (firstAtOne) {
-          r1 = ReadResponse(run, type, t, l, 1, place);
-          r0 = ReadResponse(run, type, t, l, 0, place);
+          r1 = ReadResponse(responses, type, t, l, 1, place);
+          r0 = ReadResponse(responses, type, t, l, 0, place);
         } else {
-          r0 = ReadResponse(run, type, t, l, 0, place);
-          r1 = ReadResponse(run, type, t, l, 1, place);
+          r0 = ReadResponse(responses, type, t, l, 0, place);
+          r1 = ReadResponse(responses, type, t, l, 1, place);
         }
         return r0 + (r1 - r0) * zM / z1;
       };
@@ -77,10 +78,10 @@ void ReadMidDepth(const AnalysisRun& run, int t, int L, double zM, bool& nearSur
       out.sx[l] = line(StressX, false);
       out.sy[l] = line(StressY, false);
     } else {
-      out.ez[l] = ReadResponse(run, StrainZ, t, l, c, place);
-      out.sz[l] = ReadResponse(run, StressZ, t, l, c, place);
-      out.sx[l] = ReadResponse(run, StressX, t, l, c, place);
-      out.sy[l] = ReadResponse(run, StressY, t, l, c, place);
+      out.ez[l] = ReadResponse(responses, StrainZ, t, l, c, place);
+      out.sz[l] = ReadResponse(responses, StressZ, t, l, c, place);
+      out.sx[l] = ReadResponse(responses, StressX, t, l, c, place);
+      out.sy[l] = ReadResponse(responses, StressY, t, l, c, place);
     }
   }
 }
@@ -88,20 +89,20 @@ void ReadMidDepth(const AnalysisRun& run, int t, int L, double zM, bool& nearSur
 // The second point of a thick last sublayer, one solver depth further down:
 // mode 0 keeps the lateral place of the first point, mode 1 searches the
 // largest vertical strain again.
-void ReadSecondDepth(const AnalysisRun& run, int t, int L, int c, FourResponses& out) {
+void ReadSecondDepth(const ResponseSource& responses, int t, int L, int c, FourResponses& out) {
   for (int l = 0; l < L; ++l) {
     ResponsePlace place;
     place.selector = 3;
     place.mode = 0;
     place.index = 0;
-    if (run.trafficMode() == 0) {
+    if (responses.trafficMode == 0) {
       // Re-read the first point's strain to recover its place.
-      ReadResponse(run, StrainZ, t, l, c, place);
+      ReadResponse(responses, StrainZ, t, l, c, place);
     }
-    out.ez[l] = ReadResponse(run, StrainZ, t, l, c + 1, place);
-    out.sz[l] = ReadResponse(run, StressZ, t, l, c + 1, place);
-    out.sx[l] = ReadResponse(run, StressX, t, l, c + 1, place);
-    out.sy[l] = ReadResponse(run, StressY, t, l, c + 1, place);
+    out.ez[l] = ReadResponse(responses, StrainZ, t, l, c + 1, place);
+    out.sz[l] = ReadResponse(responses, StressZ, t, l, c + 1, place);
+    out.sx[l] = ReadResponse(responses, StressX, t, l, c + 1, place);
+    out.sy[l] = ReadResponse(responses, StressY, t, l, c + 1, place);
   }
 }
 
@@ -130,28 +131,31 @@ struct SublayerRut {
 // Repetition factors of the sublayers for axle type t: from the equivalent
 // depth of each (its equivalent mid-depth; for the last one, its equivalent
 // top) in traffic mode 0, 1.0 in mode 1.
-void RutRepetitionFactors(AnalysisRun& run, int t) {
-  const PavementStructure& a = run.analysisStructure;
-  const TrafficSetup& traffic = run.trafficSetup();
+std::array<double, kMaxSublayers> RutRepetitionFactors(const RunInputs& inputs,
+                                                       const StepWork& work, int t) {
+  std::array<double, kMaxSublayers> factor{};
+  const PavementStructure& a = work.analysisStructure;
+  const TrafficSetup& traffic = inputs.traffic();
   const TrafficSummary& summary = traffic.trafficSummary;
   const int n = a.nSublayers;
   double zEq = 0.0;
   for (int k = 0; k < n; ++k) {
-    if (run.trafficMode() != 0) {
-      run.rutRepetitionFactor[k] = 1.0;
+    if (inputs.trafficMode() != 0) {
+      factor[k] = 1.0;
       continue;
     }
-    const double fk = EquivalentFactor(a.sublayerModulus[k], run.referenceModulus);
+    const double fk = EquivalentFactor(a.sublayerModulus[k], work.referenceModulus);
     if (k == 0) {
       zEq = 0.5 * a.sublayerThickness[0] * fk;
     } else {
-      const double fPrev = EquivalentFactor(a.sublayerModulus[k - 1], run.referenceModulus);
+      const double fPrev = EquivalentFactor(a.sublayerModulus[k - 1], work.referenceModulus);
       zEq += 0.5 * a.sublayerThickness[k - 1] * fPrev;
       if (k < n - 1) zEq += 0.5 * a.sublayerThickness[k] * fk;
     }
-    run.rutRepetitionFactor[k] =
+    factor[k] =
         AxleGroupRepetitions(zEq, summary.axleCount[t], summary.contactRadius, traffic.axleSpacing[t]);
   }
+  return factor;
 }
 
 // Water content of input layer i for the unbound models by its input form:
@@ -173,18 +177,18 @@ std::optional<double> UnboundWaterContent(const PavementStructure& a, int i, int
 
 // The model of sublayer k (asphaltOrdinal its asphalt layer's number from
 // the top) with the step's temperature, modulus and moisture.
-void ChooseModel(const AnalysisRun& run, int k, int q, const SubPeriodRecord& record,
-                 int calendarMonth, int asphaltOrdinal, double zM, SublayerRut& rut) {
-  const PavementStructure& a = run.analysisStructure;
-  const loadinput& in = *run.input;
+void ChooseModel(const RunInputs& inputs, const AnalysisSetup& setup, const PavementStructure& a,
+                 int k, int q, const SubPeriodRecord& record, int calendarMonth,
+                 int asphaltOrdinal, double zM, SublayerRut& rut) {
+  const loadinput& in = *inputs.project;
   const double* calibration = in.calibration.factors.entry.data();
   switch (rut.type) {
     case Asphalt:
-      if (run.flags.flag[k][4] == 1 && asphaltOrdinal <= kRuttedAsphaltLayers) {
+      if (setup.flags.flag[k][4] == 1 && asphaltOrdinal <= kRuttedAsphaltLayers) {
         rut.asphalt.emplace(record.quintileValues[k][q - 1], zM,
                             calibration + kAsphaltCalibrationStart +
                                 kAsphaltCalibrationStride * (asphaltOrdinal - 1),
-                            run.topAsphaltThickness);
+                            setup.topAsphaltThickness);
         rut.model = RutModel::Asphalt;
       }
       return;
@@ -214,11 +218,14 @@ void ChooseModel(const AnalysisRun& run, int k, int q, const SubPeriodRecord& re
 
 // Every sublayer of the step in order from the top: its responses (and the
 // vertical strain notes), its material and its model.
-std::vector<SublayerRut> PlanSublayers(AnalysisRun& run, int q, const SubPeriodRecord& record,
-                                       int t, int calendarMonth) {
-  const PavementStructure& a = run.analysisStructure;
+std::vector<SublayerRut> PlanSublayers(const RunInputs& inputs, const AnalysisSetup& setup,
+                                       const AnalysisStep& step, int t, StepWork& work) {
+  const PavementStructure& a = work.analysisStructure;
+  const DepthSet& depths = setup.depthSet;
+  const ResponseSource responses = StepResponses(inputs);
+  const SubPeriodRecord& record = inputs.icmInput->records[step.subPeriodIndex];
   const int n = a.nSublayers;
-  const int L = run.trafficSetup().pointsPerPosition;
+  const int L = inputs.traffic().pointsPerPosition;
   std::vector<SublayerRut> plan(n);
   int asphaltOrdinal = 1;
   for (int k = 0; k < n; ++k) {
@@ -230,45 +237,49 @@ std::vector<SublayerRut> PlanSublayers(AnalysisRun& run, int q, const SubPeriodR
       ++asphaltOrdinal;
     }
     rut.twoPoints = last && (rut.type == SubgradeBottom || rut.type == GranularBase);
-    rut.unboundFlag = run.flags.flag[k][5] == 1;
+    rut.unboundFlag = setup.flags.flag[k][5] == 1;
 
-    const bool hasMidDepth = k < depthSet.nMidDepths;
-    const double zM = hasMidDepth ? depthSet.midDepths[k] : 0.0;
+    const bool hasMidDepth = k < depths.nMidDepths;
+    const double zM = hasMidDepth ? depths.midDepths[k] : 0.0;
     FourResponses first, second;
     bool nearSurface = false;
     int c = 0;
-    if (hasMidDepth) ReadMidDepth(run, t, L, zM, nearSurface, c, first);
-    if (rut.twoPoints && hasMidDepth && !nearSurface) ReadSecondDepth(run, t, L, c, second);
-    if (run.startup.verticalStrainOutput) {
-      for (int l = 0; l < L; ++l) run.midDepthVerticalStrain[t][l][k + 1] = first.ez[l];
-    }
+    if (hasMidDepth) ReadMidDepth(responses, depths, t, L, zM, nearSurface, c, first);
+    if (rut.twoPoints && hasMidDepth && !nearSurface) ReadSecondDepth(responses, t, L, c, second);
     for (int l = 0; l < L; ++l) {
+      work.midDepthVerticalStrain[t][l][k + 1] = first.ez[l];
       rut.ez[l] = first.ez[l];
       rut.ez2[l] = second.ez[l];
     }
-    ChooseModel(run, k, q, record, calendarMonth, asphaltOrdinal, zM, rut);
+    ChooseModel(inputs, setup, a, k, step.quintileIndex, record, step.calendarMonth,
+                asphaltOrdinal, zM, rut);
   }
   return plan;
 }
 
 // The loads of axle type t in the step: the repetitions of each bin at one
-// wander offset (before the sublayer's repetition factor) and the scale of
-// the tire load to the bin's load.
+// wander offset (before the sublayer's repetition factor), the scale of the
+// tire load to the bin's load, and the repetition factor of each sublayer.
 struct StepLoads {
   int bins = 0;
   double count[kMaxLoadBins] = {};
   double scale[kMaxLoadBins] = {};
   double share = 0.0;  // 5 S (W + 1): the steps of the month times the wander offsets
+  std::array<double, kMaxSublayers> repetitionFactor{};
 };
 
-StepLoads LoadsOf(const AnalysisRun& run, int m, int S, int t) {
-  const TrafficSetup& traffic = run.trafficSetup();
+StepLoads LoadsOf(const RunInputs& inputs, const AnalysisStep& step, const StepWork& work,
+                  int t) {
+  const int m = step.analysisMonth;
+  const int S = step.subPeriodCount;
+  const TrafficSetup& traffic = inputs.traffic();
   const TrafficSummary& summary = traffic.trafficSummary;
   StepLoads loads;
-  loads.bins = run.trafficMode() == 0 ? summary.binCount[t] : 1;
+  loads.bins = inputs.trafficMode() == 0 ? summary.binCount[t] : 1;
   loads.share = 5.0 * S * (traffic.wanderSteps + 1);
+  loads.repetitionFactor = RutRepetitionFactors(inputs, work, t);
   for (int b = 0; b < loads.bins; ++b) {
-    loads.count[b] = run.traffic->axleLoadCounts[t][m - 1][b];
+    loads.count[b] = inputs.trafficInput->axleLoadCounts[t][m - 1][b];
     loads.scale[b] = summary.binLoad[t][b] / (summary.tireCount[t] * summary.tireLoad);
   }
   return loads;
@@ -276,17 +287,17 @@ StepLoads LoadsOf(const AnalysisRun& run, int m, int S, int t) {
 
 // The chain of sublayer k at location l: for each wander offset the strains
 // looked up there (0.0 outside the analysis locations), then each load bin.
-void AdvanceChain(const AnalysisRun& run, const SublayerRut& rut, int k, int l,
+void AdvanceChain(const RunInputs& inputs, const SublayerRut& rut, int k, int l,
                   const StepLoads& loads, double* plasticStrain, double* deeperPlasticStrain) {
-  const TrafficSetup& traffic = run.trafficSetup();
-  const int mode = run.trafficMode();
+  const TrafficSetup& traffic = inputs.traffic();
+  const int mode = inputs.trafficMode();
   const int L = traffic.pointsPerPosition;
   double reps[kMaxLoadBins];
   for (int b = 0; b < loads.bins; ++b)
-    reps[b] = run.rutRepetitionFactor[k] * loads.count[b] / loads.share;
+    reps[b] = loads.repetitionFactor[k] * loads.count[b] / loads.share;
   double& epsP = *plasticStrain;
   for (int w = 0; w <= traffic.wanderSteps; ++w) {
-    const double offset = run.startup.wanderOffsets[w] * traffic.trafficSummary.wanderStdDev;
+    const double offset = inputs.startup.wanderOffsets[w] * traffic.trafficSummary.wanderStdDev;
     const bool inside =
         WanderLookup(rut.ez, l, offset, traffic.evalPointSet, mode, L).has_value();
     const double ez = inside ? WanderValue(rut.ez, l, offset, traffic.evalPointSet, mode, L) : 0.0;
@@ -315,8 +326,8 @@ void AdvanceChain(const AnalysisRun& run, const SublayerRut& rut, int k, int l,
 }
 
 // The chains of every sublayer and evaluated location on the worker pool.
-void AdvanceChains(AnalysisRun& run, const std::vector<SublayerRut>& plan, const StepLoads& loads,
-                   int evaluatedLocations) {
+void AdvanceChains(const RunInputs& inputs, const std::vector<SublayerRut>& plan,
+                   const StepLoads& loads, int evaluatedLocations, MonthlyAccumulators& acc) {
   struct Chain {
     int k, l;
   };
@@ -325,25 +336,23 @@ void AdvanceChains(AnalysisRun& run, const std::vector<SublayerRut>& plan, const
     if (plan[k].model == RutModel::Keep) continue;
     for (int l = 0; l < evaluatedLocations; ++l) chains.push_back({k, l});
   }
-  MonthlyAccumulators& acc = *run.acc;
   RunJobs(static_cast<int>(chains.size()), ThreadsToUse(CurrentSolverOptions().threads),
           [&](int job, int) {
             const auto [k, l] = chains[job];
-            AdvanceChain(run, plan[k], k, l, loads, &acc.plasticStrain[k][l],
+            AdvanceChain(inputs, plan[k], k, l, loads, &acc.plasticStrain[k][l],
                          plan[k].twoPoints ? &acc.plasticStrain[k + 1][l] : nullptr);
           });
 }
 
 // The month's rut depth of every sublayer and location and their total, in
 // sublayer order, after the month's last evaluation.
-void StoreMonth(AnalysisRun& run, const std::vector<SublayerRut>& plan, int m,
-                int evaluatedLocations) {
-  const PavementStructure& a = run.analysisStructure;
-  MonthlyAccumulators& acc = *run.acc;
+void StoreMonth(const RunInputs& inputs, const PavementStructure& a,
+                const std::vector<SublayerRut>& plan, int m, int evaluatedLocations,
+                MonthlyAccumulators& acc) {
   for (int k = 0; k < static_cast<int>(plan.size()); ++k) {
     const SublayerRut& sublayer = plan[k];
     const double h = a.sublayerThickness[k];
-    const double epsP0 = run.input->rehab.existingPlasticStrain[sublayer.layer];
+    const double epsP0 = inputs.project->rehab.existingPlasticStrain[sublayer.layer];
     for (int l = 0; l < evaluatedLocations; ++l) {
       double& rut = acc.rutDepthHistory[k][l][m];
       switch (sublayer.type) {
@@ -384,15 +393,17 @@ void StoreMonth(AnalysisRun& run, const std::vector<SublayerRut>& plan, int m,
 
 }  // namespace
 
-void AccumulatePermanentDeformation(AnalysisRun& run, int m, int s, int q, int S, int r, int t,
-                                    int calendarMonth) {
-  const TrafficSetup& traffic = run.trafficSetup();
-  const int evaluatedLocations = run.trafficMode() == 0 ? 1 : traffic.pointsPerPosition;
-  RutRepetitionFactors(run, t);
-  const std::vector<SublayerRut> plan =
-      PlanSublayers(run, q, run.icm->records[r], t, calendarMonth);
-  AdvanceChains(run, plan, LoadsOf(run, m, S, t), evaluatedLocations);
-  if (q == 5 && s == S && t == traffic.highestAxleType) StoreMonth(run, plan, m, evaluatedLocations);
+void AccumulatePermanentDeformation(const RunInputs& inputs, const AnalysisSetup& setup,
+                                    const AnalysisStep& step, int t, StepWork& work,
+                                    RunAccumulators& accumulators) {
+  const TrafficSetup& traffic = inputs.traffic();
+  MonthlyAccumulators& acc = *accumulators.monthly;
+  const int evaluatedLocations = inputs.trafficMode() == 0 ? 1 : traffic.pointsPerPosition;
+  const std::vector<SublayerRut> plan = PlanSublayers(inputs, setup, step, t, work);
+  AdvanceChains(inputs, plan, LoadsOf(inputs, step, work, t), evaluatedLocations, acc);
+  if (step.LastOfMonth() && t == traffic.highestAxleType) {
+    StoreMonth(inputs, work.analysisStructure, plan, step.analysisMonth, evaluatedLocations, acc);
+  }
 }
 
 }  // namespace velmo

@@ -9,21 +9,25 @@
 
 namespace velmo {
 
-int SolverDepthIndex(double depth) {
-  for (int c = 0; c < depthSet.nSolverDepths; ++c) {
-    if (depthSet.solverDepths[c] == depth) return c;
+int SolverDepthIndex(const DepthSet& depths, double depth) {
+  for (int c = 0; c < depths.nSolverDepths; ++c) {
+    if (depths.solverDepths[c] == depth) return c;
   }
   throw platform::RunError(platform::ErrorKind::NumericalLimit, "", 0,
                            "internal error: no solver depth at " + std::to_string(depth) + " in");
 }
 
-double ReadResponse(const AnalysisRun& run, int type, int t, int location, int solverDepth,
+ResponseSource StepResponses(const RunInputs& inputs) {
+  return ResponseSource{inputs.trafficMode(), inputs.traffic().evalPointSet.nPositions};
+}
+
+double ReadResponse(const ResponseSource& source, int type, int t, int location, int solverDepth,
                     ResponsePlace& place) {
-  if (run.trafficMode() == 0) {
+  if (source.trafficMode == 0) {
     return AxleGroupResponse(type, t, location, solverDepth, place.selector);
   }
-  return CriticalResponse(type, location, solverDepth, run.trafficSetup().evalPointSet.nPositions,
-                          place.mode, place.index);
+  return CriticalResponse(type, location, solverDepth, source.nPositions, place.mode,
+                          place.index);
 }
 
 double EquivalentFactor(double modulus, double referenceModulus) {

@@ -4,14 +4,24 @@
 // the critical load position in mode 1).
 #pragma once
 
+#include "response/depths.h"
+
 namespace velmo {
 
-struct AnalysisRun;
+struct RunInputs;
 
 // Index of the first solver depth exactly equal to `depth`. The depth lists
 // are built so that one always exists; otherwise an internal error
 // (RunError NumericalLimit) is thrown, never an arbitrary index.
-int SolverDepthIndex(double depth);
+int SolverDepthIndex(const DepthSet& depths, double depth);
+
+// Where a step's responses are read: the traffic mode picks the reader, and
+// the critical-position reader looks over nPositions load positions.
+struct ResponseSource {
+  int trafficMode = 0;
+  int nPositions = 0;
+};
+ResponseSource StepResponses(const RunInputs& inputs);
 
 // Where a reader looks: the axle-group selector (mode 0) or the mode and
 // position index of the critical-position reader (mode 1). Readers write the
@@ -23,7 +33,7 @@ struct ResponsePlace {
   int index = 0;
 };
 
-double ReadResponse(const AnalysisRun& run, int type, int t, int location, int solverDepth,
+double ReadResponse(const ResponseSource& source, int type, int t, int location, int solverDepth,
                     ResponsePlace& place);
 
 // (E / Eref)^(1/3), the stiffness ratio of the equivalent-thickness

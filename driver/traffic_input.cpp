@@ -14,8 +14,6 @@
 
 namespace velmo {
 
-Traffic_Input trafficInput;
-
 const double* BinLoadsKn(int axleType) {
   switch (axleType) {
     case SingleAxle:
@@ -58,6 +56,14 @@ void Traffic_Input::ReadProcessedTraffic() {
     s.quadSpacing = in.Number(9, "the quad axle spacing");
     CheckBound(Bound::TirePressure, s.tirePressure, in.name(), in.lineNumber(),
                "field 6: the tire pressure");
+    const std::pair<double, const char*> spacings[4] = {
+        {s.dualSpacing, "field 7: the dual spacing"},
+        {s.tandemSpacing, "field 8: the tandem axle spacing"},
+        {s.tridemSpacing, "field 9: the tridem axle spacing"},
+        {s.quadSpacing, "field 10: the quad axle spacing"}};
+    for (const auto& [value, what] : spacings) {
+      CheckBound(Bound::Spacing, value, in.name(), in.lineNumber(), what);
+    }
     const double months = std::trunc(s.designLife * 12.0);
     if (!(months >= 1.0 && months <= kMaxTrafficMonths)) {
       in.Refuse("design life " + a[1] + " years gives " + std::to_string(static_cast<long long>(
@@ -133,6 +139,7 @@ DateLine ReadDate(platform::TextReader& in, const char* which) {
     platform::RefuseInput(in.name(), line, std::string("the ") + which +
                                                " date line is longer than 19 characters");
   }
+  CheckDateFields(in.name(), line, text, which);
   const auto f = platform::SplitRuns(text, '/');
   if (f.size() < 3) {
     platform::RefuseInput(in.name(), line,

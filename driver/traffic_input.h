@@ -89,7 +89,4 @@ class Traffic_Input {
   std::string names_[5];
 };
 
-// The one traffic object of the program (about 750 KB, so never on a stack).
-extern Traffic_Input trafficInput;
-
 }  // namespace velmo

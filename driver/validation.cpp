@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "driver/climate_input.h"
 #include "driver/project_input.h"
+#include "platform/fields.h"
 #include "platform/run_error.h"
 
 namespace velmo {
@@ -51,6 +53,14 @@ constexpr BoundRow kBounds[] = {
     {Bound::WanderStdDev, "wander standard deviation", "in", 0.0, true, kNoLimit},
     // Absolute zero, -459.67 deg F.
     {Bound::Temperature, "temperature", "deg F", -459.67, true, kNoLimit},
+    // A layer's weight gives the overburden stress under it; no material has
+    // none, and 1000 pcf is twice the unit weight of steel.
+    {Bound::UnitWeight, "unit weight", "pcf", 0.0, false, 1.0e3},
+    // A distance between tires or axles is not negative (0: they coincide).
+    {Bound::Spacing, "spacing", "in", 0.0, true, kNoLimit},
+    // A factor on a modulus (climate, measurement adjustment) keeps it
+    // positive; the modulus it makes has its own bound.
+    {Bound::ModulusFactor, "modulus factor", "", 0.0, false, kNoLimit},
 };
 
 // Any number of a project: moduli stay below 1e8 psi and traffic counts
@@ -301,11 +311,70 @@ void CheckDateLineLength(const platform::TextReader& reader, const std::string& 
   }
 }
 
+void CheckDateFields(const std::string& file, int line, const std::string& text,
+                     const std::string& which) {
+  static const char* const kPart[3] = {"month", "day", "year"};
+  const auto fields = platform::SplitRuns(text, '/');
+  for (std::size_t f = 0; f < fields.size() && f < 3; ++f) {
+    double value = 0.0;
+    const bool whole = platform::ParseNumberField(fields[f], value) && value == std::trunc(value) &&
+                       std::fabs(value) < 1.0e6;
+    if (!whole) {
+      platform::RefuseInput(file, line,
+                            "the " + which + " date \"" + text + "\": its " + kPart[f] + " \"" +
+                                fields[f] + "\" is not a whole number (MM/DD/YYYY)");
+    }
+  }
+}
+
+void CheckNothingAfterLayerRecords(platform::TextReader& reader) {
+  reader.ThrowIfFailed();
+  if (reader.AtEnd()) return;
+  std::string word;
+  double value = 0.0;
+  if (reader.ReadWord(word) && platform::ParseNumber(word, value)) {
+    platform::RefuseInput(reader.name(), reader.line(),
+                          "the number " + word + " follows the last layer record; a record above "
+                          "holds a value too many, so its later values are the wrong ones");
+  }
+}
+
 void CheckMeasurementCount(const platform::TextReader& reader, int layer, int count) {
   reader.ThrowIfFailed();
   if (count < 1 || count > kMaxMeasurements) {
     RefuseHere(reader, LayerText(layer) + ": measurement count " + std::to_string(count) +
                            " outside 1.." + std::to_string(kMaxMeasurements));
+  }
+}
+
+void CheckClimateModulusFactors(const PavementStructure& s, const ICM_Input& icm) {
+  const int n = s.nSublayers;
+  const int nodes = icm.nodeCount;
+  for (int k = 0; k < n && k < kNodeSlots; ++k) {
+    const int i = s.sublayerLayer[k];
+    if (i < 1 || i >= kInputLayerSlots || s.unboundInputForm[i] != 0) continue;
+    const int type = s.sublayerType[k];
+    const bool unbound = type == GranularBase || type == Subgrade || type == SubgradeBottom;
+    // The last sublayer's factor times its layer's modulus is the reference
+    // of the equivalent depths (a layer without one gives none).
+    const bool reference = k == n - 1 && s.inputLayerModulus[i][0] > 0.0;
+    if (!unbound && !reference) continue;
+    if (k >= nodes && !icm.closingValuesStored()) continue;  // dropped: nothing to check
+    const std::string field = k < nodes ? "field 2" : k == nodes ? "field 1" : "field 3";
+    // Beyond the nodes lies the stiff bottom layer that set-up appends.
+    const std::string where = k < nodes ? "node " + std::to_string(k + 1) + " (layer " +
+                                              std::to_string(i) + ")"
+                                        : "the stiff bottom layer under the last node";
+    const double modulus = s.inputLayerModulus[i][0];
+    for (int r = 1; r <= icm.subPeriodTotal && r < kSubPeriodRecordSlots; ++r) {
+      const double factor = icm.records[r].nodeValue1[k];
+      const int line = icm.nodeRowLine(r, k < nodes ? k : nodes);
+      CheckBound(Bound::ModulusFactor, factor, icm.spaceFileName(), line,
+                 field + ": the modulus factor of " + where);
+      CheckBound(Bound::Modulus, factor * modulus, icm.spaceFileName(), line,
+                 field + ": the modulus factor " + Number(factor) + " of " + where + " times its modulus " +
+                     Number(modulus) + " psi");
+    }
   }
 }
 

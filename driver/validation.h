@@ -25,6 +25,8 @@
 namespace velmo {
 
 class loadinput;
+class ICM_Input;
+struct PavementStructure;
 
 // ---- Physical bounds.
 
@@ -38,6 +40,9 @@ enum class Bound {
   TireLoad,        // lbf
   WanderStdDev,    // in
   Temperature,     // deg F
+  UnitWeight,      // pcf
+  Spacing,         // in, between the tires of a dual set or the axles of a group
+  ModulusFactor,   // a factor on a layer modulus
 };
 
 // Refuses a value outside its bound (or not finite), at file:line, as
@@ -73,11 +78,25 @@ void CheckExtraListCount(const platform::TextReader& reader, int count);
 void CheckPoissonSource(const platform::TextReader& reader, int layer, int source);
 void CheckUnboundInputForm(const platform::TextReader& reader, int layer, int form);
 void CheckDateLineLength(const platform::TextReader& reader, const std::string& text, int line);
+// Month, day and year of a date line MM/DD/YYYY must be whole numbers (a
+// field may go on after a blank, a time of day); `which` names the date.
+void CheckDateFields(const std::string& file, int line, const std::string& text,
+                     const std::string& which);
+// The layer records end the project file: a number after the last one means
+// a record above holds a value too many.
+void CheckNothingAfterLayerRecords(platform::TextReader& reader);
 
 // Guard of _Rehab_Info.dat: a measurement count outside 1..6.
 void CheckMeasurementCount(const platform::TextReader& reader, int layer, int count);
 
 // The checks after reading.
 void ValidateProject(const loadinput& input);
+
+// The climate modulus factors of _space.dat where the analysis uses them:
+// every node of an unbound layer whose modulus is given as one value (input
+// form 0), and the node under the last one that gives the reference modulus
+// of the equivalent depths. Each factor must be positive and make a modulus
+// within its bound. `s` is the analysis structure with its sublayers built.
+void CheckClimateModulusFactors(const PavementStructure& s, const ICM_Input& icm);
 
 }  // namespace velmo

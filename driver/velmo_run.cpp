@@ -39,28 +39,40 @@ void Report(const platform::ResultFailures& failures) {
 
 // The cracking report reads the fatigue results from the text the run wrote
 // (in memory), whether or not the .fat file itself could be written.
-void RunCrackingReport(const AnalysisRun& run, std::string fatigueResults,
-                       platform::ResultFailures& failures) {
-  const loadinput& in = *run.input;
+void RunCrackingReport(const RunInputs& inputs, const AnalysisSetup& setup,
+                       std::string fatigueResults, platform::ResultFailures& failures) {
+  const loadinput& in = *inputs.project;
   CrackingInputs c;
-  c.baseName = run.startup.baseName;
+  c.baseName = inputs.startup.baseName;
   c.layers = in.layerTable;
   c.calibration = in.calibration.crack;
-  c.concreteCracking = run.concreteCracking;
-  c.overlayThickness = run.overlayThickness;
-  c.firstExistingLayer = run.firstExistingLayer;
-  c.damageDepthSublayer = depthSet.damageDepthSublayer;
-  c.sublayerLayer = run.analysisStructure.sublayerLayer;
+  c.concreteCracking = setup.concreteCracking;
+  c.overlayThickness = setup.existing.overlayThickness;
+  c.firstExistingLayer = setup.existing.firstExistingLayer;
+  c.damageDepthSublayer = setup.depthSet.damageDepthSublayer;
+  c.sublayerLayer = setup.structure.sublayerLayer;
   c.pccType = in.rehab.pccType;
   c.pccFirstValue = in.rehab.pccFirstValue;
   c.pccSecondValue = in.rehab.pccSecondValue;
-  c.depthOffset = run.depthOffset;
+  c.depthOffset = setup.existing.depthOffset;
   platform::TextReader fat =
-      platform::TextReader::FromText(std::move(fatigueResults), run.BaseFile(".fat"));
+      platform::TextReader::FromText(std::move(fatigueResults), inputs.BaseFile(".fat"));
   for (auto& failure : PredictCracking(c, std::move(fat))) failures.push_back(std::move(failure));
 }
 
 }  // namespace
+
+bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs) {
+  bool versionWritten = false;
+  inputs.startup = Startup(projectPath, versionWritten);
+  if (!versionWritten) return false;
+  inputs.project = ReadProject(inputs.startup);
+  inputs.startup.crackCoefficients = inputs.project->calibration.localBottomUp;
+  inputs.projectSettings = SettingsOf(*inputs.project);
+  inputs.startupInputs = ReadClimateAndTraffic(inputs.projectSettings, *inputs.icmInput,
+                                               *inputs.trafficInput, std::cerr);
+  return true;
+}
 
 int RunVelmo(int argc, char** argv, platform::Console& console) {
   if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') {
@@ -77,25 +89,20 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
     }
     CheckProjectPath(projectPath);
     console.WriteLine(projectPath);
-    auto run = std::make_unique<AnalysisRun>();
-    bool versionWritten = false;
-    run->startup = Startup(projectPath, versionWritten);
-    if (!versionWritten) return kExitVersionFile;
+    auto inputs = std::make_unique<RunInputs>();
+    if (!ReadRunInputs(projectPath, *inputs)) return kExitVersionFile;
 
-    std::unique_ptr<loadinput> input = ReadProject(run->startup);
-    run->input = input.get();
-    run->startup.crackCoefficients = input->calibration.localBottomUp;
-    run->icm = &icmInput;
-    run->traffic = &trafficInput;
-    run->projectSettings = SettingsOf(*input);
-    run->setup = ReadClimateAndTraffic(run->projectSettings, icmInput, trafficInput, std::cerr);
-
-    CheckResultNames(*run);
-    SetUpAnalysis(*run);
-    RemoveEarlierResults(*run);
-    if (RunMonthlyLoop(*run, console) == LoopEnd::Cancelled) return kExitOk;
-    std::string fatigueResults = FinishRun(*run, failures);
-    RunCrackingReport(*run, std::move(fatigueResults), failures);
+    CheckResultNames(*inputs);
+    const std::unique_ptr<const AnalysisSetup> setup = SetUpAnalysis(*inputs);
+    LoopFiles files;
+    OpenLoopFiles(*inputs, *setup, files);
+    RunAccumulators accumulators = StartAccumulators(*inputs, *setup);
+    RemoveEarlierResults(*inputs, files);
+    auto work = std::make_unique<StepWork>(*inputs, *setup);
+    const LoopEnd end = RunMonthlyLoop(*inputs, *setup, *work, accumulators, files, console);
+    if (end == LoopEnd::Cancelled) return kExitOk;
+    std::string fatigueResults = FinishRun(*inputs, *setup, accumulators, files, failures);
+    RunCrackingReport(*inputs, *setup, std::move(fatigueResults), failures);
     Report(failures);
     return failures.empty() ? kExitOk : kExitResultNotWritten;
   } catch (const platform::RunError& error) {

@@ -180,7 +180,10 @@ bool TextReader::Read(int& value) {
   SkipWhitespace();
   const std::string_view word = PeekWord();
   const std::size_t n = IntegerPrefix(word);
-  if (n == 0 || !ConvertInteger(word.substr(0, n), value)) {
+  // A decimal number where a whole number belongs ("30000.0", "1e3") is
+  // refused: split after its digits, its rest would be read as the next
+  // value and shift every value after it.
+  if (n == 0 || FloatPrefix(word) > n || !ConvertInteger(word.substr(0, n), value)) {
     Fail(word.empty() ? "unexpected end of file, a whole number was expected"
                       : "\"" + std::string(word) + "\" is not a whole number");
     return false;

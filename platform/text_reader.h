@@ -12,9 +12,11 @@
 // - Text, "nan", "inf", hexadecimal and numbers beyond the range of the type
 //   fail like any other word that is not a number. A caller may also set a
 //   magnitude limit: a finite number beyond it fails the same way.
-// - Numbers are read like a C++ stream reads them: an integer read stops at
-//   the first character that cannot belong to it and leaves the rest of the
-//   word for the next read.
+// - Numbers are read like a C++ stream reads them: a read stops at the first
+//   character that cannot belong to the number and leaves the rest of the
+//   word for the next read ("1.5in"). A whole-number read refuses a word that
+//   goes on as a decimal number ("12.75", "1e3"), which a stream would split
+//   into two values.
 #pragma once
 
 #include <string>

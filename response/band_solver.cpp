@@ -128,6 +128,34 @@ void ConditionRow(const WorkingLayerSystem& sys, int kind, int i, double* out) {
   }
 }
 
+// The waves of the normalised system (waveDecay, see LAYERSYS) that cross
+// a layer to reach condition `kind` of interface or layer i: its columns
+// row[0..7] (4i-3 .. 4i+4) times their decay.
+void DecayWaves(int kind, int i, const double* waveDecay, double* row) {
+  if (kind >= 1 && kind <= 4) {
+    row[1] *= waveDecay[i];
+    row[3] *= waveDecay[i];
+    row[4] *= waveDecay[i + 1];
+    row[6] *= waveDecay[i + 1];
+  } else if (kind == 5 || kind == 6) {
+    row[0] *= waveDecay[1];
+    row[2] *= waveDecay[1];
+  }
+}
+
+// Condition kind of layer or interface i into row `row` of the whole matrix
+// (SETROW), its waves decayed where waveDecay is given.
+void PlaceRow(const WorkingLayerSystem& sys, int kind, int i, const double* waveDecay,
+              double* matrix, int N, int row) {
+  double buffer[kMaxUnknowns + 9];
+  const int first = 4 * i - 3;
+  const int last = 4 * i + 4;
+  ROWCOEF(sys, kind, i, buffer, first, last);
+  if (waveDecay) DecayWaves(kind, i, waveDecay, buffer + first);
+  const int end = row == N ? 4 * i : last;
+  for (int c = first; c <= end && c <= N; ++c) At(matrix, N, row, c) = buffer[c];
+}
+
 // ---- The elimination shaped to the block structure of the layer system.
 //
 // Interface i couples the 8 unknowns of layers i and i + 1 in rows 4i-1 ..
@@ -188,13 +216,15 @@ bool EliminateWindow(WindowRow** rows, WindowRow** pivotRows, int& status) {
     Pair* pivotRow = Pairs(rows[s]);
     const double pivot = rows[s]->v[s];
     const Pair pivots = {pivot, pivot};
-    for (int e = 0; e < kPairs; ++e) pivotRow[e] /= pivots;
+    // The pairs from the one holding column s + 1: the live entries.
+    const int firstPair = (s + 1) / 2;
+    for (int e = firstPair; e < kPairs; ++e) pivotRow[e] /= pivots;
     for (int r = s + 1; r < kRows; ++r) {
       const double f = rows[r]->v[s];
       multipliers += f * 0.0;
       const Pair fs = {f, f};
       Pair* target = Pairs(rows[r]);
-      for (int e = 0; e < kPairs; ++e) target[e] -= fs * pivotRow[e];
+      for (int e = firstPair; e < kPairs; ++e) target[e] -= fs * pivotRow[e];
     }
   }
   return !std::isnan(multipliers);
@@ -214,17 +244,18 @@ void PassRowsOn(WindowRow** rows) {
 
 // A new row of the window for condition `kind` (5..8) of layer i.
 WindowRow* ConditionWindowRow(const WorkingLayerSystem& sys, int kind, int i, double rhs,
-                              WindowRow*& next) {
+                              const double* waveDecay, WindowRow*& next) {
   WindowRow* row = next++;
   ConditionRow(sys, kind, i, row->v);
+  if (waveDecay) DecayWaves(kind, i, waveDecay, row->v);
   row->v[kRhs] = rhs;
   row->v[kRhs + 1] = 0.0;
   return row;
 }
 
 // The four new rows of the window for interface i, into rows[2..5].
-void InterfaceWindowRows(const WorkingLayerSystem& sys, int i, WindowRow** rows,
-                         WindowRow*& next) {
+void InterfaceWindowRows(const WorkingLayerSystem& sys, int i, const double* waveDecay,
+                         WindowRow** rows, WindowRow*& next) {
   double* out[4];
   for (int kind = 0; kind < 4; ++kind) {
     WindowRow* row = next++;
@@ -234,6 +265,8 @@ void InterfaceWindowRows(const WorkingLayerSystem& sys, int i, WindowRow** rows,
     out[kind] = row->v;
   }
   InterfaceRows(sys, i, out);
+  if (waveDecay)
+    for (int kind = 0; kind < 4; ++kind) DecayWaves(kind + 1, i, waveDecay, out[kind]);
 }
 
 }  // namespace
@@ -256,12 +289,7 @@ void ROWCOEF(const WorkingLayerSystem& sys, int kind, int i, double* rowBuffer, 
 }
 
 void SETROW(const WorkingLayerSystem& sys, int kind, int i, double* matrix, int N, int row) {
-  double buffer[kMaxUnknowns + 9];
-  const int first = 4 * i - 3;
-  const int last = 4 * i + 4;
-  ROWCOEF(sys, kind, i, buffer, first, last);
-  const int end = row == N ? 4 * i : last;
-  for (int c = first; c <= end && c <= N; ++c) At(matrix, N, row, c) = buffer[c];
+  PlaceRow(sys, kind, i, nullptr, matrix, N, row);
 }
 
 void BANDWIDTH(const WorkingLayerSystem& sys, int* rowExtent, int* colExtent) {
@@ -351,7 +379,8 @@ void CLEARBAND(int N, double* matrix, const int* rowExtent, const int* colExtent
   }
 }
 
-bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solution, int& status) {
+bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solution, int& status,
+                              const double* waveDecay) {
   sys.transformVar = m;
   const int n = sys.nLayers;
   if (n < 2 || n > kMaxSystemLayers) return false;
@@ -363,17 +392,17 @@ bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solutio
   status = 0;
 
   // Block 0 opens with the two surface rows (right-hand side 1 in row 1).
-  rows[0] = ConditionWindowRow(sys, 5, 1, 1.0, next);
-  rows[1] = ConditionWindowRow(sys, 6, 1, 0.0, next);
+  rows[0] = ConditionWindowRow(sys, 5, 1, 1.0, waveDecay, next);
+  rows[1] = ConditionWindowRow(sys, 6, 1, 0.0, waveDecay, next);
   for (int b = 0; b <= n - 2; ++b) {
-    InterfaceWindowRows(sys, b + 1, rows, next);
+    InterfaceWindowRows(sys, b + 1, waveDecay, rows, next);
     if (!EliminateWindow<kWindowRows, 4>(rows, pivotRow + 4 * b + 1, status)) return false;
     if (status != 0) return true;
     PassRowsOn(rows);
   }
   // The last block: the two passed rows and the bottom conditions, 4 by 4.
-  rows[2] = ConditionWindowRow(sys, 7, n, 0.0, next);
-  rows[3] = ConditionWindowRow(sys, 8, n, 0.0, next);
+  rows[2] = ConditionWindowRow(sys, 7, n, 0.0, waveDecay, next);
+  rows[3] = ConditionWindowRow(sys, 8, n, 0.0, waveDecay, next);
   if (!EliminateWindow<4, 3>(rows, pivotRow + N - 3, status)) return false;
   if (status != 0) return true;
   const double* last = rows[3]->v;
@@ -394,25 +423,28 @@ bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solutio
   return true;
 }
 
-void LAYERSYS(WorkingLayerSystem& sys, double m, double* solution, int N, double* matrix,
-              const int* rowExtent, const int* colExtent, int& status, bool bandOnly) {
-  if (bandOnly && N == 4 * sys.nLayers && SolveLayerSystemByBlocks(sys, m, solution, status))
+void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& status,
+              bool bandOnly, const double* waveDecay) {
+  double* solution = band.solution;
+  if (bandOnly && N == 4 * sys.nLayers &&
+      SolveLayerSystemByBlocks(sys, m, solution, status, waveDecay))
     return;
   sys.transformVar = m;
   const int n = sys.nLayers;
+  double* matrix = band.Matrix();
   if (bandOnly)
-    CLEARBAND(N, matrix, rowExtent, colExtent);
+    CLEARBAND(N, matrix, band.rowExtent, band.colExtent);
   else
     for (int e = 0; e < N * N; ++e) matrix[e] = 0.0;
   for (int r = 1; r <= N; ++r) solution[r] = 0.0;
   solution[1] = 1.0;
-  SETROW(sys, 5, 1, matrix, N, 1);
-  SETROW(sys, 6, 1, matrix, N, 2);
-  SETROW(sys, 7, n, matrix, N, N - 1);
-  SETROW(sys, 8, n, matrix, N, N);
+  PlaceRow(sys, 5, 1, waveDecay, matrix, N, 1);
+  PlaceRow(sys, 6, 1, waveDecay, matrix, N, 2);
+  PlaceRow(sys, 7, n, waveDecay, matrix, N, N - 1);
+  PlaceRow(sys, 8, n, waveDecay, matrix, N, N);
   for (int i = 1; i <= n - 1; ++i)
-    for (int k = 1; k <= 4; ++k) SETROW(sys, k, i, matrix, N, 4 * i - 2 + k);
-  BANDSOLVE(N, solution, matrix, status, rowExtent, colExtent, bandOnly);
+    for (int k = 1; k <= 4; ++k) PlaceRow(sys, k, i, waveDecay, matrix, N, 4 * i - 2 + k);
+  BANDSOLVE(N, solution, matrix, status, band.rowExtent, band.colExtent, bandOnly);
 }
 
 }  // namespace velmo

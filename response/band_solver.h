@@ -16,6 +16,8 @@
 // column: element (r, c) is matrix[(c - 1) * N + (r - 1)].
 #pragma once
 
+#include <memory>
+
 namespace velmo {
 
 // Layers after subdivision: room for a realistic structure of 20 sublayers
@@ -41,12 +43,22 @@ struct WorkingLayerSystem {
   bool scaledUnknowns = false;
 };
 
-// Storage for one elimination: matrix, right-hand side (then solution), band.
+// Storage for one elimination: right-hand side (then solution), band, and
+// the whole matrix. The block elimination needs no matrix, so it is made on
+// first use (uninitialised: each elimination clears what it reads), by the
+// reference form and the rare systems the blocks decline.
 struct BandSystem {
-  double matrix[kMaxUnknowns * kMaxUnknowns];
   double solution[kMaxUnknowns + 1];
   int rowExtent[kMaxUnknowns + 1];  // last column that can be non-zero in row r (fill-in included)
   int colExtent[kMaxUnknowns + 1];  // last row that can be non-zero in column c
+
+  double* Matrix() {
+    if (!matrix_) matrix_ = std::make_unique_for_overwrite<double[]>(kMaxUnknowns * kMaxUnknowns);
+    return matrix_.get();
+  }
+
+ private:
+  std::unique_ptr<double[]> matrix_;
 };
 
 // Coefficients of condition kind (1..4 interface i, 5..6 surface, 7..8
@@ -79,14 +91,20 @@ void BANDSOLVE(int N, double* rhsAndSolution, double* matrix, int& status, const
 void CLEARBAND(int N, double* matrix, const int* rowExtent, const int* colExtent);
 
 // Builds the system for m (stored as sys.transformVar; sys.sysGrowth must
-// already hold the growth factors for this m) and solves it: solution[1..N]
-// = A_1, B_1, C_1, D_1, A_2, ... (with sys.scaledUnknowns: A_1, e_1 B_1,
-// C_1, e_1 D_1, ...). status as BANDSOLVE. bandOnly: the elimination shaped
-// to the system's blocks (SolveLayerSystemByBlocks), or where that declines,
-// the band of the full matrix; the same bits either way. Otherwise the
-// whole matrix is cleared and the band elimination runs on it as stated.
-void LAYERSYS(WorkingLayerSystem& sys, double m, double* solution, int N, double* matrix,
-              const int* rowExtent, const int* colExtent, int& status, bool bandOnly = true);
+// already hold the growth factors for this m) and solves it: band.solution
+// [1..N] = A_1, B_1, C_1, D_1, A_2, ... (with sys.scaledUnknowns: A_1,
+// e_1 B_1, C_1, e_1 D_1, ...); band's extents those of BANDWIDTH. status as
+// BANDSOLVE. bandOnly: the elimination shaped to the system's blocks
+// (SolveLayerSystemByBlocks), or where that declines, the band of the full
+// matrix; the same bits either way. Otherwise the whole matrix is cleared
+// and the band elimination runs on it as stated.
+// waveDecay (null: none): the system of waves that each decay from the
+// boundary they start at (normalised_layers.h); waveDecay[i] = exp(-m h_i)
+// multiplies the columns of the waves that cross layer i to reach a row:
+// B_i, D_i in the rows of interface i, A_(i+1), C_(i+1) there and A_1, C_1
+// in the surface rows. The caller sets every growth factor to 1.
+void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& status,
+              bool bandOnly = true, const double* waveDecay = nullptr);
 
 // The same system solved block by block: each interface block of 4 layer
 // coefficients is eliminated in a window of 6 rows by 8 columns (the rows
@@ -96,6 +114,7 @@ void LAYERSYS(WorkingLayerSystem& sys, double m, double* solution, int N, double
 // solution undefined) for fewer than 2 layers and when a multiplier of the
 // elimination is not finite, where the band form writes NaN beyond the
 // window.
-bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solution, int& status);
+bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solution, int& status,
+                              const double* waveDecay = nullptr);
 
 }  // namespace velmo

@@ -9,10 +9,6 @@
 
 namespace velmo {
 
-DepthSet depthSet;
-PavementStructure layerSystem;
-GeostaticProfile geostaticProfile;
-
 static_assert(kMaxSolverDepths <= kBlockDepths, "every solver depth needs its column in the result blocks");
 static_assert(kMaxSublayers - 1 + 2 <= kMaxMidDepths, "mid-depths of every sublayer but the last, and two more");
 

@@ -90,9 +90,4 @@ GeostaticProfile GeostaticStress(PavementStructure structure, DepthSet depths);
 // Mid-depth of every sublayer 0..n-1 (unused entries 0.0).
 std::array<double, kMaxSublayers> SublayerMidDepths(PavementStructure structure);
 
-// Global blocks shared by the set-up, the monthly loop and the solver.
-extern DepthSet depthSet;
-extern PavementStructure layerSystem;  // the merged sublayers the solver takes
-extern GeostaticProfile geostaticProfile;
-
 }  // namespace velmo

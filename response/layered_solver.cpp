@@ -409,15 +409,13 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int
   }
   int status = 0;
   bool scaled = false;
-  LAYERSYS(sys, m, ws.band.solution, N, ws.band.matrix, ws.band.rowExtent, ws.band.colExtent,
-           status, walk.bandOnly);
+  LAYERSYS(sys, m, ws.band, N, status, walk.bandOnly);
   if (status != 0 || !AllFinite(ws.band.solution, N)) {
     // A stiff layer over a much softer one can push an interface row past
     // the double range at the largest admitted m; solve the same equations
     // for the growth-scaled unknowns e_i B_i, e_i D_i instead.
     sys.scaledUnknowns = true;
-    LAYERSYS(sys, m, ws.band.solution, N, ws.band.matrix, ws.band.rowExtent, ws.band.colExtent,
-             status, walk.bandOnly);
+    LAYERSYS(sys, m, ws.band, N, status, walk.bandOnly);
     sys.scaledUnknowns = false;
     if (status == 0 && !AllFinite(ws.band.solution, N)) status = 1;
     scaled = true;

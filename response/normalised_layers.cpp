@@ -7,14 +7,11 @@ namespace velmo {
 
 namespace {
 
-inline double& At(double* matrix, int N, int r, int c) { return matrix[(c - 1) * N + (r - 1)]; }
-
 // Solves for alpha_i, beta_i, gamma_i, delta_i of every layer (columns
 // 4i-3 .. 4i) into band.solution.
 void SolveNormalised(WorkingLayerSystem& sys, BandSystem& band, double m, int& status,
                      bool bandOnly) {
   const int n = sys.nLayers;
-  const int N = 4 * n;
   const double* D = sys.sysDepth;
   // exp(-m h_i): how much a wave of layer i decays across the layer.
   double decay[kMaxSystemLayers + 1];
@@ -25,47 +22,11 @@ void SolveNormalised(WorkingLayerSystem& sys, BandSystem& band, double m, int& s
   // in terms of the waves' values there; the waves that start at the other
   // boundary of a layer arrive decayed across it.
   for (int i = 1; i <= n; ++i) sys.sysGrowth[i] = 1.0;
-  sys.transformVar = m;
   sys.scaledUnknowns = false;
-
-  double* matrix = band.matrix;
-  if (bandOnly)
-    CLEARBAND(N, matrix, band.rowExtent, band.colExtent);
-  else
-    std::fill(matrix, matrix + N * N, 0.0);
-  double* rhs = band.solution;
-  for (int r = 1; r <= N; ++r) rhs[r] = 0.0;
-  rhs[1] = 1.0;
-
-  double row[kMaxUnknowns + 9];
-  auto place = [&](int kind, int i, int r) {
-    const int first = 4 * i - 3, last = 4 * i + 4;
-    ROWCOEF(sys, kind, i, row, first, last);
-    if (kind <= 4) {
-      // Interface i: B, D of layer i start at its top; A, C of layer i + 1
-      // start at its bottom.
-      row[first + 1] *= decay[i];
-      row[first + 3] *= decay[i];
-      row[first + 4] *= decay[i + 1];
-      row[first + 6] *= decay[i + 1];
-    } else if (kind <= 6) {
-      // The surface: A, C of layer 1 start at its bottom.
-      row[first] *= decay[1];
-      row[first + 2] *= decay[1];
-    }
-    const int end = r == N ? 4 * i : last;
-    for (int c = first; c <= end && c <= N; ++c) At(matrix, N, r, c) = row[c];
-  };
-  place(5, 1, 1);
-  place(6, 1, 2);
-  place(7, n, N - 1);
-  place(8, n, N);
-  for (int i = 1; i <= n - 1; ++i)
-    for (int k = 1; k <= 4; ++k) place(k, i, 4 * i - 2 + k);
-  BANDSOLVE(N, rhs, matrix, status, band.rowExtent, band.colExtent, bandOnly);
+  LAYERSYS(sys, m, band, 4 * n, status, bandOnly, decay);
   if (status == 0)
-    for (int r = 1; r <= N; ++r)
-      if (!std::isfinite(rhs[r])) status = 1;
+    for (int r = 1; r <= 4 * n; ++r)
+      if (!std::isfinite(band.solution[r])) status = 1;
 }
 
 }  // namespace

@@ -56,6 +56,29 @@ TEST(AnalysisCalendar, AgreesWithStepwiseCountersForEveryStartMonth) {
   }
 }
 
+TEST(AnalysisCalendar, OnlyTheLastQuintileOfTheLastSubPeriodClosesTheMonth) {
+  // December of the calendar above: climate period 3, records 3 and 4.
+  const AnalysisCalendar calendar{11, 1, kSubPeriods};
+  const MonthPlace december = PlaceOfMonth(calendar, 2);
+  int steps = 0, monthEnds = 0, subPeriodEnds = 0;
+  for (int s = 1; s <= december.subPeriods; ++s) {
+    for (int q = 1; q <= velmo::kQuintiles; ++q) {
+      const velmo::AnalysisStep step = velmo::StepOfMonth(december, 2, s, q, 12);
+      ++steps;
+      EXPECT_EQ(step.subPeriodIndex, 2 + s) << s << " " << q;
+      EXPECT_EQ(step.calendarMonth, 12);
+      EXPECT_EQ(step.subPeriodCount, 2);
+      EXPECT_EQ(step.LastQuintile(), q == 5) << s << " " << q;
+      EXPECT_EQ(step.LastOfMonth(), s == 2 && q == 5) << s << " " << q;
+      monthEnds += step.LastOfMonth();
+      subPeriodEnds += step.LastQuintile();
+    }
+  }
+  EXPECT_EQ(steps, 10);
+  EXPECT_EQ(subPeriodEnds, 2);
+  EXPECT_EQ(monthEnds, 1);
+}
+
 TEST(AnalysisCalendar, MonthColumnCountsFromJanuaryAtZero) {
   EXPECT_EQ(velmo::MonthColumn(1), 0);
   EXPECT_EQ(velmo::MonthColumn(12), 11);

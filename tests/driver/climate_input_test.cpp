@@ -349,7 +349,10 @@ TEST(ClimateInput, MalformedClimateFilesAreRefusedNamingFileAndLine) {
        "b1\nhead\n1,0.5,60,65,70,75,80,0,0\n3,2,59,64,69,74,79,0,0\n#\n50\n", "not an asphalt node", 4},
       {"fatigue node 0", okSpace, "b1\nhead\n0,0.5,60,65,70,75,80,0,0\n2,2,59,64,69,74,79,0,0\n#\n50\n",
        "not an asphalt node", 3},
-      {"fatigue row of six fields", okSpace, "b1\nhead\n1,0.5,60,65,70,75\n", "7 comma-separated", 3},
+      {"fatigue row of six fields", okSpace, "b1\nhead\n1,0.5,60,65,70,75\n", "9 comma-separated", 3},
+      // The empty field vanishes: the next quintile would move into its place.
+      {"fatigue row with an empty quintile", okSpace,
+       "b1\nhead\n1,0.5,60,,70,75,80,0,0\n2,2,59,64,69,74,79,0,0\n#\n50\n", "8 found", 3},
       {"fewer fatigue blocks than sub-periods", okSpace, "#\n50\n", "fewer than the 1", 1},
       {"no mean annual air temperature", okSpace, okFatigue.substr(0, okFatigue.size() - 3),
        "mean annual air temperature", 6},

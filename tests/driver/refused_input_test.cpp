@@ -75,6 +75,21 @@ const RefusedCase kCases[] = {
     {"NumberRunIntoLettersInClimateFile", "flexible",
      [](const fs::path& d) { EditCsvField(d / "flexible_space.dat", 4, 3, "0.5in"); },
      "_space.dat", 4, "field 3"},
+    // An empty field vanishes and moves the later values left.
+    {"EmptyFieldInAClimateRow", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_fatigue.dat", 4, 5, ""); },
+     "_fatigue.dat", 4, "needs 9 comma-separated fields, 8 found"},
+    // A decimal number where a whole number belongs: read up to its point,
+    // its rest would become the next value (a modulus of 40 psi here).
+    {"DecimalNumberWhereAWholeNumberBelongs", "flexible",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible.qrn", 61, "5 30000.0", "30000.0"); },
+     ".qrn", 61, "\"30000.0\" is not a whole number"},
+    {"DateThatIsNoDate", "flexible",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible.qrn", 19, "05/01", "1e308/01"); },
+     ".qrn", 19, "its month \"1e308\" is not a whole number"},
+    {"NumberAfterTheLastLayerRecord", "flexible",
+     [](const fs::path& d) { RepeatLine(d / "flexible.qrn", 81, 2); },
+     ".qrn", 82, "follows the last layer record"},
     // Numbers no project comes near.
     {"HugeCalibrationExponent", "flexible",
      [](const fs::path& d) { ReplaceOnLine(d / "flexibleCalibrationFactor.dat", 9, "-3.35412", "-1e308"); },
@@ -95,6 +110,28 @@ const RefusedCase kCases[] = {
     {"NegativeWanderDeviation", "flexible",
      [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 2, 5, "-1"); },
      "_GeneralOutput.csv", 2, "wander standard deviation is -1 in"},
+    {"UnitWeightZero", "flexible",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible.qrn", 68, "127.0", "0"); },
+     ".qrn", 68, "layer 3 unit weight is 0 pcf"},
+    {"NegativeDualSpacing", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 1, 7, "-1"); },
+     "_GeneralOutput.csv", 1, "field 7: the dual spacing is -1 in"},
+    // The climate factor scales the subgrade modulus: 0 would reach the
+    // layered solution as a layer without stiffness.
+    {"ClimateModulusFactorZero", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_space.dat", 93, 2, "0"); },
+     "_space.dat", 93, "field 2: the modulus factor of node 11 (layer 4) is 0"},
+    // With a last node of at most 24 in set-up appends a stiff bottom layer,
+    // whose factor (on the block's closing line) gives the reference modulus.
+    {"ClimateModulusFactorOfTheStiffBottomLayerZero", "flexible",
+     [](const fs::path& d) {
+       EditCsvField(d / "flexible_space.dat", 15, 3, "12.0");
+       EditCsvField(d / "flexible_space.dat", 96, 1, "0");
+     },
+     "_space.dat", 96, "field 1: the modulus factor of the stiff bottom layer under the last node is 0"},
+    {"NegativeAdjustmentOfAMeasuredModulus", "rehab_overlay",
+     [](const fs::path& d) { ReplaceOnLine(d / "rehab_overlay_Rehab_Info.dat", 8, "24500.0 0.90", "24500.0 -0.90"); },
+     "_Rehab_Info.dat", 8, "layer 3 adjustment factor 1 is -0.9"},
     {"TemperatureBelowAbsoluteZero", "flexible",
      [](const fs::path& d) { EditCsvField(d / "flexible_fatigue.dat", 3, 4, "-500"); },
      "_fatigue.dat", 3, "is -500 deg F"},
@@ -155,6 +192,22 @@ TEST_F(ValidProjectOnceRefused, DualsSixInchesApartRunToTheEnd) {
   EXPECT_EQ(fat.months, 12);
   ExpectNoNonFiniteText(folder, WrittenFiles(folder, "flexible"));
   EXPECT_FALSE(CheckCrackLayout(facts, kBottomUp).empty());
+}
+
+TEST_F(ValidProjectOnceRefused, ClimateFactorsNoLayerUsesMayBeZero) {
+  // An asphalt node takes its modulus from the mix, and without a stiff
+  // bottom layer (last node 54 in) the closing line's factors are unused.
+  const fs::path plain = CopySample("flexible", "plain");
+  const fs::path zeros = CopySample("flexible", "zeros");
+  for (const fs::path& folder : {plain, zeros}) ShortenTo(folder, "flexible", "1");
+  EditCsvField(zeros / "flexible_space.dat", 83, 2, "0");
+  EditCsvField(zeros / "flexible_space.dat", 96, 1, "0");
+  for (const fs::path& folder : {plain, zeros}) {
+    const RunOutcome r = RunVelmo(folder, "flexible.qrn", scratch_);
+    ASSERT_EQ(r.exitCode, 0) << folder << ": " << r.err;
+  }
+  EXPECT_TRUE(ReadText(plain / "flexible.fat") == ReadText(zeros / "flexible.fat"));
+  EXPECT_TRUE(ReadText(plain / "flexible.rut") == ReadText(zeros / "flexible.rut"));
 }
 
 TEST_F(ValidProjectOnceRefused, NumbersWithAUnitAfterThemAreTheNumbers) {

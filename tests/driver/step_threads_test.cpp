@@ -11,11 +11,6 @@
 #include <string>
 
 #include "driver/analysis_run.h"
-#include "driver/climate_input.h"
-#include "driver/project_input.h"
-#include "driver/startup.h"
-#include "driver/startup_inputs.h"
-#include "driver/traffic_input.h"
 #include "response/solver_cache.h"
 #include "whole_run_support.h"
 
@@ -30,15 +25,16 @@ class SilentConsole : public platform::Console {
 };
 
 // The loop of one analysis as the program runs it, on `threads` threads
-// (0: every core), with climate and traffic records of its own.
+// (0: every core).
 struct LoopRun {
-  std::unique_ptr<loadinput> input;
-  std::unique_ptr<ICM_Input> climate = std::make_unique<ICM_Input>();
-  std::unique_ptr<Traffic_Input> traffic = std::make_unique<Traffic_Input>();
-  std::unique_ptr<AnalysisRun> run;
+  std::unique_ptr<RunInputs> inputs = std::make_unique<RunInputs>();
+  std::unique_ptr<const AnalysisSetup> setup;
+  std::unique_ptr<StepWork> work;
+  RunAccumulators accumulators;
+  LoopFiles files;
 };
 
-LoopRun RunLoop(const fs::path& project, int threads) {
+std::unique_ptr<LoopRun> RunLoop(const fs::path& project, int threads) {
   // Relative names in the inputs are taken from the current folder, as the
   // program is run from the project folder.
   struct InFolder {
@@ -49,20 +45,16 @@ LoopRun RunLoop(const fs::path& project, int threads) {
   SolverOptions options;
   options.threads = threads;
   SetSolverOptions(options);
-  LoopRun loop;
-  loop.run = std::make_unique<AnalysisRun>();
-  AnalysisRun& run = *loop.run;
-  bool versionWritten = false;
-  run.startup = Startup(project.filename().string(), versionWritten);
-  loop.input = ReadProject(run.startup);
-  run.input = loop.input.get();
-  run.icm = loop.climate.get();
-  run.traffic = loop.traffic.get();
-  run.projectSettings = SettingsOf(*loop.input);
-  run.setup = ReadClimateAndTraffic(run.projectSettings, *run.icm, *run.traffic, std::cerr);
-  SetUpAnalysis(run);
+  auto loop = std::make_unique<LoopRun>();
+  EXPECT_TRUE(ReadRunInputs(project.filename().string(), *loop->inputs));
+  loop->setup = SetUpAnalysis(*loop->inputs);
+  OpenLoopFiles(*loop->inputs, *loop->setup, loop->files);
+  loop->accumulators = StartAccumulators(*loop->inputs, *loop->setup);
+  loop->work = std::make_unique<StepWork>(*loop->inputs, *loop->setup);
   SilentConsole console;
-  EXPECT_EQ(RunMonthlyLoop(run, console), LoopEnd::Completed);
+  EXPECT_EQ(RunMonthlyLoop(*loop->inputs, *loop->setup, *loop->work, loop->accumulators,
+                           loop->files, console),
+            LoopEnd::Completed);
   SetSolverOptions(SolverOptions{});
   return loop;
 }
@@ -87,8 +79,8 @@ TEST_P(StepThreads, EveryThreadCountGivesTheAccumulatorsOfOneThread) {
   if (fs::exists(folder / (sample + "_GeneralOutput.csv"))) whole_run::ShortenTo(folder, sample, "1");
   const fs::path project = folder / (sample + ".qrn");
 
-  const LoopRun serial = RunLoop(project, 1);
-  const MonthlyAccumulators& reference = *serial.run->acc;
+  const std::unique_ptr<LoopRun> serial = RunLoop(project, 1);
+  const MonthlyAccumulators& reference = *serial->accumulators.monthly;
   bool deformed = false;
   for (const auto& row : reference.plasticStrain)
     for (double v : row) deformed = deformed || v > 0.0;
@@ -96,17 +88,17 @@ TEST_P(StepThreads, EveryThreadCountGivesTheAccumulatorsOfOneThread) {
 
   for (int threads : {0, 3}) {
     SCOPED_TRACE(sample + " on " + std::to_string(threads) + " threads (0: every core)");
-    const LoopRun parallel = RunLoop(project, threads);
-    const MonthlyAccumulators& acc = *parallel.run->acc;
+    const std::unique_ptr<LoopRun> parallel = RunLoop(project, threads);
+    const MonthlyAccumulators& acc = *parallel->accumulators.monthly;
     EXPECT_TRUE(SameBytes(acc.plasticStrain, reference.plasticStrain));
     EXPECT_TRUE(SameBytes(acc.rutDepthHistory, reference.rutDepthHistory));
     EXPECT_TRUE(SameBytes(acc.totalRutHistory, reference.totalRutHistory));
     EXPECT_TRUE(SameBytes(acc.fatigueDamage, reference.fatigueDamage));
     EXPECT_TRUE(SameBytes(acc.fatigueDamageStep, reference.fatigueDamageStep));
     EXPECT_TRUE(SameBytes(acc.fatigueDamageHistory, reference.fatigueDamageHistory));
-    EXPECT_TRUE(SameBytes(parallel.run->midDepthVerticalStrain, serial.run->midDepthVerticalStrain));
-    EXPECT_TRUE(SameBytes(parallel.run->minHorizontalStrain, serial.run->minHorizontalStrain));
-    EXPECT_EQ(parallel.run->stabilizedDamageMax, serial.run->stabilizedDamageMax);
+    EXPECT_TRUE(SameBytes(parallel->work->midDepthVerticalStrain, serial->work->midDepthVerticalStrain));
+    EXPECT_TRUE(SameBytes(parallel->work->minHorizontalStrain, serial->work->minHorizontalStrain));
+    EXPECT_EQ(parallel->accumulators.stabilizedDamageMax, serial->accumulators.stabilizedDamageMax);
   }
 }
 

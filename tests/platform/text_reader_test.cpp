@@ -47,19 +47,42 @@ TEST(TextReader, FailedConversionLeavesFieldUnchangedAndSticks) {
   }
 }
 
-TEST(TextReader, IntegerReadLeavesTheRestOfTheWordLikeAStream) {
-  auto r = TextReader::FromText("12.75 -3e2 +4", "s");
-  int i = 0;
-  double rest = 0, e = 0;
+TEST(TextReader, NumbersReadWithSignsAndExponents) {
+  auto r = TextReader::FromText("12 -3e2 +4 -7", "s");
+  int i = 0, minus = 0;
+  double e = 0;
   float plus = 0;
   ASSERT_TRUE(r.Read(i));
-  ASSERT_TRUE(r.Read(rest));
   ASSERT_TRUE(r.Read(e));
   ASSERT_TRUE(r.Read(plus));
+  ASSERT_TRUE(r.Read(minus));
   EXPECT_EQ(i, 12);
-  EXPECT_EQ(rest, 0.75);
   EXPECT_EQ(e, -300.0);
   EXPECT_EQ(plus, 4.0f);
+  EXPECT_EQ(minus, -7);
+}
+
+TEST(TextReader, WholeNumberReadRefusesADecimalNumberRatherThanSplitIt) {
+  // A stream would read 30000 and leave ".0" as the next value, shifting
+  // every value after it by one.
+  for (const char* word : {"30000.0", "1e308", "5.", "2.40"}) {
+    auto r = TextReader::FromText(std::string("7\n") + word + " 40.0\n", "p.qrn");
+    int a = 0, b = 0;
+    ASSERT_TRUE(r.Read(a));
+    EXPECT_FALSE(r.Read(b)) << word;
+    EXPECT_EQ(b, 0) << word;
+    EXPECT_EQ(r.failureLine(), 2) << word;
+    EXPECT_NE(r.failureReason().find(std::string("\"") + word + "\" is not a whole number"),
+              std::string::npos)
+        << r.failureReason();
+  }
+  // A unit run into a number stays for the next read, which refuses it.
+  auto unit = TextReader::FromText("1.5in 2", "u");
+  double d = 0;
+  int n = 0;
+  ASSERT_TRUE(unit.Read(d));
+  EXPECT_EQ(d, 1.5);
+  EXPECT_FALSE(unit.Read(n));
 }
 
 TEST(TextReader, SinglePrecisionTokensRoundOnce) {

@@ -58,7 +58,7 @@ TEST(BandSolver, LayerSystemSolutionSatisfiesEveryCondition) {
       BandSystem band;
       BANDWIDTH(sys, band.rowExtent, band.colExtent);
       int status = -1;
-      LAYERSYS(sys, m, band.solution, N, band.matrix, band.rowExtent, band.colExtent, status);
+      LAYERSYS(sys, m, band, N, status);
       ASSERT_EQ(status, 0);
       std::vector<double> full = FullMatrix(sys, N);
       for (int r = 1; r <= N; ++r) {
@@ -88,8 +88,7 @@ int Solve(WorkingLayerSystem& sys, double m, bool scaled, double* solution) {
   BANDWIDTH(sys, band.rowExtent, band.colExtent);
   sys.scaledUnknowns = scaled;
   int status = -1;
-  LAYERSYS(sys, m, band.solution, 4 * sys.nLayers, band.matrix, band.rowExtent, band.colExtent,
-           status);
+  LAYERSYS(sys, m, band, 4 * sys.nLayers, status);
   sys.scaledUnknowns = false;
   for (int r = 1; r <= 4 * sys.nLayers; ++r) solution[r] = band.solution[r];
   return status;
@@ -175,16 +174,15 @@ TEST(BandSolver, BlockEliminationGivesTheBandEliminationsBitsOnRandomSystems) {
     BandSystem band;
     BANDWIDTH(sys, band.rowExtent, band.colExtent);
     std::vector<double> full = FullMatrix(sys, N);
-    std::copy(full.begin(), full.end(), band.matrix);
+    std::copy(full.begin(), full.end(), band.Matrix());
     for (int r = 1; r <= N; ++r) band.solution[r] = r == 1 ? 1.0 : 0.0;
     int bandStatus = -1;
-    BANDSOLVE(N, band.solution, band.matrix, bandStatus, band.rowExtent, band.colExtent, true);
+    BANDSOLVE(N, band.solution, band.Matrix(), bandStatus, band.rowExtent, band.colExtent, true);
 
     BandSystem shaped;  // the solver's form: by blocks, or the band where that declines
     BANDWIDTH(sys, shaped.rowExtent, shaped.colExtent);
     int blockStatus = -1;
-    LAYERSYS(sys, m, shaped.solution, N, shaped.matrix, shaped.rowExtent, shaped.colExtent,
-             blockStatus, true);
+    LAYERSYS(sys, m, shaped, N, blockStatus, true);
     const double* blocks = shaped.solution;
     ASSERT_EQ(blockStatus, bandStatus) << "trial " << trial;
     if (bandStatus != 0) {
@@ -202,8 +200,7 @@ TEST(BandSolver, BlockEliminationGivesTheBandEliminationsBitsOnRandomSystems) {
     BandSystem whole;
     BANDWIDTH(sys, whole.rowExtent, whole.colExtent);
     int wholeStatus = -1;
-    LAYERSYS(sys, m, whole.solution, N, whole.matrix, whole.rowExtent, whole.colExtent,
-             wholeStatus, false);
+    LAYERSYS(sys, m, whole, N, wholeStatus, false);
     ASSERT_EQ(wholeStatus, 0);
     for (int r = 1; r <= N; ++r)
       ASSERT_EQ(blocks[r], whole.solution[r]) << "trial " << trial << ", row " << r;
@@ -213,6 +210,36 @@ TEST(BandSolver, BlockEliminationGivesTheBandEliminationsBitsOnRandomSystems) {
   // outcome is the band form's.
   EXPECT_GT(singular, 0) << "no system overflowed";
   EXPECT_LT(singular + nonFinite, 300) << "too few ordinary systems";
+}
+
+TEST(BandSolver, NormalisedWavesSolvedByBlocksEqualTheWholeMatrixElimination) {
+  // The system whose waves decay from the boundary they start at: every
+  // growth factor 1, the crossing waves' columns times exp(-m h). Block by
+  // block it is solved as the whole matrix is, value for value.
+  std::mt19937 random(99);
+  int solved = 0;
+  for (int trial = 0; trial < 1000; ++trial) {
+    WorkingLayerSystem sys = RandomLayers(random);
+    const double m = sys.transformVar;
+    const int n = sys.nLayers, N = 4 * n;
+    double decay[kMaxSystemLayers + 1];
+    decay[1] = std::exp(-m * sys.sysDepth[1]);
+    for (int i = 2; i <= n - 1; ++i) decay[i] = std::exp(-m * (sys.sysDepth[i] - sys.sysDepth[i - 1]));
+    decay[n] = 1.0;
+    for (int i = 1; i <= n; ++i) sys.sysGrowth[i] = 1.0;
+    BandSystem blocks, whole;
+    BANDWIDTH(sys, blocks.rowExtent, blocks.colExtent);
+    BANDWIDTH(sys, whole.rowExtent, whole.colExtent);
+    int blockStatus = -1, wholeStatus = -1;
+    LAYERSYS(sys, m, blocks, N, blockStatus, true, decay);
+    LAYERSYS(sys, m, whole, N, wholeStatus, false, decay);
+    ASSERT_EQ(blockStatus, wholeStatus) << "trial " << trial;
+    if (wholeStatus != 0) continue;
+    ++solved;
+    for (int r = 1; r <= N; ++r)
+      ASSERT_EQ(blocks.solution[r], whole.solution[r]) << "trial " << trial << ", row " << r;
+  }
+  EXPECT_GT(solved, 900) << "the normalised systems are well conditioned";
 }
 
 TEST(BandSolver, StiffLayerOverSoftOneNeedsTheScaledUnknownsAtLargeM) {
@@ -301,10 +328,10 @@ TEST(BandSolver, MatchesDenseEliminationOnARandomBandedSystem) {
   fill(N - 1, N - 3, N);
   fill(N, N - 3, N);
   for (int r = 1; r <= N; ++r) rhs[r] = value(random);
-  std::copy(dense.begin(), dense.end(), band.matrix);
+  std::copy(dense.begin(), dense.end(), band.Matrix());
   for (int r = 1; r <= N; ++r) band.solution[r] = rhs[r];
   int status = -1;
-  BANDSOLVE(N, band.solution, band.matrix, status, band.rowExtent, band.colExtent);
+  BANDSOLVE(N, band.solution, band.Matrix(), status, band.rowExtent, band.colExtent);
   ASSERT_EQ(status, 0);
   for (int r = 1; r <= N; ++r) {
     double sum = 0.0;
@@ -320,13 +347,13 @@ TEST(BandSolver, ZeroColumnReportsSingular) {
   const int N = 8;
   BandSystem band;
   BANDWIDTH(sys, band.rowExtent, band.colExtent);
-  std::fill(band.matrix, band.matrix + N * N, 0.0);
+  std::fill(band.Matrix(), band.Matrix() + N * N, 0.0);
   for (int r = 1; r <= N; ++r) {
     band.solution[r] = 1.0;
-    if (r != 3) At(band.matrix, N, r, r) = 2.0;  // column 3 empty
+    if (r != 3) At(band.Matrix(), N, r, r) = 2.0;  // column 3 empty
   }
   int status = 0;
-  BANDSOLVE(N, band.solution, band.matrix, status, band.rowExtent, band.colExtent);
+  BANDSOLVE(N, band.solution, band.Matrix(), status, band.rowExtent, band.colExtent);
   EXPECT_EQ(status, 1);
 }
 
