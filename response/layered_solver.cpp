@@ -163,16 +163,8 @@ bool InsideThinTopLayer(double z, double t, const WorkingLayerSystem& sys, doubl
   return sys.sysDepth[1] < thinTop && z > kThinTopMaxDepth && t < sys.sysDepth[1];
 }
 
-void RefuseThinTopBelow(double z, const WorkingLayerSystem& sys, double a, double thinTop,
-                        const char* solver, const char* thinTopText) {
-  if (sys.sysDepth[1] < thinTop && z > kThinTopMaxDepth && !(z / a < sys.sysDepth[1])) {
-    char text[240];
-    std::snprintf(text, sizeof text,
-                  "depth %.6g in is too close to the surface for the %s: it lies below a top layer "
-                  "(%.6g in) thinner than %s contact radius",
-                  z, solver, sys.sysDepth[1] * a, thinTopText);
-    ThrowSolverLimit(text);
-  }
+bool BelowThinTopLayer(double z, double t, const WorkingLayerSystem& sys, double thinTop) {
+  return sys.sysDepth[1] < thinTop && z > kThinTopMaxDepth && !(t < sys.sysDepth[1]);
 }
 
 void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* x,
@@ -190,8 +182,10 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
   double hmax = D[L];
   for (int i = 2; i <= n - 1; ++i) hmax = std::max(hmax, D[i] - D[i - 1]);
   int j0 = 1;
-  // The remainder of a thin top layer forms no growing exponential: no guard.
-  const bool guarded = kernel.form != WaveForm::TopLayerRemainder;
+  // The remainder of a thin top layer and the waves of a depth below one
+  // form no growing exponential: no guard.
+  const bool guarded =
+      kernel.form != WaveForm::TopLayerRemainder && kernel.form != WaveForm::NormalisedEveryNode;
   if (guarded && t < hmax) {
     j0 = nNodes + 1;
     for (int j = 1; j <= nNodes; ++j)
@@ -496,10 +490,6 @@ void CheckPlausible(double depthInches, int point, double sz, double sx, double 
 
 namespace {
 
-void CheckNearSurfaceDepth(double z, const WorkingLayerSystem& sys, double a) {
-  RefuseThinTopBelow(z, sys, a, kThinTopLayer, "layered elastic solution", "0.3375");
-}
-
 // Level 1 (the surface) from levels 2..5 (t = 0.1, 0.15, 0.225, 0.3375).
 void BuildSurfaceLevel(const SolverInputCopy& in, double p, PointStresses* level) {
   PointStresses& surface = level[1];
@@ -587,6 +577,32 @@ void SolveThinTopDepth(const SolverInputCopy& in, SolverWorkspace& ws, double p,
                      NodeKernel{WaveForm::TopLayerRemainder, t});
 }
 
+// ---- A depth within 0.1 a of the surface, deeper than 0.01 in, at or below
+// the bottom of a first layer thinner than 0.3375 a (the second of two thin
+// sublayers near the surface that did not merge). The near-surface levels
+// would cross layers, so the depth is integrated directly at its own ratio,
+// as a deeper one is, with the waves normalised per layer: nothing grows
+// with m, so the layers stay uncut (no subdivision room is taken) and every
+// node is used. The Bessel factors of a point far from the loads oscillate
+// in x = m t with a period of about 2 pi t / rho: for t of 0.04 to 0.1 the
+// shallow table leaves up to 1e-2 of the pressure at 10 to 15 radii, the
+// twice denser kLaguerre1200 about 4e-4 (1e-5 near the loads).
+constexpr const QuadratureTable& kBelowThinTopTable = kLaguerre1200;
+
+// The stresses of depth z (ratio t) below a thin top layer into out; the
+// layer holding it is ws.layerOfDepth.
+void SolveBelowThinTopDepth(const SolverInputCopy& in, SolverWorkspace& ws, double p, int n,
+                            double z, double t, const SolverOptions& options, PointStresses& out) {
+  const QuadratureTable& table = kBelowThinTopTable;
+  LoadWorkingLayers(in, n, ws.system);
+  BANDWIDTH(ws.system, ws.band.rowExtent, ws.band.colExtent);
+  ws.layerOfDepth = LayerHolding(ws.system, t);
+  IntegrateResponses(in, ws, p, table.abscissa, table.weight, table.nNodes, t, ws.layerOfDepth,
+                     false, false, z, kMultiDepthRule,
+                     WalkAt(options, table.abscissa, table.nNodes, t), out,
+                     NodeKernel{WaveForm::NormalisedEveryNode, t});
+}
+
 }  // namespace
 
 void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* abscissae,
@@ -605,10 +621,13 @@ void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const 
     StoreDepth(in, p, d, sys.sysModulus[1], sys.sysPoisson[1], ws.result, out);
     return;
   }
-  if (nearSurface) {
-    CheckNearSurfaceDepth(z, sys, in.radius);
-    std::memcpy(ws.responseMode, "EXTR", 5);
+  if (nearSurface && BelowThinTopLayer(z, t, sys, kThinTopLayer)) {
+    SolveBelowThinTopDepth(in, ws, p, n, z, t, options, ws.result);
+    StoreDepth(in, p, d, sys.sysModulus[ws.layerOfDepth], sys.sysPoisson[ws.layerOfDepth],
+               ws.result, out);
+    return;
   }
+  if (nearSurface) std::memcpy(ws.responseMode, "EXTR", 5);
 
   const PointStresses* result = &ws.result;
   if (!nearSurface) {
@@ -695,7 +714,6 @@ struct DepthPlan {
   int firstLevelJob = -1; // the first near-surface depth: its level jobs ...
   int levelJobs = 0;      // ... (fewer than 4 when a level cannot be subdivided)
   int remainderJob = -1;  // a depth inside a thin first layer
-  std::exception_ptr refusal;          // a near-surface depth below a thin top
   std::unique_ptr<WorkingLayerSystem> tooManyLayers;  // the subdivision that stops
 };
 
@@ -761,11 +779,13 @@ void PlanDepths(const SolverInputCopy& in, int n, const SolverOptions& options,
       job.kernel = NodeKernel{WaveForm::TopLayerRemainder, t};
       continue;
     }
-    try {
-      CheckNearSurfaceDepth(z, sys, in.radius);
-    } catch (...) {
-      plan.refusal = std::current_exception();
-      return;
+    if (BelowThinTopLayer(z, t, sys, kThinTopLayer)) {
+      plan.job = static_cast<int>(call.jobs.size());
+      DepthJob& job =
+          AddJob(call, sys, kBelowThinTopTable, t, LayerHolding(sys, t), false, false, z,
+                 options.runCaches);
+      job.kernel = NodeKernel{WaveForm::NormalisedEveryNode, t};
+      continue;
     }
     if (levelsPlanned) continue;
     levelsPlanned = true;
@@ -824,7 +844,6 @@ void FinishDepths(const SolverInputCopy& in, double p, MultiDepthCall& call, Reh
           out.block[type].at(i, d - 1) = out.block[type].at(i, plan.copyOf - 1);
       continue;
     }
-    if (plan.refusal) std::rethrow_exception(plan.refusal);
     if (plan.remainderJob >= 0) {
       const DepthJob& job = call.jobs[plan.remainderJob];
       if (job.error) std::rethrow_exception(job.error);

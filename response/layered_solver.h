@@ -23,7 +23,10 @@
 // 0.3375 a (the levels would leave the layer) is solved at the depth itself:
 // a half-space of layer 1's material under every load (half_space.h), plus
 // what the layers below change, integrated over x = m (2 D_1 - t), where it
-// decays like exp(-x) (normalised_layers.h).
+// decays like exp(-x) (normalised_layers.h). One at or below the bottom of
+// such a layer is integrated directly at its own ratio with the waves
+// normalised per layer, over the uncut layers and the denser table
+// kLaguerre1200.
 //
 // Deep in a thick layer the growth factors exp(2 m h) of the layer system
 // can magnify the round-off of a layer's rising waves beyond the stresses
@@ -53,8 +56,6 @@
 // - the layer system of a transform node is singular,
 // - the subdivision would need more than 64 layers (the count is in the
 //   message),
-// - a depth deeper than 0.01 in lies within 0.1 a of the surface but below a
-//   first layer thinner than 0.3375 a,
 // - a response comes out non-finite, or a vertical stress below the surface
 //   exceeds 10 x pressure x number of loads in magnitude.
 // Counts beyond the capacities, a contact radius that is not positive and a
@@ -206,6 +207,9 @@ enum class WaveForm {
   // layer 1; the walk then adds that half-space's own stresses
   // (half_space.h), so its result is the whole stress at the depth.
   TopLayerRemainder,
+  // Normalised, over the layers as they are and every node of the table:
+  // nothing grows, so no layer is cut and no node left out.
+  NormalisedEveryNode,
 };
 struct NodeKernel {
   WaveForm form = WaveForm::Specified;
@@ -260,10 +264,11 @@ void CheckPlausible(double depthInches, int point, double sz, double sx, double 
 // plus the remainder of the layered solution (WaveForm::TopLayerRemainder).
 bool InsideThinTopLayer(double z, double t, const WorkingLayerSystem& sys, double thinTop);
 
-// Refuses a near-surface depth z (in) deeper than 0.01 in below a first
-// layer thinner than thinTop contact radii (written as thinTopText).
-void RefuseThinTopBelow(double z, const WorkingLayerSystem& sys, double a, double thinTop,
-                        const char* solver, const char* thinTopText);
+// A near-surface depth z (in; ratio t) deeper than 0.01 in at or below the
+// bottom of a first layer thinner than thinTop contact radii: the
+// near-surface levels would cross layers, so the depth is integrated
+// directly (WaveForm::NormalisedEveryNode).
+bool BelowThinTopLayer(double z, double t, const WorkingLayerSystem& sys, double thinTop);
 
 
 // Refuses the call unless radius and the n layer moduli are positive and finite.

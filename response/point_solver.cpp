@@ -22,10 +22,9 @@ constexpr double kNearSurfaceRatio = 0.199;
 constexpr double kLevelRatio[4] = {0.2, 0.3, 0.45, 0.675};
 constexpr double kThinTopLayer = 0.675;
 constexpr double kInterpolateBelow = 0.001;
-// Within 0.01 in of the surface (single precision) a thin top layer is
-// served by the near-surface levels.
-constexpr double kThinTopMaxDepth = static_cast<double>(0.01f);
-// Depth ratio from which the multi-depth solver integrates a depth directly.
+// Depth ratio from which the multi-depth solver integrates a depth as
+// specified; a depth below a thin top layer nearer the surface it
+// integrates with the waves normalised per layer.
 constexpr double kDirectFromRatio = 0.1;
 constexpr double kSinglePi = static_cast<double>(3.14159265358979f);  // 3.1415927410125732
 constexpr double kLoadTolerance = 0.01;
@@ -140,10 +139,10 @@ struct HeldWalk {
   WalkOptions walk;
   std::unique_lock<std::mutex> hold;
 };
-using WalkFor = std::function<HeldWalk(double ratio)>;
+using WalkFor = std::function<HeldWalk(const QuadratureTable& table, double ratio)>;
 
 // The solve itself, from the arguments of RESPPOINT to the strains of every
-// point; walkAt gives the walk options of a depth ratio.
+// point; walkAt gives the walk options of a table and depth ratio.
 void SolveStrains(int n, const double* thickness, const double* poisson, const double* modulus,
                   int nDepth, double depth, const double* interfaceBond, int nPoints,
                   const double* pointX, const double* pointY, int nLoads, double radius,
@@ -199,26 +198,32 @@ void SolveStrains(int n, const double* thickness, const double* poisson, const d
     const bool thinTop = sys.sysDepth[1] < kThinTopLayer;
     // Under a first layer too thin for the near-surface levels: inside it
     // the half-space of its material plus the layered remainder; below it
-    // as an ordinary depth where the multi-depth solver integrates directly.
+    // as an ordinary depth where the multi-depth solver integrates directly,
+    // and as that solver does nearer the surface (layered_solver.h).
     const bool insideThinTop = nearSurface && InsideThinTopLayer(z, t, sys, kThinTopLayer);
-    const bool belowThinTop = nearSurface && thinTop && z > kThinTopMaxDepth && !insideThinTop &&
-                              t >= kDirectFromRatio;
+    const bool belowThinTop = nearSurface && BelowThinTopLayer(z, t, sys, kThinTopLayer);
     int L = 1;
     if (insideThinTop) {
       const double s = 2.0 * sys.sysDepth[1] - t;
       BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
       IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes, s, 1, false,
-                         false, z, kSingleDepthRule, walkAt(s).walk, stresses,
+                         false, z, kSingleDepthRule, walkAt(table, s).walk, stresses,
                          NodeKernel{WaveForm::TopLayerRemainder, t});
+    } else if (belowThinTop && t < kDirectFromRatio) {
+      const QuadratureTable& dense = kLaguerre1200;
+      BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
+      L = LayerHolding(sys, t);
+      IntegrateResponses(*in, *ws, p, dense.abscissa, dense.weight, dense.nNodes, t, L, false,
+                         false, z, kSingleDepthRule, walkAt(dense, t).walk, stresses,
+                         NodeKernel{WaveForm::NormalisedEveryNode, t});
     } else if (!nearSurface || belowThinTop) {
       sys.depthRatio = t;
       SUBLAYER(sys);
       BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
       L = LayerHolding(sys, t);
       IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes, t, L, false,
-                         false, z, kSingleDepthRule, walkAt(t).walk, stresses);
+                         false, z, kSingleDepthRule, walkAt(table, t).walk, stresses);
     } else {
-      RefuseThinTopBelow(z, sys, a, kThinTopLayer, "single-depth solver", "0.675");
       for (int level = 0; level < 4; ++level) {
         LoadWorkingLayers(*in, n, sys);
         sys.depthRatio = kLevelRatio[level];
@@ -226,7 +231,7 @@ void SolveStrains(int n, const double* thickness, const double* poisson, const d
         BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
         IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes,
                            kLevelRatio[level], 1, true, thinTop, z, kSingleDepthRule,
-                           walkAt(kLevelRatio[level]).walk, levels[level]);
+                           walkAt(table, kLevelRatio[level]).walk, levels[level]);
       }
       LoadWorkingLayers(*in, n, sys);
       const PointStresses* v = levels;
@@ -286,10 +291,9 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
   }
 
   if (options.runCaches) TrimRunCaches();
-  const QuadratureTable& table = kLaguerre500;
   SolveStrains(n, thickness, poisson, modulus, nDepth, depth, interfaceBond, nPoints, pointX,
                pointY, nLoads, radius, pressure, loadX, loadY,
-               [&](double ratio) {
+               [&](const QuadratureTable& table, double ratio) {
                  return HeldWalk{WalkAt(options, table.abscissa, table.nNodes, ratio), {}};
                },
                REHABSTRX.pointStrainX, REHABSTRY.pointStrainY);
@@ -300,7 +304,6 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
 void SolveSingleDepthsAhead(const std::vector<SingleDepthSolve>& solves, int threads) {
   const SolverOptions& options = CurrentSolverOptions();
   if (!options.runCaches) return;  // nowhere to keep the strains
-  const QuadratureTable& table = kLaguerre500;
   struct Solve {
     const SingleDepthSolve* call;
     std::vector<double> key;
@@ -337,7 +340,7 @@ void SolveSingleDepthsAhead(const std::vector<SingleDepthSolve>& solves, int thr
       SolveStrains(static_cast<int>(c.modulus.size()), c.thickness.data(), c.poisson.data(),
                    c.modulus.data(), 1, c.depth, c.interfaceBond.data(), c.nPoints, c.pointX,
                    c.pointY, c.nLoads, c.radius, c.pressure, c.loadX, c.loadY,
-                   [&](double ratio) {
+                   [&](const QuadratureTable& table, double ratio) {
                      std::unique_lock<std::mutex> lookup(entries);
                      HeldWalk held{WalkAt(options, table.abscissa, table.nNodes, ratio), {}};
                      lookup.unlock();

@@ -19,7 +19,9 @@
 // Under a first layer thinner than 0.675 a, a depth deeper than 0.01 in and
 // within 0.199 a of the surface is solved at the depth itself: inside that
 // layer as the half-space of its material plus the layered remainder (as
-// RESPMULTI does within 0.1 a), below it from 0.1 a on as an ordinary depth.
+// RESPMULTI does within 0.1 a), below it from 0.1 a on as an ordinary depth
+// and nearer the surface as RESPMULTI solves such a depth (the waves
+// normalised per layer over the 1200-node table).
 // Deep in a thick layer the waves normalised per layer take over as in
 // RESPMULTI.
 //
@@ -29,9 +31,8 @@
 //
 // Throws platform::RunError (NumericalLimit) when the contact area is more
 // than 1 percent from pi a^2 (pi in single precision) or the load more than
-// 1 percent from area x pressure, when a depth deeper than 0.01 in lies
-// within 0.1 a of the surface but below a first layer thinner than 0.675 a,
-// for more than 64 layers after subdivision, a singular layer
+// 1 percent from area x pressure, for more than 64 layers after
+// subdivision, a singular layer
 // system, a non-finite strain or an implausible vertical stress (as
 // RESPMULTI), and for counts beyond the capacities.
 #pragma once

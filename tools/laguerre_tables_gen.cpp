@@ -7,6 +7,7 @@
 //   kLaguerre500        500         10000
 //   kLaguerre250        250          2000
 //   kLaguerre1000       500          1000
+//   kLaguerre1200      1200         80000
 //
 // Method, all in long double: the nodes are the eigenvalues of the Jacobi
 // matrix of the monic Laguerre recurrence (diagonal 2k+1, off-diagonal k);
@@ -14,7 +15,7 @@
 // (negative pivots of T - xI), then polished by Newton steps on L_M itself.
 // The weight of node x is x / ((M+1)^2 L_{M+1}(x)^2).
 //
-// To rerun (about a minute):
+// To rerun (about two minutes):
 //   g++ -O2 -std=c++20 tools/laguerre_tables_gen.cpp -o /tmp/laguerre_gen
 //   /tmp/laguerre_gen > response/laguerre_tables.cpp
 #include <algorithm>
@@ -117,12 +118,14 @@ int main() {
   Emit("k500", 10000, 500);
   Emit("k250", 2000, 250);
   Emit("k1000", 1000, 500);
+  Emit("k1200", 80000, 1200);
   std::printf(
       "\n}  // namespace\n\n"
       "const QuadratureTable kLaguerre750{750, 20000, k750X, k750W};\n"
       "const QuadratureTable kLaguerre500{500, 10000, k500X, k500W};\n"
       "const QuadratureTable kLaguerre250{250, 2000, k250X, k250W};\n"
       "const QuadratureTable kLaguerre1000{500, 1000, k1000X, k1000W};\n"
+      "const QuadratureTable kLaguerre1200{1200, 80000, k1200X, k1200W};\n"
       "\nvoid TABLE1000X(double* abscissa) {\n  for (int j = 0; j < 500; ++j) abscissa[j] = k1000X[j];\n}\n"
       "\nvoid TABLE1000W(double* weight) {\n  for (int j = 0; j < 500; ++j) weight[j] = k1000W[j];\n}\n"
       "\n}  // namespace velmo\n");

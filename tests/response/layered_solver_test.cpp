@@ -372,20 +372,52 @@ TEST(LayeredSolver, DepthsInsideAThinTopLayerNearTheSurfaceMatchTheIndependentSo
     }
 }
 
-TEST(LayeredSolver, RefusesANearSurfaceDepthBelowATopLayerThinnerThanTheLevels) {
-  // First layer 0.2 in = 0.05 a (a = 4): a depth of 0.1 in lies inside it and
-  // is solved; 0.3 in lies below it within 0.1 a of the surface.
-  const Tires tires;
-  const Structure s{{0.2, 8.0, 0.0}, {0.35, 0.4, 0.45}, {300000.0, 40000.0, 9000.0}, {1.0, 1.0}};
-  EXPECT_NO_THROW(RunMulti(s, {0.1, 0.005, 0.5}, Points{{0.0}, {0.0}}, tires));
-  try {
-    RunMulti(s, {0.3}, Points{{0.0}, {0.0}}, tires);
-    FAIL() << "expected a stop";
-  } catch (const platform::RunError& e) {
-    EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit);
-    EXPECT_NE(std::string(e.what()).find("depth 0.3 in"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("below a top layer (0.2 in)"), std::string::npos)
-        << e.what();
+TEST(LayeredSolver, DepthsBelowAThinTopLayerNearTheSurfaceMatchTheIndependentSolution) {
+  // The two 0.25 in top sublayers of a surface course that did not merge (a
+  // warm step: their moduli 10 % or more apart) under a 90 psi tire
+  // (a = 3.99 in, 0.1 a = 0.399 in): the interface and the second
+  // sublayer's mid-depth lie below the first sublayer within 0.1 a of the
+  // surface, where the near-surface levels would cross layers. A wide tire
+  // (a = 6 in) takes such a depth down to t = 0.05. Points under the tire,
+  // on its rim, just outside, and 20 and 44 in away (up to 11 radii).
+  struct Case {
+    double radius;
+    Structure s;
+    std::vector<double> depths;
+  };
+  const Case cases[] = {
+      {3.99,
+       {{0.25, 0.25, 1.0, 4.0, 8.0, 0.0},
+        {0.35, 0.35, 0.35, 0.35, 0.35, 0.45},
+        {250000.0, 400000.0, 450000.0, 600000.0, 30000.0, 12000.0},
+        {1.0, 1.0, 1.0, 1.0, 1.0}},
+       {0.25, 0.375}},
+      {6.0,
+       {{0.25, 0.25, 5.0, 0.0}, {0.35, 0.35, 0.35, 0.45}, {1500000.0, 1200000.0, 900000.0, 12000.0}, {1.0, 1.0, 1.0}},
+       {0.3}},
+  };
+  for (const Case& c : cases) {
+    Tires tires;
+    tires.radius = c.radius;
+    tires.pressure = 90.0;
+    const double a = tires.radius, p = tires.pressure;
+    const Points points{{0.0, a, 1.1 * a, 20.0, 44.0}, {0.0, 0.0, 0.0, 0.0, 0.0}};
+    RunMulti(c.s, c.depths, points, tires);
+    const reference::LayeredHalfSpace ref = Reference(c.s, a);
+    // A depth on the interface belongs to the layer below.
+    const double E = c.s.modulus[1], nu = c.s.poisson[1];
+    for (size_t d = 0; d < c.depths.size(); ++d)
+      for (int i = 0; i < 5; ++i) {
+        const reference::Stresses r = ref.At(points.x[i] / a, c.depths[d] / a);
+        const double sz = p * r.sz, sx = p * r.sr, sy = p * r.st;
+        SCOPED_TRACE("a " + std::to_string(a) + ", depth " + std::to_string(c.depths[d]) + ", x " +
+                     std::to_string(points.x[i]));
+        EXPECT_NEAR(Block(StressZ, i, d), sz, kStressTolerance * p);
+        EXPECT_NEAR(Block(StressX, i, d), sx, kStressTolerance * p);
+        EXPECT_NEAR(Block(StressY, i, d), sy, kStressTolerance * p);
+        EXPECT_NEAR(Block(StrainX, i, d), (sx - nu * (sy + sz)) / E, kStrainTolerance);
+        EXPECT_NEAR(Block(StrainY, i, d), (sy - nu * (sx + sz)) / E, kStrainTolerance);
+      }
   }
 }
 

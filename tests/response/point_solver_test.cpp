@@ -141,20 +141,26 @@ TEST(PointSolver, LoadCheckAcceptsTheAnalysisTireDataAndRefusesInconsistentOnes)
   }
 }
 
-TEST(PointSolver, RefusesANearSurfaceDepthBelowATopLayerThinnerThanTheLevels) {
-  // First layer 0.2 in = 0.05 a (a = 4). Inside it (0.1 in) the depth is
-  // solved; below it from 0.1 a on (0.5 in) as an ordinary depth; in
-  // between (0.3 in) nothing serves it.
+TEST(PointSolver, DepthBelowAThinTopLayerNearTheSurfaceMatchesTheIndependentSolution) {
+  // First layer 0.2 in = 0.05 a (a = 4): 0.3 in lies below it within 0.1 a
+  // of the surface, short of where an ordinary depth begins (0.1 a); it is
+  // integrated at the depth with the waves normalised per layer.
   const Structure s{{0.2, 8.0, 0.0}, {0.35, 0.4, 0.45}, {300000.0, 40000.0, 9000.0}, {1.0, 1.0}};
-  const Tires tires;
-  for (double z : {0.005, 0.1, 0.5}) EXPECT_NO_THROW(RunPoint(s, z, Points{{0.0}, {0.0}}, tires)) << z;
-  try {
-    RunPoint(s, 0.3, Points{{0.0}, {0.0}}, tires);
-    FAIL() << "expected a stop";
-  } catch (const platform::RunError& e) {
-    EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit);
-    EXPECT_NE(std::string(e.what()).find("below a top layer (0.2 in)"), std::string::npos)
-        << e.what();
+  const Tires tires;  // one tire at the origin
+  const double a = tires.radius, p = tires.pressure, z = 0.3;
+  std::vector<reference::Layer> layers;
+  for (size_t i = 0; i < s.modulus.size(); ++i)
+    layers.push_back({s.thickness[i] / a, s.modulus[i], s.poisson[i], true});
+  const reference::LayeredHalfSpace ref(layers);
+  const Points points{{0.0, 6.0}, {0.0, 0.0}};
+  RunPoint(s, z, points, tires);
+  const double E = s.modulus[1], nu = s.poisson[1];
+  for (int i = 0; i < 2; ++i) {
+    // On the x axis sx is the radial stress, sy the tangential one.
+    const reference::Stresses r = ref.At(points.x[i] / a, z / a);
+    const double sz = p * r.sz, sx = p * r.sr, sy = p * r.st;
+    EXPECT_NEAR(REHABSTRX.pointStrainX[i], (sx - nu * (sy + sz)) / E, 0.5e-6) << "x " << points.x[i];
+    EXPECT_NEAR(REHABSTRY.pointStrainY[i], (sy - nu * (sx + sz)) / E, 0.5e-6) << "x " << points.x[i];
   }
 }
 

@@ -108,7 +108,7 @@ std::vector<Case> Cases() {
                              {3652068.0, 3321820.0, 1474819.0, 8928.0, 11040.0},
                              {1.0, 1.0, 1.0, 1.0}},
                    {0.0, 0.5, 1.5, 4.0, 12.0, 30.0}, LanePoints(), DualTires()});
-  cases.push_back({"thin top refuses a shallow depth below it after deeper ones",
+  cases.push_back({"thin top: a shallow depth below it among deeper ones",
                    Structure{{0.2, 6.0, 0.0}, {0.35, 0.35, 0.45}, {500000, 40000, 9000}, {1, 1}},
                    {3.0, 0.0, 1.0, 0.3, 5.0}, LanePoints(), DualTires()});
   cases.push_back({"too many sublayers for the near-surface levels",
@@ -177,9 +177,10 @@ TEST_F(SolverSpeed, EveryFastFormReproducesTheStraightforwardBlocksBitForBit) {
   const std::vector<Case> cases = Cases();
   std::vector<Outcome> reference;
   for (const Case& c : cases) reference.push_back(RunMultiWith(kStraightforwardSolver, c));
-  // The table holds failures of each kind, so the comparison covers them.
+  // The table holds failures of each kind, so the comparison covers them,
+  // and a case of each evaluation path.
   EXPECT_EQ(reference[6].error, "");
-  EXPECT_NE(reference[7].error.find("too close to the surface"), std::string::npos);
+  EXPECT_EQ(reference[7].error, "") << "below a thin top: normalised waves at the depth";
   EXPECT_NE(reference[8].error.find("NUMBER OF LAYER IS INCREASED TO"), std::string::npos);
   EXPECT_EQ(reference[9].error, "") << "deep depths solved with the normalised waves";
   EXPECT_EQ(reference[10].error, "") << "thin top: half-space and remainder";
@@ -201,11 +202,12 @@ TEST_F(SolverSpeed, EveryFastFormReproducesTheStraightforwardBlocksBitForBit) {
 TEST_F(SolverSpeed, SingleDepthSolverWithRunCachesAndBandReproducesItsStrains) {
   const std::vector<Case> cases = Cases();
   const std::vector<double> shallowAndOrdinary = {0.0, 0.005, 0.999999, 4.499999, 21.5};
-  // Each case with depths of every path it takes: t < 0.199 and above, and
-  // deep in a thick layer the normalised waves.
+  // Each case with depths of every path it takes: t < 0.199 and above, deep
+  // in a thick layer the normalised waves, inside and below a thin top.
   const std::vector<std::pair<int, std::vector<double>>> runs = {
       {0, shallowAndOrdinary}, {1, shallowAndOrdinary}, {2, shallowAndOrdinary},
-      {9, {50.0, 100.0, 120.0}}, {10, {0.02, 0.25, 0.3, 0.499999, 0.6}}};
+      {9, {50.0, 100.0, 120.0}}, {10, {0.02, 0.25, 0.3, 0.499999, 0.6}},
+      {7, {0.1, 0.3, 0.5}}};
   auto strains = [](const SolverOptions& options, const Case& c, double z) {
     SetSolverOptions(options);
     RunPoint(c.structure, z, c.points, c.tires);
