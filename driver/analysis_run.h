@@ -1,7 +1,8 @@
 // The state of one analysis run, split by lifetime: what the run reads
 // (RunInputs), what the set-up computes once (AnalysisSetup), what the
 // monthly loop carries from step to step (StepWork), the damage it
-// accumulates (RunAccumulators) and the files it keeps open (LoopFiles).
+// accumulates (RunAccumulators), the files it keeps open (LoopFiles) and
+// what its computations keep from call to call (RunSession).
 // Each driver function takes the parts it uses; those it only reads come
 // const. Everything here belongs to one run (large parts on the heap), so
 // two runs can share a process.
@@ -18,6 +19,7 @@
 #include "driver/startup.h"
 #include "driver/startup_inputs.h"
 #include "driver/traffic_input.h"
+#include "models/model_warnings.h"
 #include "models/strain_tables.h"
 #include "platform/console.h"
 #include "platform/result_file.h"
@@ -120,10 +122,16 @@ struct LoopFiles {
   std::FILE* verticalStrainFile = nullptr;
 };
 
+// What the computations of one run keep from call to call: the model
+// warnings already given.
+struct RunSession {
+  ModelWarnings warnings;
+};
+
 // Existing layers, sublayers, depths, flags and the inputs the loop reads
 // month by month. Refuses (RunError InputRefused) what the loop could not
 // run before any result file is created.
-std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs);
+std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs, RunSession& session);
 
 // The plastic strain an existing layer starts with and the existing damage
 // of the stabilized base.
@@ -138,7 +146,7 @@ void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFile
 enum class LoopEnd { Completed, Cancelled };
 // The month, sub-period and quintile loop with progress and cancel.
 LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& work,
-                       RunAccumulators& accumulators, LoopFiles& files,
+                       RunAccumulators& accumulators, LoopFiles& files, RunSession& session,
                        platform::Console& console);
 
 // One step's damage evaluations for axle type t: the increments go to the

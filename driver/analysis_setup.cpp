@@ -48,7 +48,8 @@ int ReadDowelFlag(const std::string& path) {
 // Existing-layer damage and moduli, walking the input layers top down: the
 // damage and shifted ages go to the project's rehabilitation record, the
 // measured moduli of existing unbound layers to `analysisStructure`.
-ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructure& analysisStructure) {
+ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructure& analysisStructure,
+                                       ModelWarnings& warnings) {
   loadinput& in = *inputs.project;
   PavementStructure& s = in.structure;
   const int N = s.nInputLayers;
@@ -100,7 +101,8 @@ ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructur
           for (int t = 0; t < count; ++t) {
             const double aged = AgedDynamicModulus(
                 s.asphaltModulusMode, i, in.mix, inputs.icmInput->meanAnnualAirTemperature,
-                in.rehab.measuredTemperature[i][t], z, ageAsRead, in.rehab.measuredFrequency[i][t]);
+                in.rehab.measuredTemperature[i][t], z, ageAsRead, in.rehab.measuredFrequency[i][t],
+                &warnings);
             sum += AcDamageFromModulus(aged, in.rehab.measuredModulus[i][t], in.mix.sigmoidDelta[i]);
           }
           const double D = count > 0 ? sum / count : 0.0;
@@ -275,7 +277,7 @@ StepWork::StepWork(const RunInputs& inputs, const AnalysisSetup& setup)
             layerLoadFrequency);
 }
 
-std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs) {
+std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs, RunSession& session) {
   auto setup = std::make_unique<AnalysisSetup>();
   loadinput& in = *inputs.project;
   const PavementStructure& s = in.structure;
@@ -288,7 +290,7 @@ std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs) {
   const double firstLayerThickness = s.inputLayerThickness[1];
   PavementStructure& a = setup->structure;
   a = s;
-  setup->existing = PrepareExistingLayers(inputs, a);
+  setup->existing = PrepareExistingLayers(inputs, a, session.warnings);
   const int lastNewAsphaltSublayer =
       BuildSublayers(inputs, firstLayerThickness, a, setup->verticalStrainDepth);
   CheckClimateModulusFactors(a, *inputs.icmInput);

@@ -87,7 +87,8 @@ struct StepSolution {
 };
 
 void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const AnalysisStep& step,
-             StepWork& work, RunAccumulators& accumulators, LoopFiles& files) {
+             StepWork& work, RunAccumulators& accumulators, LoopFiles& files,
+             RunSession& session) {
   const loadinput& in = *inputs.project;
   const ICM_Input& icm = *inputs.icmInput;
   const TrafficSetup& traffic = inputs.traffic();
@@ -115,7 +116,7 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
                         in.existingBlock.vehicleSpeed, mode, work.layerLoadFrequency,
                         in.rehab.existingAge, setup.existing.depthOffset, work.undamagedModulus,
                         in.rehab.existingDamage, inputs.startup.crackCoefficients,
-                        setup.existing.existingAsphaltThickness);
+                        setup.existing.existingAsphaltThickness, &session.warnings);
   work.referenceModulus = ReferenceModulus(a, record, step.calendarMonth, work.referenceModulus);
   StepSolution solution;
   solution.geostaticProfile = GeostaticStress(a, setup.depthSet);
@@ -157,7 +158,7 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
 }  // namespace
 
 LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& work,
-                       RunAccumulators& accumulators, LoopFiles& files,
+                       RunAccumulators& accumulators, LoopFiles& files, RunSession& session,
                        platform::Console& console) {
   const ICM_Input& icm = *inputs.icmInput;
   const TrafficSetup& traffic = inputs.traffic();
@@ -199,7 +200,7 @@ LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, Step
     for (int s = 1; s <= month.subPeriods; ++s) {
       for (int q = 1; q <= kQuintiles; ++q) {
         const AnalysisStep step = StepOfMonth(month, m, s, q, monthCounter);
-        RunStep(inputs, setup, step, work, accumulators, files);
+        RunStep(inputs, setup, step, work, accumulators, files, session);
         if (progress.StepFinished(console, WallClockSeconds())) return LoopEnd::Cancelled;
       }
     }

@@ -93,13 +93,15 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
     if (!ReadRunInputs(projectPath, *inputs)) return kExitVersionFile;
 
     CheckResultNames(*inputs);
-    const std::unique_ptr<const AnalysisSetup> setup = SetUpAnalysis(*inputs);
+    auto session = std::make_unique<RunSession>();
+    const std::unique_ptr<const AnalysisSetup> setup = SetUpAnalysis(*inputs, *session);
     LoopFiles files;
     OpenLoopFiles(*inputs, *setup, files);
     RunAccumulators accumulators = StartAccumulators(*inputs, *setup);
     RemoveEarlierResults(*inputs, files);
     auto work = std::make_unique<StepWork>(*inputs, *setup);
-    const LoopEnd end = RunMonthlyLoop(*inputs, *setup, *work, accumulators, files, console);
+    const LoopEnd end =
+        RunMonthlyLoop(*inputs, *setup, *work, accumulators, files, *session, console);
     if (end == LoopEnd::Cancelled) return kExitOk;
     std::string fatigueResults = FinishRun(*inputs, *setup, accumulators, files, failures);
     RunCrackingReport(*inputs, *setup, std::move(fatigueResults), failures);
