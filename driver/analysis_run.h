@@ -33,14 +33,13 @@ namespace velmo {
 static_assert(kMaxDamageDepths <= kDepthSlots);
 
 // What the run reads: the start-up state, the project, its climate and
-// traffic records and what the start-up took from them. The set-up still
-// completes the existing layers of the project in place; from the loop on
-// all of it is read only.
+// traffic records and what the start-up took from them. Read only from the
+// set-up on.
 struct RunInputs {
   StartupState startup;
-  std::unique_ptr<loadinput> project;
-  std::unique_ptr<ICM_Input> icmInput = std::make_unique<ICM_Input>();  // about 1.2 MB
-  std::unique_ptr<Traffic_Input> trafficInput = std::make_unique<Traffic_Input>();  // 750 KB
+  std::unique_ptr<const loadinput> project;
+  std::unique_ptr<const ICM_Input> icmInput;          // about 1.2 MB
+  std::unique_ptr<const Traffic_Input> trafficInput;  // about 750 KB
   ProjectSettings projectSettings;  // what the climate and traffic set-up took from the project
   StartupInputs startupInputs;      // climate nodes and the traffic of the run's mode
 
@@ -61,6 +60,11 @@ struct ExistingPavement {
   double overlayThickness = 0.0;        // in
   double existingAsphaltThickness = 0.0;
   double depthOffset = 0.0;
+  // Per input layer: the age, months (> 0 an existing layer; a layer under
+  // an older one counts from the older one's age), and the damage the
+  // measurements or the cracking give, as a fraction.
+  double existingAge[kInputLayerSlots] = {};
+  double existingDamage[kInputLayerSlots] = {};
 };
 
 // What the set-up computes once; the loop and the end of the run only read it.
@@ -131,7 +135,7 @@ struct RunSession {
 // Existing layers, sublayers, depths, flags and the inputs the loop reads
 // month by month. Refuses (RunError InputRefused) what the loop could not
 // run before any result file is created.
-std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs, RunSession& session);
+std::unique_ptr<const AnalysisSetup> SetUpAnalysis(const RunInputs& inputs, RunSession& session);
 
 // The plastic strain an existing layer starts with and the existing damage
 // of the stabilized base.

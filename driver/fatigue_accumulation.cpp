@@ -225,7 +225,7 @@ void SolveExistingDepthsAhead(const RunInputs& inputs, const AnalysisSetup& setu
     const int k = depths.damageDepthSublayer[j];
     const int i = a.sublayerLayer[k];
     if (a.layerType[i] != Asphalt && a.layerType[i] != StabilizedBase) continue;
-    if (!(inputs.project->rehab.existingAge[i] > 0.0)) continue;
+    if (!(setup.existing.existingAge[i] > 0.0)) continue;
     const PavementStructure merged = UndamagedLayerSystem(setup, work, k);
     const int n = merged.nSublayers;
     SingleDepthSolve& solve = solves.emplace_back();
@@ -258,7 +258,6 @@ void SolveExistingDepthsAhead(const RunInputs& inputs, const AnalysisSetup& setu
 void AccumulateFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
                        const AnalysisStep& step, int t, StepWork& work,
                        RunAccumulators& accumulators) {
-  const loadinput& in = *inputs.project;
   const PavementStructure& a = work.analysisStructure;
   const DepthSet& depths = setup.depthSet;
   const int L = inputs.traffic().pointsPerPosition;
@@ -280,7 +279,7 @@ void AccumulateFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
       }
       continue;
     }
-    if (in.rehab.existingAge[i] > 0.0) {
+    if (setup.existing.existingAge[i] > 0.0) {
       ExistingLayerDepth(f, j, chains);
       continue;
     }

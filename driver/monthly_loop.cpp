@@ -103,9 +103,9 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
     const int i = a.sublayerLayer[k];
     a.sublayerModulus[k] =
         CtbDamagedModulus(a.stabilizedModulus[i], a.stabilizedMinModulus[i],
-                          in.rehab.existingDamage[i] + accumulators.stabilizedDamageMax);
+                          setup.existing.existingDamage[i] + accumulators.stabilizedDamageMax);
     work.undamagedModulus[k] = CtbDamagedModulus(a.stabilizedModulus[i], a.stabilizedMinModulus[i],
-                                                 in.rehab.existingDamage[i]);
+                                                 setup.existing.existingDamage[i]);
   }
 
   const int mode = inputs.trafficMode();
@@ -114,8 +114,9 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
                         a.nSublayers, m, q, step.monthCounter, traffic.monthsBeforeStart,
                         step.calendarMonth, summary.tandemSpacing, summary.contactRadius,
                         in.existingBlock.vehicleSpeed, mode, work.layerLoadFrequency,
-                        in.rehab.existingAge, setup.existing.depthOffset, work.undamagedModulus,
-                        in.rehab.existingDamage, inputs.startup.crackCoefficients,
+                        setup.existing.existingAge, setup.existing.depthOffset,
+                        work.undamagedModulus, setup.existing.existingDamage,
+                        inputs.startup.crackCoefficients,
                         setup.existing.existingAsphaltThickness, &session.warnings);
   work.referenceModulus = ReferenceModulus(a, record, step.calendarMonth, work.referenceModulus);
   StepSolution solution;
@@ -171,7 +172,7 @@ LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, Step
   double existingOfDepth[kMaxDamageDepths] = {};
   for (int j = 0; j < nDepths; ++j) {
     const int i = setup.structure.sublayerLayer[depths.damageDepthSublayer[j]];
-    existingOfDepth[j] = inputs.project->rehab.existingDamage[i];
+    existingOfDepth[j] = setup.existing.existingDamage[i];
   }
   WanderSetting wander{inputs.startup.wanderOffsets.data(), traffic.trafficSummary.wanderStdDev,
                        traffic.wanderSteps, inputs.trafficMode(), traffic.pointsPerPosition};

@@ -69,8 +69,11 @@ bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs) {
   inputs.project = ReadProject(inputs.startup);
   inputs.startup.crackCoefficients = inputs.project->calibration.localBottomUp;
   inputs.projectSettings = SettingsOf(*inputs.project);
-  inputs.startupInputs = ReadClimateAndTraffic(inputs.projectSettings, *inputs.icmInput,
-                                               *inputs.trafficInput, std::cerr);
+  auto icm = std::make_unique<ICM_Input>();
+  auto traffic = std::make_unique<Traffic_Input>();
+  inputs.startupInputs = ReadClimateAndTraffic(inputs.projectSettings, *icm, *traffic, std::cerr);
+  inputs.icmInput = std::move(icm);
+  inputs.trafficInput = std::move(traffic);
   return true;
 }
 
