@@ -195,9 +195,9 @@ void ExistingLayerDepth(const FatigueStep& f, int j, std::vector<AsphaltChain>& 
     double rx = 0.0, ry = 0.0;
     if (material == Asphalt && f.responses.trafficMode == 0) {
       int selector = 2;
-      rx = AxleGroupPointResponse(0, f.t, l, selector);
+      rx = AxleGroupPointResponse(REHABSTRX, REHABSTRY, 0, f.t, l, selector);
       selector = 2;
-      ry = AxleGroupPointResponse(1, f.t, l, selector);
+      ry = AxleGroupPointResponse(REHABSTRX, REHABSTRY, 1, f.t, l, selector);
     } else {
       ResponsePlace px, py;
       rx = ReadResponse(f.responses, typeX, f.t, l, c, px);
@@ -261,7 +261,7 @@ void AccumulateFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
   const PavementStructure& a = work.analysisStructure;
   const DepthSet& depths = setup.depthSet;
   const int L = inputs.traffic().pointsPerPosition;
-  const FatigueStep f{inputs, setup, step, t, a, work, accumulators, StepResponses(inputs),
+  const FatigueStep f{inputs, setup, step, t, a, work, accumulators, StepResponses(inputs, REHABSTRX),
                       FatigueRepetitionFactors(inputs, depths, work, t)};
   SolveExistingDepthsAhead(inputs, setup, work);
 
