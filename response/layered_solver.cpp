@@ -112,16 +112,38 @@ double NodeBesselJ1(int j, double m, const WalkOptions& walk) {
   return j1;
 }
 
+// The terms of node j (abscissa x, m = x / t) for layer L of n from the
+// solution of its layer system; toLayer is the factor that takes B_L, D_L
+// to the depth.
+NodeTerms TermsOfNode(const double* sol, int j, double x, double m, int L, int n, bool unitGrowth,
+                      double toLayer, const WalkOptions& walk) {
+  const double growth = unitGrowth ? 1.0
+                        : walk.cache ? walk.cache->NodeGrowth(j, x)
+                                     : std::exp(2.0 * x);
+  NodeTerms node;
+  node.m = m;
+  node.p1 = sol[4 * L - 3] * growth;
+  node.p2 = sol[4 * L - 2] * toLayer;
+  node.p3 = sol[4 * L - 1] * growth;
+  node.p4 = sol[4 * L] * toLayer;
+  if (L == n) {
+    node.p1 = 0.0;
+    node.p3 = 0.0;
+  }
+  node.besselJ1m = NodeBesselJ1(j, m, walk);
+  return node;
+}
+
 // What the round-off of the rising waves of layer L (top at depth ratio
 // top) can add to a stress at depth ratio t, summed over the nodes a walk
 // has solved. The elimination leaves A_L and C_L with an absolute round-off
 // of about the size of the falling waves at the top of the layer, which the
 // integrand's exp(2 m t) raises by exp(2 m (t - top)) relative to the
 // falling waves' own terms P2, P4 at the depth.
-double RisingWaveRoundOff(const SolverWorkspace& ws, const double* x, int nNodes, double t,
-                          double top) {
+double RisingWaveRoundOff(const SolverWorkspace& ws, const double* x, int nNodes, int lowestReached,
+                          double t, double top) {
   double sum = 0.0;
-  for (int j = nNodes; j >= 1; --j) {
+  for (int j = nNodes; j >= lowestReached; --j) {
     if (!ws.nodeCached[j]) continue;
     const NodeTerms& node = ws.node[j];
     const double magnified = std::exp(2.0 * node.m * (t - top));
@@ -224,12 +246,27 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
       walk.cache && specified ? &walk.cache->Exponentials(sys, L) : nullptr;
   const double twoNu = 2.0 * nu;
 
-  // Node j's terms, solved when a walk first reaches it.
+  // Node j's terms, solved when a walk first reaches it; with the run
+  // caches together with node j - 1, which the walk is likely to need next.
+  // The walks reach the nodes from nNodes down to lowestReached.
+  const bool byPairs = exponentials && walk.bandOnly;
+  int lowestReached = nNodes + 1;
   auto nodeAt = [&](int j) -> const NodeTerms& {
+    lowestReached = std::min(lowestReached, j);
     if (!ws.nodeCached[j]) {
-      ws.node[j] = specified ? SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth, depthInches,
-                                                  walk, exponentials)
-                             : OtherWaveNode(ws, j, x[j - 1], t, L, depthInches, walk, kernel);
+      if (byPairs && j - 1 >= j0 && !ws.nodeCached[j - 1]) {
+        bool aheadSolved = false;
+        ws.node[j] = SolveTransformNodePair(ws, j, x, t, L, unitGrowth, depthInches, walk,
+                                            *exponentials, ws.node[j - 1], aheadSolved);
+        if (aheadSolved) {
+          ShareNodeParts(ws.node[j - 1], x[j - 2], w[j - 2], p, t, nu, Kd, rule.displacementTerms);
+          ws.nodeCached[j - 1] = true;
+        }
+      } else {
+        ws.node[j] = specified ? SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth,
+                                                    depthInches, walk, exponentials)
+                               : OtherWaveNode(ws, j, x[j - 1], t, L, depthInches, walk, kernel);
+      }
       ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, rule.displacementTerms);
       ws.nodeCached[j] = true;
     } else if (!walk.cache) {
@@ -429,7 +466,8 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
   // magnify the round-off of the layer's rising waves past the stresses
   // themselves: then the same nodes once more with the normalised waves.
   if (specified && !unitGrowth && L < n &&
-      RisingWaveRoundOff(ws, x, nNodes, t, L == 1 ? 0.0 : D[L - 1]) > kTrustedRoundOff * p)
+      RisingWaveRoundOff(ws, x, nNodes, lowestReached, t, L == 1 ? 0.0 : D[L - 1]) >
+          kTrustedRoundOff * p)
     IntegrateResponses(in, ws, p, x, w, nNodes, t, L, nearSurface, false, depthInches, rule, walk,
                        out, NodeKernel{WaveForm::Normalised, t});
 }
@@ -506,24 +544,39 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int
   if (status != 0)
     ThrowSolverLimit("singular layer system at depth " + DepthText(depthInches) +
                      " (layered elastic solution)");
-  const double* sol = ws.band.solution;
-  const double growth = unitGrowth ? 1.0
-                        : walk.cache ? walk.cache->NodeGrowth(j, x)
-                                     : std::exp(2.0 * x);
   // B_L exp(2 m D_L); from e_L B_L that is e_L B_L exp(2 m D_(L-1)).
   if (scaled) toLayer = std::exp(2.0 * m * (L == 1 ? 0.0 : D[L - 1]));
-  NodeTerms node;
-  node.m = m;
-  node.p1 = sol[4 * L - 3] * growth;
-  node.p2 = sol[4 * L - 2] * toLayer;
-  node.p3 = sol[4 * L - 1] * growth;
-  node.p4 = sol[4 * L] * toLayer;
-  if (L == n) {
-    node.p1 = 0.0;
-    node.p3 = 0.0;
+  return TermsOfNode(ws.band.solution, j, x, m, L, n, unitGrowth, toLayer, walk);
+}
+
+NodeTerms SolveTransformNodePair(SolverWorkspace& ws, int j, const double* x, double t, int L,
+                                 bool unitGrowth, double depthInches, const WalkOptions& walk,
+                                 GeometryExponentials& exponentials, NodeTerms& ahead,
+                                 bool& aheadSolved) {
+  const WorkingLayerSystem& sys = ws.system;
+  const int n = sys.nLayers;
+  const int N = 4 * n;
+  const double m[2] = {x[j - 1] / t, x[j - 2] / t};
+  double growth[2][kMaxSystemLayers + 1];
+  double solution[2][kMaxUnknowns + 1];
+  const double* e[2];
+  for (int k = 0; k < 2; ++k) {
+    e[k] = exponentials.ForNode(j - k, m[k]);
+    for (int i = 1; i <= n - 1; ++i) growth[k][i] = e[k][i];
+    growth[k][n] = 1.0;
   }
-  node.besselJ1m = NodeBesselJ1(j, m, walk);
-  return node;
+  const double* const growths[2] = {growth[0], growth[1]};
+  double* const solutions[2] = {solution[0], solution[1]};
+  int status[2];
+  bool solved[2];
+  SolveTwoLayerSystemsByBlocks(sys, m, growths, solutions, status, solved);
+  bool plain[2];  // what the node-by-node solve would take from the blocks
+  for (int k = 0; k < 2; ++k) plain[k] = solved[k] && status[k] == 0 && AllFinite(solution[k], N);
+  aheadSolved = plain[1];
+  if (aheadSolved)
+    ahead = TermsOfNode(solution[1], j - 1, x[j - 2], m[1], L, n, unitGrowth, e[1][n], walk);
+  if (plain[0]) return TermsOfNode(solution[0], j, x[j - 1], m[0], L, n, unitGrowth, e[0][n], walk);
+  return SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth, depthInches, walk, &exponentials);
 }
 
 NodeTerms OtherWaveNode(SolverWorkspace& ws, int j, double x, double t, int L, double depthInches,
