@@ -197,15 +197,15 @@ inline Pair* Pairs(WindowRow* row) { return reinterpret_cast<Pair*>(row->v); }
 template <int kRows, int kSteps>
 bool EliminateWindow(WindowRow** rows, WindowRow** pivotRows, int& status) {
   double multipliers = 0.0;  // NaN once a multiplier is not finite
+#pragma GCC unroll 4
   for (int s = 0; s < kSteps; ++s) {
     int q = s;
     double largest = std::fabs(rows[s]->v[s]);
     for (int r = s + 1; r < kRows; ++r) {
       const double v = std::fabs(rows[r]->v[s]);
-      if (v > largest) {
-        largest = v;
-        q = r;
-      }
+      const bool larger = v > largest;  // selected without a branch
+      q = larger ? r : q;
+      largest = larger ? v : largest;
     }
     if (!(largest >= kTinyPivot)) {
       status = 1;
@@ -411,14 +411,22 @@ bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solutio
     return true;
   }
   solution[N] = last[kRhs] / last[3];
-  // Back substitution over each row's window, columns in increasing order.
-  for (int k = N - 1; k >= 1; --k) {
-    const int first = 4 * ((k - 1) / 4) + 1;  // the first column of k's block
-    const int end = k > N - 4 ? N : first + kWindowColumns - 1;
-    const double* row = pivotRow[k]->v;  // column c at row[c - first]
+  // Back substitution over each row's window, columns in increasing order:
+  // the last block's own columns, then block by block its 8 columns.
+  for (int k = N - 1; k > N - 4; --k) {
+    const double* row = pivotRow[k]->v;  // column c at row[c - (N - 3)]
     double value = row[kRhs];
-    for (int c = k + 1; c <= end; ++c) value -= row[c - first] * solution[c];
+    for (int c = k + 1; c <= N; ++c) value -= row[c - (N - 3)] * solution[c];
     solution[k] = value;
+  }
+  for (int first = N - 7; first >= 1; first -= 4) {
+#pragma GCC unroll 4
+    for (int position = 3; position >= 0; --position) {
+      const double* row = pivotRow[first + position]->v;  // column first + c at row[c]
+      double value = row[kRhs];
+      for (int c = position + 1; c < kWindowColumns; ++c) value -= row[c] * solution[first + c];
+      solution[first + position] = value;
+    }
   }
   return true;
 }
