@@ -1,7 +1,8 @@
 // The state of one analysis run, split by lifetime: what the run reads
 // (RunInputs), what the set-up computes once (AnalysisSetup), what the
 // monthly loop carries from step to step (StepWork), the damage it
-// accumulates (RunAccumulators) and the files it keeps open (LoopFiles).
+// accumulates (RunAccumulators), the files it keeps open (LoopFiles) and
+// what its computations keep from call to call (RunSession).
 // Each driver function takes the parts it uses; those it only reads come
 // const. Everything here belongs to one run (large parts on the heap), so
 // two runs can share a process.
@@ -18,6 +19,7 @@
 #include "driver/startup.h"
 #include "driver/startup_inputs.h"
 #include "driver/traffic_input.h"
+#include "models/model_warnings.h"
 #include "models/strain_tables.h"
 #include "platform/console.h"
 #include "platform/result_file.h"
@@ -31,14 +33,13 @@ namespace velmo {
 static_assert(kMaxDamageDepths <= kDepthSlots);
 
 // What the run reads: the start-up state, the project, its climate and
-// traffic records and what the start-up took from them. The set-up still
-// completes the existing layers of the project in place; from the loop on
-// all of it is read only.
+// traffic records and what the start-up took from them. Read only from the
+// set-up on.
 struct RunInputs {
   StartupState startup;
-  std::unique_ptr<loadinput> project;
-  std::unique_ptr<ICM_Input> icmInput = std::make_unique<ICM_Input>();  // about 1.2 MB
-  std::unique_ptr<Traffic_Input> trafficInput = std::make_unique<Traffic_Input>();  // 750 KB
+  std::unique_ptr<const loadinput> project;
+  std::unique_ptr<const ICM_Input> icmInput;          // about 1.2 MB
+  std::unique_ptr<const Traffic_Input> trafficInput;  // about 750 KB
   ProjectSettings projectSettings;  // what the climate and traffic set-up took from the project
   StartupInputs startupInputs;      // climate nodes and the traffic of the run's mode
 
@@ -59,6 +60,11 @@ struct ExistingPavement {
   double overlayThickness = 0.0;        // in
   double existingAsphaltThickness = 0.0;
   double depthOffset = 0.0;
+  // Per input layer: the age, months (> 0 an existing layer; a layer under
+  // an older one counts from the older one's age), and the damage the
+  // measurements or the cracking give, as a fraction.
+  double existingAge[kInputLayerSlots] = {};
+  double existingDamage[kInputLayerSlots] = {};
 };
 
 // What the set-up computes once; the loop and the end of the run only read it.
@@ -120,10 +126,16 @@ struct LoopFiles {
   std::FILE* verticalStrainFile = nullptr;
 };
 
+// What the computations of one run keep from call to call: the model
+// warnings already given.
+struct RunSession {
+  ModelWarnings warnings;
+};
+
 // Existing layers, sublayers, depths, flags and the inputs the loop reads
 // month by month. Refuses (RunError InputRefused) what the loop could not
 // run before any result file is created.
-std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs);
+std::unique_ptr<const AnalysisSetup> SetUpAnalysis(const RunInputs& inputs, RunSession& session);
 
 // The plastic strain an existing layer starts with and the existing damage
 // of the stabilized base.
@@ -138,7 +150,7 @@ void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFile
 enum class LoopEnd { Completed, Cancelled };
 // The month, sub-period and quintile loop with progress and cancel.
 LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& work,
-                       RunAccumulators& accumulators, LoopFiles& files,
+                       RunAccumulators& accumulators, LoopFiles& files, RunSession& session,
                        platform::Console& console);
 
 // One step's damage evaluations for axle type t: the increments go to the

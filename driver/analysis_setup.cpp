@@ -29,7 +29,7 @@ constexpr double kStiffBottomModulus = 5000000.0;  // psi
 constexpr double kStiffBottomPoisson = 0.15;
 constexpr double kThinLastSublayer = 24.0;  // in: a bottom layer is appended under it
 
-bool IsExisting(const loadinput& in, int i) { return in.rehab.existingAge[i] > 0.0; }
+bool IsExisting(const ExistingPavement& existing, int i) { return existing.existingAge[i] > 0.0; }
 
 // Reads the dowel flag of an existing slab; missing or empty: not doweled.
 // A flag that is there but not a whole number is refused, not taken as 0.
@@ -46,32 +46,42 @@ int ReadDowelFlag(const std::string& path) {
 }
 
 // Existing-layer damage and moduli, walking the input layers top down: the
-// damage and shifted ages go to the project's rehabilitation record, the
-// measured moduli of existing unbound layers to `analysisStructure`.
-ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructure& analysisStructure) {
-  loadinput& in = *inputs.project;
-  PavementStructure& s = in.structure;
+// damage and shifted ages of the existing layers, and the measured moduli of
+// existing unbound layers into `analysisStructure`.
+ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructure& analysisStructure,
+                                       ModelWarnings& warnings) {
+  const loadinput& in = *inputs.project;
+  const PavementStructure& s = in.structure;
   const int N = s.nInputLayers;
   const double* crack = inputs.startup.crackCoefficients.data();
 
   ExistingPavement existing;
+  std::copy(std::begin(in.rehab.existingAge), std::end(in.rehab.existingAge),
+            existing.existingAge);
+  std::copy(std::begin(in.rehab.existingDamage), std::end(in.rehab.existingDamage),
+            existing.existingDamage);
+  double* existingAge = existing.existingAge;
+  double* existingDamage = existing.existingDamage;
+  // The thicknesses of the sums and depths here; the analysis keeps those read.
+  double thickness[kInputLayerSlots];
+  std::copy(std::begin(s.inputLayerThickness), std::end(s.inputLayerThickness), thickness);
   int& firstExistingLayer = existing.firstExistingLayer;
   double& overlayThickness = existing.overlayThickness;
   for (int i = 1; i <= N; ++i) {
-    if (IsExisting(in, i)) {
+    if (IsExisting(existing, i)) {
       firstExistingLayer = i;
       break;
     }
   }
   const int F = firstExistingLayer;
-  for (int i = 1; i <= (F > 0 ? F - 1 : N); ++i) overlayThickness += s.inputLayerThickness[i];
+  for (int i = 1; i <= (F > 0 ? F - 1 : N); ++i) overlayThickness += thickness[i];
   if (F > 0) {
-    if (s.inputLayerThickness[F] < 1.0) s.inputLayerThickness[F] = 1.0;
+    if (thickness[F] < 1.0) thickness[F] = 1.0;
     if (in.rehab.overlayAllowanceFlag[F] == 1) overlayThickness += 2.0;
   }
   for (int i = 1; i <= N; ++i) {
-    if (IsExisting(in, i) && s.layerType[i] == Asphalt) {
-      existing.existingAsphaltThickness += s.inputLayerThickness[i];
+    if (IsExisting(existing, i) && s.layerType[i] == Asphalt) {
+      existing.existingAsphaltThickness += thickness[i];
     }
   }
   const double crackThickness =
@@ -80,17 +90,17 @@ ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructur
   double depth = 0.0;
   double previousAge = 0.0;
   for (int i = 1; i <= N; ++i) {
-    if (!IsExisting(in, i)) {
+    if (!IsExisting(existing, i)) {
       if (s.layerType[i] == GranularBase) overlayThickness = 100.0;
       continue;
     }
-    const double ageAsRead = in.rehab.existingAge[i];
-    if (in.rehab.existingAge[i] > previousAge) {
-      in.rehab.existingAge[i] -= previousAge;
-      previousAge = in.rehab.existingAge[i];
+    const double ageAsRead = existingAge[i];
+    if (existingAge[i] > previousAge) {
+      existingAge[i] -= previousAge;
+      previousAge = existingAge[i];
     }
     if (i == F && s.layerType[i] == Asphalt) depth = in.rehab.layerDepthOffset[i];
-    const double z = depth + s.inputLayerThickness[i] / 2.0;
+    const double z = depth + thickness[i] / 2.0;
     const int subtype = in.rehab.existingSubtype[i];
     switch (s.layerType[i]) {
       case Asphalt:
@@ -100,43 +110,44 @@ ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructur
           for (int t = 0; t < count; ++t) {
             const double aged = AgedDynamicModulus(
                 s.asphaltModulusMode, i, in.mix, inputs.icmInput->meanAnnualAirTemperature,
-                in.rehab.measuredTemperature[i][t], z, ageAsRead, in.rehab.measuredFrequency[i][t]);
+                in.rehab.measuredTemperature[i][t], z, ageAsRead, in.rehab.measuredFrequency[i][t],
+                &warnings);
             sum += AcDamageFromModulus(aged, in.rehab.measuredModulus[i][t], in.mix.sigmoidDelta[i]);
           }
           const double D = count > 0 ? sum / count : 0.0;
-          in.rehab.existingDamage[i] = DamageFromFatigueCrack(
+          existingDamage[i] = DamageFromFatigueCrack(
               FatigueCrackFromDamageCal(D, 1.0, 1.0, 6000.0, crackThickness), crackThickness,
               crack);
         } else if (subtype == 2) {
           bool converged = true;
-          in.rehab.existingDamage[i] =
-              ExistingCrackDamage(in.rehab.existingAge[i], ageAsRead, in.rehab.measuredCracking,
+          existingDamage[i] =
+              ExistingCrackDamage(existingAge[i], ageAsRead, in.rehab.measuredCracking,
                                   overlayThickness, crackThickness, crack, &converged);
           if (!converged) {
             std::cerr << "Velmo: warning: the existing damage of layer " << i
                       << " could not be found from its measured cracking; it is taken as "
-                      << in.rehab.existingDamage[i] << "\n";
+                      << existingDamage[i] << "\n";
           }
         } else if (subtype == 3) {
-          in.rehab.existingDamage[i] = DamageFromFatigueCrack(
-              FatigueCrackFromDamageCal(in.rehab.existingDamage[i], 1.0, 1.0, 6000.0, crackThickness),
+          existingDamage[i] = DamageFromFatigueCrack(
+              FatigueCrackFromDamageCal(existingDamage[i], 1.0, 1.0, 6000.0, crackThickness),
               crackThickness, crack);
         }
         break;
       case StabilizedBase:
         if (subtype == 1) {
-          in.rehab.existingDamage[i] = CtbDamageFromModulus(s.stabilizedModulus[i],
+          existingDamage[i] = CtbDamageFromModulus(s.stabilizedModulus[i],
                                                       s.stabilizedMinModulus[i],
                                                       in.rehab.measuredModulus[i][0]);
         } else if (subtype == 2) {
           bool converged = true;
-          in.rehab.existingDamage[i] =
-              ExistingCrackDamage(in.rehab.existingAge[i], 0.0, in.rehab.measuredCracking,
+          existingDamage[i] =
+              ExistingCrackDamage(existingAge[i], 0.0, in.rehab.measuredCracking,
                                   overlayThickness, crackThickness, crack, &converged);
           if (!converged) {
             std::cerr << "Velmo: warning: the existing damage of layer " << i
                       << " could not be found from its measured cracking; it is taken as "
-                      << in.rehab.existingDamage[i] << "\n";
+                      << existingDamage[i] << "\n";
           }
         }
         break;
@@ -160,7 +171,7 @@ ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructur
       default:
         break;
     }
-    depth = z + s.inputLayerThickness[i] / 2.0;
+    depth = z + thickness[i] / 2.0;
   }
   existing.depthOffset = std::max(0.0, in.rehab.layerDepthOffset[F]);
   return existing;
@@ -275,9 +286,9 @@ StepWork::StepWork(const RunInputs& inputs, const AnalysisSetup& setup)
             layerLoadFrequency);
 }
 
-std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs) {
+std::unique_ptr<const AnalysisSetup> SetUpAnalysis(const RunInputs& inputs, RunSession& session) {
   auto setup = std::make_unique<AnalysisSetup>();
-  loadinput& in = *inputs.project;
+  const loadinput& in = *inputs.project;
   const PavementStructure& s = in.structure;
   const int N = s.nInputLayers;
   const TrafficSetup& traffic = inputs.traffic();
@@ -288,7 +299,7 @@ std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs) {
   const double firstLayerThickness = s.inputLayerThickness[1];
   PavementStructure& a = setup->structure;
   a = s;
-  setup->existing = PrepareExistingLayers(inputs, a);
+  setup->existing = PrepareExistingLayers(inputs, a, session.warnings);
   const int lastNewAsphaltSublayer =
       BuildSublayers(inputs, firstLayerThickness, a, setup->verticalStrainDepth);
   CheckClimateModulusFactors(a, *inputs.icmInput);
@@ -307,7 +318,7 @@ std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs) {
   std::vector<double> singleDepths;
   for (int j = 0; j < depths.nDamageDepths; ++j) {
     const int i = a.sublayerLayer[depths.damageDepthSublayer[j]];
-    if (IsExisting(in, i)) singleDepths.push_back(depths.damageDepths[j]);
+    if (IsExisting(setup->existing, i)) singleDepths.push_back(depths.damageDepths[j]);
   }
   if (!singleDepths.empty()) {
     const TrafficSummary& t = traffic.trafficSummary;
@@ -333,7 +344,8 @@ std::unique_ptr<const AnalysisSetup> SetUpAnalysis(RunInputs& inputs) {
   for (int k = 0; k < a.nSublayers; ++k) {
     const int i = a.sublayerLayer[k];
     setup->hasUndamagedModulus[k] =
-        k == setup->stabilizedSublayer || (a.layerType[i] == Asphalt && IsExisting(in, i));
+        k == setup->stabilizedSublayer ||
+        (a.layerType[i] == Asphalt && IsExisting(setup->existing, i));
   }
   SetLayerAnalysisFlags(setup->flags, a, in.existingBlock);
 
@@ -371,7 +383,7 @@ RunAccumulators StartAccumulators(const RunInputs& inputs, const AnalysisSetup& 
   if (setup.stabilizedSublayer >= 0) {
     const int i = a.sublayerLayer[setup.stabilizedSublayer];
     if (in.existingBlock.existingLayerFlag[i] == 1) {
-      accumulators.stabilizedDamageMax = in.rehab.existingDamage[i];
+      accumulators.stabilizedDamageMax = setup.existing.existingDamage[i];
     }
   }
   for (int k = 0; k < a.nSublayers; ++k) {
@@ -381,7 +393,7 @@ RunAccumulators StartAccumulators(const RunInputs& inputs, const AnalysisSetup& 
                          type == SubgradeBottom;
     for (int l = 0; l < inputs.traffic().pointsPerPosition; ++l) {
       accumulators.monthly->plasticStrain[k][l] =
-          rutting && IsExisting(in, i) ? in.rehab.existingPlasticStrain[i] : 0.0;
+          rutting && IsExisting(setup.existing, i) ? in.rehab.existingPlasticStrain[i] : 0.0;
     }
   }
   return accumulators;

@@ -194,9 +194,9 @@ void ExistingLayerDepth(const FatigueStep& f, int j, std::vector<AsphaltChain>& 
     double rx = 0.0, ry = 0.0;
     if (material == Asphalt && f.responses.trafficMode == 0) {
       int selector = 2;
-      rx = AxleGroupPointResponse(0, f.t, l, selector);
+      rx = AxleGroupPointResponse(REHABSTRX, REHABSTRY, 0, f.t, l, selector);
       selector = 2;
-      ry = AxleGroupPointResponse(1, f.t, l, selector);
+      ry = AxleGroupPointResponse(REHABSTRX, REHABSTRY, 1, f.t, l, selector);
     } else {
       ResponsePlace px, py;
       rx = ReadResponse(f.responses, typeX, f.t, l, c, px);
@@ -224,7 +224,7 @@ void SolveExistingDepthsAhead(const RunInputs& inputs, const AnalysisSetup& setu
     const int k = depths.damageDepthSublayer[j];
     const int i = a.sublayerLayer[k];
     if (a.layerType[i] != Asphalt && a.layerType[i] != StabilizedBase) continue;
-    if (!(inputs.project->rehab.existingAge[i] > 0.0)) continue;
+    if (!(setup.existing.existingAge[i] > 0.0)) continue;
     const PavementStructure merged = UndamagedLayerSystem(setup, work, k);
     const int n = merged.nSublayers;
     SingleDepthSolve& solve = solves.emplace_back();
@@ -257,11 +257,10 @@ void SolveExistingDepthsAhead(const RunInputs& inputs, const AnalysisSetup& setu
 void AccumulateFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
                        const AnalysisStep& step, int t, StepWork& work,
                        RunAccumulators& accumulators) {
-  const loadinput& in = *inputs.project;
   const PavementStructure& a = work.analysisStructure;
   const DepthSet& depths = setup.depthSet;
   const int L = inputs.traffic().pointsPerPosition;
-  const FatigueStep f{inputs, setup, step, t, a, work, accumulators, StepResponses(inputs),
+  const FatigueStep f{inputs, setup, step, t, a, work, accumulators, StepResponses(inputs, REHABSTRX),
                       FatigueRepetitionFactors(inputs, depths, work, t)};
   SolveExistingDepthsAhead(inputs, setup, work);
 
@@ -279,7 +278,7 @@ void AccumulateFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
       }
       continue;
     }
-    if (in.rehab.existingAge[i] > 0.0) {
+    if (setup.existing.existingAge[i] > 0.0) {
       ExistingLayerDepth(f, j, chains);
       continue;
     }

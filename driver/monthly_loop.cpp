@@ -87,7 +87,8 @@ struct StepSolution {
 };
 
 void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const AnalysisStep& step,
-             StepWork& work, RunAccumulators& accumulators, LoopFiles& files) {
+             StepWork& work, RunAccumulators& accumulators, LoopFiles& files,
+             RunSession& session) {
   const loadinput& in = *inputs.project;
   const ICM_Input& icm = *inputs.icmInput;
   const TrafficSetup& traffic = inputs.traffic();
@@ -102,9 +103,9 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
     const int i = a.sublayerLayer[k];
     a.sublayerModulus[k] =
         CtbDamagedModulus(a.stabilizedModulus[i], a.stabilizedMinModulus[i],
-                          in.rehab.existingDamage[i] + accumulators.stabilizedDamageMax);
+                          setup.existing.existingDamage[i] + accumulators.stabilizedDamageMax);
     work.undamagedModulus[k] = CtbDamagedModulus(a.stabilizedModulus[i], a.stabilizedMinModulus[i],
-                                                 in.rehab.existingDamage[i]);
+                                                 setup.existing.existingDamage[i]);
   }
 
   const int mode = inputs.trafficMode();
@@ -113,9 +114,10 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
                         a.nSublayers, m, q, step.monthCounter, traffic.monthsBeforeStart,
                         step.calendarMonth, summary.tandemSpacing, summary.contactRadius,
                         in.existingBlock.vehicleSpeed, mode, work.layerLoadFrequency,
-                        in.rehab.existingAge, setup.existing.depthOffset, work.undamagedModulus,
-                        in.rehab.existingDamage, inputs.startup.crackCoefficients,
-                        setup.existing.existingAsphaltThickness);
+                        setup.existing.existingAge, setup.existing.depthOffset,
+                        work.undamagedModulus, setup.existing.existingDamage,
+                        inputs.startup.crackCoefficients,
+                        setup.existing.existingAsphaltThickness, &session.warnings);
   work.referenceModulus = ReferenceModulus(a, record, step.calendarMonth, work.referenceModulus);
   StepSolution solution;
   solution.geostaticProfile = GeostaticStress(a, setup.depthSet);
@@ -157,7 +159,7 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
 }  // namespace
 
 LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& work,
-                       RunAccumulators& accumulators, LoopFiles& files,
+                       RunAccumulators& accumulators, LoopFiles& files, RunSession& session,
                        platform::Console& console) {
   const ICM_Input& icm = *inputs.icmInput;
   const TrafficSetup& traffic = inputs.traffic();
@@ -170,7 +172,7 @@ LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, Step
   double existingOfDepth[kMaxDamageDepths] = {};
   for (int j = 0; j < nDepths; ++j) {
     const int i = setup.structure.sublayerLayer[depths.damageDepthSublayer[j]];
-    existingOfDepth[j] = inputs.project->rehab.existingDamage[i];
+    existingOfDepth[j] = setup.existing.existingDamage[i];
   }
   WanderSetting wander{inputs.startup.wanderOffsets.data(), traffic.trafficSummary.wanderStdDev,
                        traffic.wanderSteps, inputs.trafficMode(), traffic.pointsPerPosition};
@@ -199,7 +201,7 @@ LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, Step
     for (int s = 1; s <= month.subPeriods; ++s) {
       for (int q = 1; q <= kQuintiles; ++q) {
         const AnalysisStep step = StepOfMonth(month, m, s, q, monthCounter);
-        RunStep(inputs, setup, step, work, accumulators, files);
+        RunStep(inputs, setup, step, work, accumulators, files, session);
         if (progress.StepFinished(console, WallClockSeconds())) return LoopEnd::Cancelled;
       }
     }

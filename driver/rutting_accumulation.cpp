@@ -222,7 +222,7 @@ std::vector<SublayerRut> PlanSublayers(const RunInputs& inputs, const AnalysisSe
                                        const AnalysisStep& step, int t, StepWork& work) {
   const PavementStructure& a = work.analysisStructure;
   const DepthSet& depths = setup.depthSet;
-  const ResponseSource responses = StepResponses(inputs);
+  const ResponseSource responses = StepResponses(inputs, REHABSTRX);
   const SubPeriodRecord& record = inputs.icmInput->records[step.subPeriodIndex];
   const int n = a.nSublayers;
   const int L = inputs.traffic().pointsPerPosition;

@@ -17,17 +17,17 @@ int SolverDepthIndex(const DepthSet& depths, double depth) {
                            "internal error: no solver depth at " + std::to_string(depth) + " in");
 }
 
-ResponseSource StepResponses(const RunInputs& inputs) {
-  return ResponseSource{inputs.trafficMode(), inputs.traffic().evalPointSet.nPositions};
+ResponseSource StepResponses(const RunInputs& inputs, const RehabStrX& results) {
+  return ResponseSource{&results, inputs.trafficMode(), inputs.traffic().evalPointSet.nPositions};
 }
 
 double ReadResponse(const ResponseSource& source, int type, int t, int location, int solverDepth,
                     ResponsePlace& place) {
   if (source.trafficMode == 0) {
-    return AxleGroupResponse(type, t, location, solverDepth, place.selector);
+    return AxleGroupResponse(*source.results, type, t, location, solverDepth, place.selector);
   }
-  return CriticalResponse(type, location, solverDepth, source.nPositions, place.mode,
-                          place.index);
+  return CriticalResponse(*source.results, type, location, solverDepth, source.nPositions,
+                          place.mode, place.index);
 }
 
 double EquivalentFactor(double modulus, double referenceModulus) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "response/depths.h"
+#include "response/response_blocks.h"
 
 namespace velmo {
 
@@ -15,13 +16,15 @@ struct RunInputs;
 // (RunError NumericalLimit) is thrown, never an arbitrary index.
 int SolverDepthIndex(const DepthSet& depths, double depth);
 
-// Where a step's responses are read: the traffic mode picks the reader, and
-// the critical-position reader looks over nPositions load positions.
+// Where a step's responses are read: the result records of the step's
+// solution; the traffic mode picks the reader, and the critical-position
+// reader looks over nPositions load positions.
 struct ResponseSource {
+  const RehabStrX* results = nullptr;
   int trafficMode = 0;
   int nPositions = 0;
 };
-ResponseSource StepResponses(const RunInputs& inputs);
+ResponseSource StepResponses(const RunInputs& inputs, const RehabStrX& results);
 
 // Where a reader looks: the axle-group selector (mode 0) or the mode and
 // position index of the critical-position reader (mode 1). Readers write the

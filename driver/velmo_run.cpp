@@ -69,8 +69,11 @@ bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs) {
   inputs.project = ReadProject(inputs.startup);
   inputs.startup.crackCoefficients = inputs.project->calibration.localBottomUp;
   inputs.projectSettings = SettingsOf(*inputs.project);
-  inputs.startupInputs = ReadClimateAndTraffic(inputs.projectSettings, *inputs.icmInput,
-                                               *inputs.trafficInput, std::cerr);
+  auto icm = std::make_unique<ICM_Input>();
+  auto traffic = std::make_unique<Traffic_Input>();
+  inputs.startupInputs = ReadClimateAndTraffic(inputs.projectSettings, *icm, *traffic, std::cerr);
+  inputs.icmInput = std::move(icm);
+  inputs.trafficInput = std::move(traffic);
   return true;
 }
 
@@ -93,13 +96,15 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
     if (!ReadRunInputs(projectPath, *inputs)) return kExitVersionFile;
 
     CheckResultNames(*inputs);
-    const std::unique_ptr<const AnalysisSetup> setup = SetUpAnalysis(*inputs);
+    auto session = std::make_unique<RunSession>();
+    const std::unique_ptr<const AnalysisSetup> setup = SetUpAnalysis(*inputs, *session);
     LoopFiles files;
     OpenLoopFiles(*inputs, *setup, files);
     RunAccumulators accumulators = StartAccumulators(*inputs, *setup);
     RemoveEarlierResults(*inputs, files);
     auto work = std::make_unique<StepWork>(*inputs, *setup);
-    const LoopEnd end = RunMonthlyLoop(*inputs, *setup, *work, accumulators, files, console);
+    const LoopEnd end =
+        RunMonthlyLoop(*inputs, *setup, *work, accumulators, files, *session, console);
     if (end == LoopEnd::Cancelled) return kExitOk;
     std::string fatigueResults = FinishRun(*inputs, *setup, accumulators, files, failures);
     RunCrackingReport(*inputs, *setup, std::move(fatigueResults), failures);

@@ -15,6 +15,7 @@ namespace {
 constexpr int kDataPathWidth = 250;
 constexpr int kNameWidth = 12;
 constexpr int kHeaderRecords = 14;
+constexpr float kAbsoluteZeroC = -273.15f;
 
 std::string TrimRight(std::string_view text) {
   std::size_t end = text.size();
@@ -55,19 +56,21 @@ ParameterRecord ReadParameterFile(const std::string& path) {
   // A 100-character variable read through a 250-character field keeps the
   // field's last 100 characters.
   record.title = FixedField(reader.ReadRecord(), 1, kDataPathWidth).substr(kDataPathWidth - 100);
-  AssignInteger(reader.ReadValues(1)[0], record.testDuration, reader);
+  AssignInteger(reader.ReadValues(1)[0], record.testDuration, reader, "the test duration");
   record.dataPath = FixedField(reader.ReadRecord(), 1, kDataPathWidth);
-  AssignInteger(reader.ReadValues(1)[0], record.analysisLevel, reader);
+  AssignInteger(reader.ReadValues(1)[0], record.analysisLevel, reader, "the analysis level");
 
   const std::string temperatures = reader.ReadRecord();
   record.mixtureName = FixedField(temperatures, 1, kNameWidth);
   const int columns[3] = {14, 20, 26};
   for (int k = 0; k < 3; ++k) {
     const std::string field = FixedField(temperatures, columns[k], 5);
-    if (!ParseFixedReal(field, 1, record.temperatures[static_cast<std::size_t>(k)])) {
-      reader.Refuse("temperature " + std::to_string(k + 1) + " in columns " + std::to_string(columns[k]) + "-" +
-                    std::to_string(columns[k] + 4) + " is no number: \"" + field + "\"");
-    }
+    const std::string name = "temperature " + std::to_string(k + 1) + " in columns " + std::to_string(columns[k]) +
+                             "-" + std::to_string(columns[k] + 4);
+    float& temperature = record.temperatures[static_cast<std::size_t>(k)];
+    if (!ParseFixedReal(field, 1, temperature)) reader.Refuse(name + " is no number: \"" + field + "\"");
+    RefuseImplausibleMagnitude(temperature, TrimRight(field), reader, name);
+    if (temperature < kAbsoluteZeroC) reader.Refuse(name + " lies below absolute zero (-273.15 C)");
   }
   record.dataFileName = FixedField(reader.ReadRecord(), 1, kNameWidth);
   return record;
@@ -87,13 +90,6 @@ void ValidateParameters(const ParameterRecord& record, const std::string& path) 
   if (HasControlCharacter(record.dataPath)) {
     platform::RefuseInput(path, 3, "the data path holds a control character");
   }
-  if (record.testDuration != 100 && record.testDuration != 1000) {
-    const RunFolder folder = MakeRunFolder(record.dataPath);
-    WarningLog log(folder.PathOf(kWarningLogName));
-    log.Write(platform::ListDirected("ERROR IN INPUTMC.PRM --- TESTDUR MUST BE EITHER 100  OR 1000"));
-    platform::RefuseInput(path, 2, "the test duration must be 100 or 1000 s, not " +
-                                       std::to_string(record.testDuration));
-  }
   if (record.analysisLevel != 1 && record.analysisLevel != 2) {
     platform::RefuseInput(path, 4, "the analysis level must be 1 or 2, not " + std::to_string(record.analysisLevel));
   }
@@ -106,9 +102,16 @@ void ValidateParameters(const ParameterRecord& record, const std::string& path) 
     }
   }
   if (HasControlCharacter(record.dataFileName)) {
-    platform::RefuseInput(path, 6, "the data file name holds a control character");
+    platform::RefuseInput(path, kDataFileNameLine, "the data file name holds a control character");
   }
-  if (TrimRight(record.dataFileName).empty()) platform::RefuseInput(path, 6, "the data file name is blank");
+  if (TrimRight(record.dataFileName).empty()) platform::RefuseInput(path, kDataFileNameLine, "the data file name is blank");
+}
+
+void CheckTestDuration(const ParameterRecord& record, const std::string& path) {
+  if (record.testDuration == 100 || record.testDuration == 1000) return;
+  WarningLog log(MakeRunFolder(record.dataPath).PathOf(kWarningLogName));
+  log.Write(platform::ListDirected("ERROR IN INPUTMC.PRM --- TESTDUR MUST BE EITHER 100  OR 1000"));
+  platform::RefuseInput(path, 2, "the test duration must be 100 or 1000 s, not " + std::to_string(record.testDuration));
 }
 
 CreepTest GETDATA(const std::string& path, int pointCount, int analysisLevel) {
@@ -124,10 +127,16 @@ CreepTest GETDATA(const std::string& path, int pointCount, int analysisLevel) {
   double time = 0.0;
   double compliance[3] = {0.0, 0.0, 0.0};
   for (int i = 0; i < pointCount; ++i) {
-    const auto values = reader.ReadValues(1 + columns);
+    // One row a line: a row short of a value would otherwise take the next
+    // row's time for its last compliance.
+    const auto values = reader.ReadRow(1 + columns, "row " + std::to_string(i + 1) + " of " + std::to_string(pointCount) +
+                                                        (columns == 3 ? " (time and 3 compliances)" : " (time and compliance)"));
     test.rowLines[static_cast<std::size_t>(i)] = reader.line();
-    AssignReal(values[0], time, reader);
-    for (int j = 0; j < columns; ++j) AssignReal(values[static_cast<std::size_t>(1 + j)], compliance[j], reader);
+    AssignReal(values[0], time, reader, "the time");
+    for (int j = 0; j < columns; ++j) {
+      AssignReal(values[static_cast<std::size_t>(1 + j)], compliance[j], reader,
+                 "compliance " + std::to_string(j + 1));
+    }
     for (int j = 0; j < columns; ++j) {
       const std::size_t slot = static_cast<std::size_t>(j * pointCount + i);
       test.block.times[slot] = time;
@@ -138,16 +147,17 @@ CreepTest GETDATA(const std::string& path, int pointCount, int analysisLevel) {
   return test;
 }
 
-void ValidateCreepTest(const CreepTest& test, const std::string& path, WarningLog& log) {
+void ValidateCreepTest(const CreepTest& test, const std::string& path, const std::string& warningLogPath) {
   const int columns = test.analysisLevel == 1 ? 3 : 1;
   for (int i = 0; i < test.pointCount; ++i) {
     const double time = test.block.times[static_cast<std::size_t>(i)];
     if (!(time > 0.0) || !std::isfinite(time)) {
       platform::RefuseInput(path, test.rowLines[static_cast<std::size_t>(i)], "the time must be positive");
     }
-    // The quadratic regression of level 1 reads these times: they must
-    // spread over the test, row after row.
-    if (test.analysisLevel == 1 && i > 0 && !(time > test.block.times[static_cast<std::size_t>(i - 1)])) {
+    // Row i is the reading at the i-th standard creep time, and the
+    // quadratic regression of level 1 reads these times: they increase row
+    // after row at every level (a repeated or missing row shifts them).
+    if (i > 0 && !(time > test.block.times[static_cast<std::size_t>(i - 1)])) {
       platform::RefuseInput(path, test.rowLines[static_cast<std::size_t>(i)],
                             "the times must increase from row to row");
     }
@@ -170,6 +180,7 @@ void ValidateCreepTest(const CreepTest& test, const std::string& path, WarningLo
       }
     }
   } else if (!(test.compliances[0][6] > 0.0f)) {
+    WarningLog log(warningLogPath);
     log.Write(platform::ListDirected("ERROR: COMPLIANCE AT 100 SEC MUST BE POSITIVE AT ANALYSIS LEVEL 2. ",
                                      "PROGRAM TERMINATING"));
     platform::RefuseInput(path, test.rowLines[6], "the compliance at 100 s must be positive at analysis level 2");

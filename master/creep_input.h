@@ -23,6 +23,8 @@ inline constexpr std::array<float, 10> kStandardCreepTimes{1.0f,   2.0f,   5.0f,
 inline constexpr const char* kParameterFileName = "INPUTMC.PRM";
 inline constexpr const char* kComplianceFileName = "COMPLY.IN";
 inline constexpr const char* kWarningLogName = "MASTER~WARNING.LOG";
+// The line of INPUTMC.PRM that names the creep data file.
+inline constexpr int kDataFileNameLine = 6;
 
 // The folder of the run. `text` is the data path (250 characters) followed
 // by ten blanks; the prefix is `text` up to its first run of ten blanks. No
@@ -55,6 +57,8 @@ struct ParameterRecord {
   int pointCount() const { return testDuration == 100 ? 7 : 10; }  // N
 };
 
+// Reads INPUTMC.PRM; refuses a malformed record and a test temperature that
+// is not finite, beyond kLargestMagnitude or below absolute zero.
 ParameterRecord ReadParameterFile(const std::string& path);
 
 // One text record of the warning log MASTER~WARNING.LOG: created (or
@@ -74,10 +78,14 @@ class WarningLog {
 // Refuses, by RunError (InputRefused, file `path`), a parameter record that
 // parses but cannot be analysed: an analysis level other than 1 or 2, test
 // temperatures that are not strictly ascending, file names with control
-// characters. An invalid test duration is refused after
-// its message "ERROR IN INPUTMC.PRM --- TESTDUR MUST BE EITHER 100  OR 1000"
-// has been written to the warning log of the run folder.
+// characters. The test duration is CheckTestDuration's.
 void ValidateParameters(const ParameterRecord& record, const std::string& path);
+
+// Refuses a test duration other than 100 or 1000 s after writing its
+// message "ERROR IN INPUTMC.PRM --- TESTDUR MUST BE EITHER 100  OR 1000" to
+// the warning log of the run folder: call it once the names of the run's
+// outputs are known to be sound, as it creates that log.
+void CheckTestDuration(const ParameterRecord& record, const std::string& path);
 
 // Creep data block: slot (j - 1) N + i (0-based: (j - 1) N + i - 1) holds time
 // and compliance of row i at temperature j; at level 2 only the first N.
@@ -99,14 +107,18 @@ struct CreepTest {
 
 // GETDATA: skips the 14 header records of the creep data file, then reads N
 // rows of (time, compliance at temperature 1, 2, 3) at level 1 or (time,
-// compliance) at other levels, in free format.
+// compliance) at other levels, in free format, each row on a line of its own
+// (blank lines between rows are passed over). Refuses a short row at its
+// line and a number that is not finite or beyond kLargestMagnitude.
 CreepTest GETDATA(const std::string& path, int pointCount, int analysisLevel);
 
 // Refuses (InputRefused, file `path`) a test that cannot be analysed: a
-// non-positive time, at level 1 times that do not increase from row to row,
+// non-positive time, times that do not increase from row to row,
 // a compliance that overflows single precision, fewer
 // than 3 positive compliances at a temperature of level 1. At level 2 a
-// compliance at 100 s of 0 or less is written to the log and refused.
-void ValidateCreepTest(const CreepTest& test, const std::string& path, WarningLog& log);
+// compliance at 100 s of 0 or less is refused after its message has been
+// written to a new warning log at `warningLogPath`; no other case creates a
+// file, so the checks go before anything of the run is created or removed.
+void ValidateCreepTest(const CreepTest& test, const std::string& path, const std::string& warningLogPath);
 
 }  // namespace master

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/run_error.h"
@@ -76,81 +77,131 @@ RecordReader::RecordReader(const std::string& path) : in_(path, std::ios::binary
   if (!in_) platform::RefuseInput(path, 0, "cannot open the file");
 }
 
-std::string RecordReader::ReadRecord() {
-  std::string record;
-  if (!std::getline(in_, record)) Refuse("unexpected end of file");
+bool RecordReader::ReadRecordIfAny(std::string& record) {
+  if (!std::getline(in_, record)) return false;
   ++line_;
   if (!record.empty() && record.back() == '\r') record.pop_back();
+  return true;
+}
+
+std::string RecordReader::ReadRecord() {
+  std::string record;
+  if (!ReadRecordIfAny(record)) Refuse("unexpected end of file");
   return record;
 }
 
 void RecordReader::Refuse(const std::string& what) const { platform::RefuseInput(path_, line_, what); }
 
+bool RecordReader::ParseItems(const std::string& record, int count, std::vector<std::optional<std::string>>& values,
+                              bool& valueSinceComma) const {
+  std::size_t i = 0;
+  while (static_cast<int>(values.size()) < count) {
+    while (i < record.size() && IsSeparatorBlank(record[i])) ++i;
+    if (i >= record.size()) break;
+    const char c = record[i];
+    if (c == '/') return true;
+    if (c == ',') {
+      if (!valueSinceComma) values.emplace_back(std::nullopt);
+      valueSinceComma = false;
+      ++i;
+      continue;
+    }
+    std::string item;
+    if (c == '\'' || c == '"') {
+      const char quote = c;
+      bool closed = false;
+      for (++i; i < record.size(); ++i) {
+        if (record[i] != quote) {
+          item += record[i];
+        } else if (i + 1 < record.size() && record[i + 1] == quote) {
+          item += quote;
+          ++i;
+        } else {
+          ++i;
+          closed = true;
+          break;
+        }
+      }
+      if (!closed) Refuse("a quoted text is not closed on its line");
+    } else {
+      while (i < record.size() && !IsSeparatorBlank(record[i]) && record[i] != ',' && record[i] != '/') {
+        item += record[i++];
+      }
+      if (item.find('*') != std::string::npos) Refuse("repeat counts (r*value) are not accepted: " + item);
+    }
+    values.emplace_back(item);
+    valueSinceComma = true;
+  }
+  return false;
+}
+
 std::vector<std::optional<std::string>> RecordReader::ReadValues(int count) {
   std::vector<std::optional<std::string>> values;
-  bool valueSinceComma = false;  // a comma with no value since the last one is a null value
+  bool valueSinceComma = false;
   bool slash = false;
   while (static_cast<int>(values.size()) < count && !slash) {
-    const std::string record = ReadRecord();
-    std::size_t i = 0;
-    while (static_cast<int>(values.size()) < count) {
-      while (i < record.size() && IsSeparatorBlank(record[i])) ++i;
-      if (i >= record.size()) break;
-      const char c = record[i];
-      if (c == '/') {
-        slash = true;
-        break;
-      }
-      if (c == ',') {
-        if (!valueSinceComma) values.emplace_back(std::nullopt);
-        valueSinceComma = false;
-        ++i;
-        continue;
-      }
-      std::string item;
-      if (c == '\'' || c == '"') {
-        const char quote = c;
-        bool closed = false;
-        for (++i; i < record.size(); ++i) {
-          if (record[i] != quote) {
-            item += record[i];
-          } else if (i + 1 < record.size() && record[i + 1] == quote) {
-            item += quote;
-            ++i;
-          } else {
-            ++i;
-            closed = true;
-            break;
-          }
-        }
-        if (!closed) Refuse("a quoted text is not closed on its line");
-      } else {
-        while (i < record.size() && !IsSeparatorBlank(record[i]) && record[i] != ',' && record[i] != '/') {
-          item += record[i++];
-        }
-        if (item.find('*') != std::string::npos) Refuse("repeat counts (r*value) are not accepted: " + item);
-      }
-      values.emplace_back(item);
-      valueSinceComma = true;
-    }
+    slash = ParseItems(ReadRecord(), count, values, valueSinceComma);
   }
   values.resize(static_cast<std::size_t>(count));  // after a '/': the rest are null
   return values;
 }
 
-void AssignInteger(const std::optional<std::string>& item, int& target, const RecordReader& from) {
-  if (!item) return;
-  if (!ParseListInteger(*item, target)) from.Refuse("an integer was expected, found \"" + *item + "\"");
+std::vector<std::optional<std::string>> RecordReader::ReadRow(int count, const std::string& what) {
+  std::string record;
+  do {
+    if (!ReadRecordIfAny(record)) Refuse("the file ends before " + what);
+  } while (record.find_first_not_of(" \t") == std::string::npos);
+  std::vector<std::optional<std::string>> values;
+  bool valueSinceComma = false;
+  const bool slash = ParseItems(record, count, values, valueSinceComma);
+  if (!slash && static_cast<int>(values.size()) < count) {
+    Refuse(what + " holds " + std::to_string(values.size()) + " of its " + std::to_string(count) + " values");
+  }
+  values.resize(static_cast<std::size_t>(count));
+  return values;
 }
 
-void AssignReal(const std::optional<std::string>& item, double& target, const RecordReader& from) {
-  if (!item) return;
-  if (!ParseListReal(*item, target)) from.Refuse("a number was expected, found \"" + *item + "\"");
+namespace {
+
+std::string Named(const std::string& what, const std::string& message) {
+  return what.empty() ? message : what + ": " + message;
 }
 
-void AssignReal(const std::optional<std::string>& item, float& target, const RecordReader& from) {
+// A real item: a number, finite and of a plausible magnitude.
+template <typename Real>
+void AssignListReal(const std::optional<std::string>& item, Real& target, const RecordReader& from,
+                    const std::string& what) {
   if (!item) return;
-  if (!ParseListReal(*item, target)) from.Refuse("a number was expected, found \"" + *item + "\"");
+  Real value{};
+  if (!ParseListReal(*item, value)) from.Refuse(Named(what, "a number was expected, found \"" + *item + "\""));
+  RefuseImplausibleMagnitude(static_cast<double>(value), *item, from, what);
+  target = value;
+}
+
+}  // namespace
+
+void AssignInteger(const std::optional<std::string>& item, int& target, const RecordReader& from,
+                   const std::string& what) {
+  if (!item) return;
+  if (!ParseListInteger(*item, target)) from.Refuse(Named(what, "an integer was expected, found \"" + *item + "\""));
+}
+
+void AssignReal(const std::optional<std::string>& item, double& target, const RecordReader& from,
+                const std::string& what) {
+  AssignListReal(item, target, from, what);
+}
+
+void AssignReal(const std::optional<std::string>& item, float& target, const RecordReader& from,
+                const std::string& what) {
+  AssignListReal(item, target, from, what);
+}
+
+void RefuseImplausibleMagnitude(double value, const std::string& text, const RecordReader& from,
+                                const std::string& what) {
+  if (!IsPlausibleMagnitude(value)) {
+    from.Refuse(Named(what, text + " is beyond the largest magnitude a value of a creep test or a pavement may have "
+                                   "(1e+12)"));
+  }
 }
 
 void AssignText(const std::optional<std::string>& item, std::string& target) {

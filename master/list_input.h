@@ -5,10 +5,12 @@
 // next record when one holds too few and drop the rest of their last record.
 //
 // Line ends may be LF or CRLF (the CR is dropped). Every failure (missing
-// file, end of file, a value that is no number) throws platform::RunError
-// (InputRefused) naming the file and the line.
+// file, end of file, a value that is no number, a number that is not finite
+// or beyond kLargestMagnitude) throws platform::RunError (InputRefused)
+// naming the file and the line.
 #pragma once
 
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -16,6 +18,13 @@
 #include <vector>
 
 namespace master {
+
+// Largest magnitude of a number in the program's inputs. Compliances lie
+// near 1e-7 1/psi, strengths and moduli below 1e8 psi, times below 1e4 s,
+// temperatures below 1e3 degrees: beyond 1e12 a value is a typing error, and
+// the single-precision powers and exponentials of the models would overflow
+// or vanish without a trace.
+inline constexpr double kLargestMagnitude = 1.0e12;
 
 class RecordReader {
  public:
@@ -31,6 +40,14 @@ class RecordReader {
   // the caller leaves its variable unchanged. Quoted texts ('...' or "...")
   // may hold blanks, commas and slashes; a doubled quote stands for one.
   std::vector<std::optional<std::string>> ReadValues(int count);
+  // A row of a table: the `count` values of the next record that holds
+  // anything (blank records are passed over), read as ReadValues reads them
+  // but from that one record. Refuses a record that holds fewer values
+  // without a '/' ("<what> holds 3 of its 4 values"), and the end of the
+  // file ("the file ends before <what>").
+  std::vector<std::optional<std::string>> ReadRow(int count, const std::string& what);
+  // The next record into `record`; false at the end of the file.
+  bool ReadRecordIfAny(std::string& record);
 
   int line() const { return line_; }  // number of the last record read
   const std::string& path() const { return path_; }
@@ -38,16 +55,35 @@ class RecordReader {
   [[noreturn]] void Refuse(const std::string& what) const;
 
  private:
+  // Items of `record` from its start until `values` holds `count`; true
+  // when a '/' ended the read. `valueSinceComma` carries over between the
+  // records of one read (a comma with no value since the last is a null).
+  bool ParseItems(const std::string& record, int count, std::vector<std::optional<std::string>>& values,
+                  bool& valueSinceComma) const;
+
   std::ifstream in_;
   std::string path_;
   int line_ = 0;
 };
 
 // Conversions of a list-directed item; a null item leaves the target as it is.
-void AssignInteger(const std::optional<std::string>& item, int& target, const RecordReader& from);
-void AssignReal(const std::optional<std::string>& item, double& target, const RecordReader& from);
-void AssignReal(const std::optional<std::string>& item, float& target, const RecordReader& from);
+// A real that is not finite or beyond kLargestMagnitude is refused. `what`
+// names the value in the message ("the test duration").
+void AssignInteger(const std::optional<std::string>& item, int& target, const RecordReader& from,
+                   const std::string& what = "");
+void AssignReal(const std::optional<std::string>& item, double& target, const RecordReader& from,
+                const std::string& what = "");
+void AssignReal(const std::optional<std::string>& item, float& target, const RecordReader& from,
+                const std::string& what = "");
 void AssignText(const std::optional<std::string>& item, std::string& target);
+
+// A finite value within kLargestMagnitude.
+inline bool IsPlausibleMagnitude(double value) { return std::isfinite(value) && std::fabs(value) <= kLargestMagnitude; }
+
+// Refuses, at the reader's line, a value that is not finite or lies beyond
+// kLargestMagnitude; `text` is the value as the file writes it.
+void RefuseImplausibleMagnitude(double value, const std::string& text, const RecordReader& from,
+                                const std::string& what = "");
 
 // Characters `column` .. `column + width - 1` (1-based) of a record padded
 // with blanks, as a fixed-format A or F field sees them.

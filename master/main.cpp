@@ -52,17 +52,21 @@ int Run(const std::string& parameterPath, platform::ResultFailures& failures) {
   master::ValidateParameters(parameters, parameterPath);
   const master::RunFolder folder = master::MakeRunFolder(parameters.dataPath);
   const std::string dataPath = folder.PathOf(parameters.dataFileName);
-  if (!platform::IsRegularFile(dataPath)) platform::RefuseInput(dataPath, 0, "the creep data file does not exist");
+  if (!platform::IsRegularFile(dataPath)) {
+    platform::RefuseInput(parameterPath, master::kDataFileNameLine, "the creep data file " + dataPath + " does not exist");
+  }
   // Every input is read and every name checked before the first file is
-  // created; then the results of an earlier run go.
+  // created (a bad test duration creates the warning log); then the results
+  // of an earlier run go.
   const master::CrackingCase crackingCase = master::LoadCrackingCase(folder.prefix());
   const RunFiles files = FilesOfRun(parameterPath, folder, dataPath, crackingCase);
   master::CheckResultNames(files.inputs, files.results);
+  master::CheckTestDuration(parameters, parameterPath);
   master::CreepTest test = master::GETDATA(dataPath, parameters.pointCount(), parameters.analysisLevel);
+  master::ValidateCreepTest(test, dataPath, folder.PathOf(master::kWarningLogName));
   master::RemoveEarlierResults(files.results);
 
   master::WarningLog log(folder.PathOf(master::kWarningLogName));
-  master::ValidateCreepTest(test, dataPath, log);
   const master::MasterCurve curve = master::MASTER(test, log, master::MakePowerFit(log));
   const master::ComplianceFitResult fits =
       master::FitComplianceModels(curve, parameters.analysisLevel, parameters.temperatures, folder, log);

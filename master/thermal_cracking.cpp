@@ -66,46 +66,59 @@ constexpr float kAbsoluteZeroF = -459.67f;
 float ReadReal(RecordReader& in, const std::string& what) {
   float value = 0.0f;  // a null value leaves 0, which the checks refuse
   const auto item = in.ReadValues(1)[0];
-  if (item && !ParseListReal(*item, value)) in.Refuse(what + " is not a number: \"" + *item + "\"");
+  if (!item) return value;
+  if (!ParseListReal(*item, value)) in.Refuse(what + " is not a number: \"" + *item + "\"");
+  RefuseImplausibleMagnitude(value, *item, in, what);
   return value;
 }
 
-// An hourly record: the label and `nodes` temperatures, continuing onto
-// following records when one holds too few. Unlike other list-directed
-// reads a '/' does not end the read: it belongs to the label (dates such
-// as 2004/01/15/07) and is refused anywhere else.
-std::vector<std::string> ReadHourValues(RecordReader& in, int count) {
+// An hourly record: the label and `count - 1` temperatures, on one line
+// (blank lines between hours are passed over): a row short of a value would
+// otherwise take the next hour's label for a temperature. Unlike other
+// list-directed reads a '/' does not end the read: it belongs to the label
+// (dates such as 2004/01/15/07) and is refused anywhere else. Values past
+// `count` are dropped.
+// The end of the file is refused at `headerLine`, where the hour count stands.
+std::vector<std::string> ReadHourValues(RecordReader& in, int hour, int hours, int headerLine, int count) {
+  std::string record;
+  do {
+    if (!in.ReadRecordIfAny(record)) {
+      platform::RefuseInput(in.path(), headerLine, "the file ends after hour " + std::to_string(hour - 1) +
+                                                       " of the " + std::to_string(hours) + " this line announces");
+    }
+  } while (record.find_first_not_of(" \t,") == std::string::npos);
   std::vector<std::string> values;
+  std::size_t i = 0;
   while (static_cast<int>(values.size()) < count) {
-    const std::string record = in.ReadRecord();
-    std::size_t i = 0;
-    while (static_cast<int>(values.size()) < count) {
-      while (i < record.size() && (record[i] == ' ' || record[i] == '\t' || record[i] == ',')) ++i;
-      if (i >= record.size()) break;
-      std::string value;
-      const char quote = record[i];
-      if (quote == '\'' || quote == '"') {
-        bool closed = false;
-        for (++i; i < record.size(); ++i) {
-          if (record[i] != quote) {
-            value += record[i];
-          } else if (i + 1 < record.size() && record[i + 1] == quote) {
-            value += quote;  // a doubled quote stands for one
-            ++i;
-          } else {
-            ++i;
-            closed = true;
-            break;
-          }
-        }
-        if (!closed) in.Refuse("a quoted label is not closed on its line");
-      } else {
-        while (i < record.size() && record[i] != ' ' && record[i] != '\t' && record[i] != ',') {
-          value += record[i++];
+    while (i < record.size() && (record[i] == ' ' || record[i] == '\t' || record[i] == ',')) ++i;
+    if (i >= record.size()) break;
+    std::string value;
+    const char quote = record[i];
+    if (quote == '\'' || quote == '"') {
+      bool closed = false;
+      for (++i; i < record.size(); ++i) {
+        if (record[i] != quote) {
+          value += record[i];
+        } else if (i + 1 < record.size() && record[i + 1] == quote) {
+          value += quote;  // a doubled quote stands for one
+          ++i;
+        } else {
+          ++i;
+          closed = true;
+          break;
         }
       }
-      values.push_back(value);
+      if (!closed) in.Refuse("a quoted label is not closed on its line");
+    } else {
+      while (i < record.size() && record[i] != ' ' && record[i] != '\t' && record[i] != ',') {
+        value += record[i++];
+      }
     }
+    values.push_back(value);
+  }
+  if (static_cast<int>(values.size()) < count) {
+    in.Refuse("hour " + std::to_string(hour) + " holds " + std::to_string(values.size()) + " of its " +
+              std::to_string(count) + " values (a label and " + std::to_string(count - 1) + " temperatures)");
   }
   return values;
 }
@@ -122,8 +135,8 @@ CrackingInput ReadCrackingInput(const std::string& path) {
   input.thickness = ReadReal(in, "the layer thickness h");
   refuseIf(!(input.thickness > 0.5f), "the asphalt layer thickness h must exceed 0.5 in");
   const auto strength = in.ReadValues(2);
-  AssignReal(strength[0], input.tensileStrength, in);
-  AssignReal(strength[1], input.contractionPerF, in);
+  AssignReal(strength[0], input.tensileStrength, in, "the tensile strength");
+  AssignReal(strength[1], input.contractionPerF, in, "the thermal contraction coefficient");
   refuseIf(!(input.contractionPerF > 0.0f) || !std::isfinite(input.contractionPerF),
            "the thermal contraction coefficient must be positive (a mix shrinks as it cools)");
   refuseIf(!(input.tensileStrength > 0.0f) || !std::isfinite(input.tensileStrength),
@@ -137,7 +150,7 @@ CrackingInput ReadCrackingInput(const std::string& path) {
   refuseIf(input.temperatureFileName.empty(), "the hourly temperature file name is blank");
   input.strainOutputName = NameField(in.ReadRecord());
   refuseIf(input.strainOutputName.empty(), "the unrelaxed-strain output name is blank");
-  AssignInteger(in.ReadValues(1)[0], input.periodDays, in);
+  AssignInteger(in.ReadValues(1)[0], input.periodDays, in, "the analysis period");
   refuseIf(input.periodDays < 1, "the analysis period must be at least 1 day");
   return input;
 }
@@ -146,25 +159,25 @@ HourlyTemperatures ReadHourlyTemperatures(const std::string& path) {
   RecordReader in(platform::NativePath(path));
   HourlyTemperatures file;
   int hours = 0;
-  const auto header = in.ReadValues(2);
-  AssignInteger(header[0], hours, in);
-  AssignInteger(header[1], file.nodeCount, in);
+  const auto header = in.ReadRow(2, "the first line (number of hours and of temperature nodes)");
+  AssignInteger(header[0], hours, in, "the number of hours");
+  AssignInteger(header[1], file.nodeCount, in, "the number of temperature nodes");
+  const int headerLine = in.line();
   if (hours < 24) in.Refuse("the file must hold at least 24 hours, not " + std::to_string(hours));
   if (file.nodeCount < kMinTemperatureNodes || file.nodeCount > kMaxTemperatureNodes) {
     in.Refuse("the number of temperature nodes must be 3 to 16, not " + std::to_string(file.nodeCount));
   }
   for (int hour = 1; hour <= hours; ++hour) {
-    const std::vector<std::string> values = ReadHourValues(in, 1 + file.nodeCount);
+    const std::vector<std::string> values = ReadHourValues(in, hour, hours, headerLine, 1 + file.nodeCount);
     file.labels.push_back(values[0].substr(0, std::min<std::size_t>(values[0].size(), kLabelWidth)));
     for (int node = 1; node <= file.nodeCount; ++node) {
       float temperature = 0.0f;
       const std::string& value = values[static_cast<std::size_t>(node)];
-      if (!ParseListReal(value, temperature) || !std::isfinite(temperature)) {
-        in.Refuse("a temperature was expected, found \"" + value + "\"");
-      }
+      auto where = [hour, node] { return "hour " + std::to_string(hour) + ", node " + std::to_string(node); };
+      if (!ParseListReal(value, temperature)) in.Refuse(where() + ": a temperature was expected, found \"" + value + "\"");
+      if (!IsPlausibleMagnitude(temperature)) RefuseImplausibleMagnitude(temperature, value, in, where());
       if (temperature < kAbsoluteZeroF) {
-        in.Refuse("hour " + std::to_string(hour) + ", node " + std::to_string(node) + ": " + value +
-                  " deg F lies below absolute zero (-459.67 deg F)");
+        in.Refuse(where() + ": " + value + " deg F lies below absolute zero (-459.67 deg F)");
       }
       file.fahrenheit.push_back(temperature);
     }

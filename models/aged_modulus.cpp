@@ -71,12 +71,13 @@ double BinderBasedModulus(const AcMixTable& mix, int i, double temperature, doub
 // Aged sigmoid modulus of an existing layer, written to undamaged[slot].
 double AgedExistingModulus(int i, const AcMixTable& mix, double maat, double temperature,
                            const double* thickness, const double* age, double frequency,
-                           double depthOffset, double* undamaged, int slot) {
+                           double depthOffset, double* undamaged, int slot,
+                           ModelWarnings* warnings) {
   const double f = FlooredFrequency(frequency);
   const double depth = depthOffset + 0.5 * thickness[i];
   const double etaRef = LineViscosity(mix, i, mix.referenceTemperature[i]);
   const double etaT = LineViscosity(mix, i, temperature);
-  const Aging_Subs aging(etaT, temperature, maat);
+  const Aging_Subs aging(etaT, temperature, maat, warnings);
   const double etaAged = aging.ViscosityAtDepth(age[i], depth);
   const double modulus = SigmoidModulus(mix, i, f, etaAged, etaRef);
   undamaged[slot] = modulus;
@@ -90,11 +91,11 @@ double LineViscosity(const AcMixTable& mix, int i, double temperatureF) {
 }
 
 double AgedDynamicModulus(int mode, int i, const AcMixTable& mix, double maat, double temperature,
-                          double depth, double age, double frequency) {
+                          double depth, double age, double frequency, ModelWarnings* warnings) {
   const double f = FlooredFrequency(frequency);
   const double etaRef = LineViscosity(mix, i, mix.referenceTemperature[i]);
   const double etaT = LineViscosity(mix, i, temperature);
-  const Aging_Subs aging(etaT, temperature, maat);
+  const Aging_Subs aging(etaT, temperature, maat, warnings);
   const double unaged = SigmoidModulus(mix, i, f, etaT, etaRef);
   const double etaAged = aging.ViscosityAtDepth(age, depth);
   const double agingRatio = etaAged / etaT;
@@ -118,11 +119,11 @@ double AgedDynamicModulus(int mode, int i, const AcMixTable& mix, double maat, d
 }
 
 double AgedPenetrationIndex(int i, const AcMixTable& mix, double maat, double /*temperature*/,
-                            double depth, int age) {
+                            double depth, int age, ModelWarnings* warnings) {
   const std::array<double, 3> temperatures = {77.0, 140.0, 275.0};
   std::array<double, 3> loglog{};
   for (int k = 0; k < 3; ++k) {
-    const Aging_Subs aging(LineViscosity(mix, i, temperatures[k]), temperatures[k], maat);
+    const Aging_Subs aging(LineViscosity(mix, i, temperatures[k]), temperatures[k], maat, warnings);
     loglog[k] = std::log10(std::log10(aging.ViscosityAtDepth(age, depth) * 1e8));
   }
   const auto [a2, vts2] = FitViscosityLine(temperatures, loglog);
@@ -144,17 +145,18 @@ double AgedPenetrationIndex(int i, const AcMixTable& mix, double maat, double /*
 double AgedCrackedModulus(int i, const AcMixTable& mix, double maat, double temperature,
                           const double* thickness, const double* age, double frequency,
                           double depthOffset, double cracking, double* undamaged, int slot,
-                          double acThickness) {
+                          double acThickness, ModelWarnings* warnings) {
   const double modulus = AgedExistingModulus(i, mix, maat, temperature, thickness, age,
-                                             frequency, depthOffset, undamaged, slot);
+                                             frequency, depthOffset, undamaged, slot, warnings);
   return AcModulusFromCracking(modulus, mix.sigmoidDelta[i], cracking, acThickness);
 }
 
 double AgedDamagedModulus(int i, const AcMixTable& mix, double maat, double temperature,
                           const double* thickness, const double* age, double frequency,
-                          double depthOffset, double damage, double* undamaged, int slot) {
+                          double depthOffset, double damage, double* undamaged, int slot,
+                          ModelWarnings* warnings) {
   const double modulus = AgedExistingModulus(i, mix, maat, temperature, thickness, age,
-                                             frequency, depthOffset, undamaged, slot);
+                                             frequency, depthOffset, undamaged, slot, warnings);
   return AcDamagedModulus(modulus, mix.sigmoidDelta[i], damage);
 }
 

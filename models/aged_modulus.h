@@ -11,9 +11,11 @@
 //
 // Bad input: a loading frequency <= 0 is taken as kMinLoadingFrequency; the
 // binder-based modulus never falls below the sigmoid's lower bound 10^delta;
-// a penetration index that has no finite value (a zero divisor) is 0.
+// a penetration index that has no finite value (a zero divisor) is 0. An aged
+// viscosity the aging law cannot give warns through `warnings` (aging.h).
 #pragma once
 
+#include "models/model_warnings.h"
 #include "records/pavement_records.h"
 
 namespace velmo {
@@ -30,12 +32,13 @@ double LineViscosity(const AcMixTable& mix, int i, double temperatureF);
 // predictive equation, each scaled by the aging effect; any other value the
 // project's sigmoid with the aged viscosity.
 double AgedDynamicModulus(int mode, int i, const AcMixTable& mix, double maat, double temperature,
-                          double depth, double age, double frequency);
+                          double depth, double age, double frequency,
+                          ModelWarnings* warnings = nullptr);
 
 // Penetration index of the binder aged t whole months at depth z, limited to
 // -3 .. 5. temperature is not used.
 double AgedPenetrationIndex(int i, const AcMixTable& mix, double maat, double temperature,
-                            double depth, int age);
+                            double depth, int age, ModelWarnings* warnings = nullptr);
 
 // Aged modulus of an existing layer reduced by its measured bottom-up
 // cracking. It ages at depth depthOffset + thickness[i] / 2 for age[i]
@@ -44,11 +47,12 @@ double AgedPenetrationIndex(int i, const AcMixTable& mix, double maat, double te
 double AgedCrackedModulus(int i, const AcMixTable& mix, double maat, double temperature,
                           const double* thickness, const double* age, double frequency,
                           double depthOffset, double cracking, double* undamaged, int slot,
-                          double acThickness);
+                          double acThickness, ModelWarnings* warnings = nullptr);
 
 // The same with a damage value in place of the cracking.
 double AgedDamagedModulus(int i, const AcMixTable& mix, double maat, double temperature,
                           const double* thickness, const double* age, double frequency,
-                          double depthOffset, double damage, double* undamaged, int slot);
+                          double depthOffset, double damage, double* undamaged, int slot,
+                          ModelWarnings* warnings = nullptr);
 
 }  // namespace velmo

@@ -46,7 +46,7 @@ double Aging_Subs::ViscosityAtDepth(double t, double z) const {
   const double unaged = viscosity > kViscosityCap ? kViscosityCap : viscosity;
   // The surface law takes log(MAAT): it has no meaning at or below 0 deg F.
   if (!(meanAnnualAirTemp > 0.0)) {
-    WarnOnce("aging-maat",
+    Warn(warnings, "aging-maat",
              "mean annual air temperature is not above 0 F; the binder is not aged");
     return unaged;
   }
@@ -63,7 +63,7 @@ double Aging_Subs::ViscosityAtDepth(double t, double z) const {
   // depth correction turns negative; its logarithm would stall the modulus
   // iteration, so the binder is taken as unaged there.
   if (!(result > 0.0) || !std::isfinite(result)) {
-    WarnOnce("aging-nonpositive",
+    Warn(warnings, "aging-nonpositive",
              "aged binder viscosity is not positive (cold climate near the surface); "
              "the unaged viscosity is used");
     return unaged;

@@ -10,13 +10,15 @@
 // Bad input: where the aging law yields an aged viscosity that is not a
 // positive finite number (cold climates near the surface, a mean annual air
 // temperature <= 0 deg F), ViscosityAtDepth returns the unaged viscosity and
-// warns once on stderr.
+// warns through `warnings` (model_warnings.h).
 #pragma once
 
 #include <array>
 #include <utility>
 
 namespace velmo {
+
+class ModelWarnings;
 
 // Viscosity above which the binder is treated as a glass, 10^6 poise.
 inline constexpr double kViscosityCap = 27000.0;
@@ -25,8 +27,12 @@ class Aging_Subs {
  public:
   // viscosity: unaged binder viscosity at `temperature`, 10^6 poise (already
   // capped by the caller); temperature and meanAnnualAirTemp in deg F.
-  Aging_Subs(double viscosity, double temperature, double meanAnnualAirTemp)
-      : temperature(temperature), viscosity(viscosity), meanAnnualAirTemp(meanAnnualAirTemp) {}
+  Aging_Subs(double viscosity, double temperature, double meanAnnualAirTemp,
+             ModelWarnings* warnings = nullptr)
+      : temperature(temperature),
+        viscosity(viscosity),
+        meanAnnualAirTemp(meanAnnualAirTemp),
+        warnings(warnings) {}
   virtual ~Aging_Subs() = default;
 
   // Aged viscosity after t months at depth z inches, 10^6 poise, at most
@@ -45,6 +51,7 @@ class Aging_Subs {
   double temperature;        // deg F
   double viscosity;          // 10^6 poise
   double meanAnnualAirTemp;  // deg F
+  ModelWarnings* warnings;   // the run's, or none (model_warnings.h)
 };
 
 // Least-squares line y = A + VTS log(T + 459.6) through three points (T in

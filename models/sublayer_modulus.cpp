@@ -57,6 +57,7 @@ struct ExistingLayers {
 // Everything one update reads besides the structure.
 struct SublayerUpdate {
   const AcMixTable* mix = nullptr;
+  ModelWarnings* warnings = nullptr;  // the run's (model_warnings.h)
   SublayerColumns columns;
   StepConditions step;
   Loading loading;
@@ -204,15 +205,16 @@ double AsphaltModulusAt(const PavementStructure& s, const SublayerUpdate& u,
   const ExistingLayers& e = u.existing;
   if (!a.existing) {
     return AgedDynamicModulus(s.asphaltModulusMode, a.i, mix, step.maat, a.temperature, a.zMid,
-                              step.agingMonths, frequency);
+                              step.agingMonths, frequency, u.warnings);
   }
   if (e.byCracking) {
     return AgedCrackedModulus(a.i, mix, step.maat, a.temperature, u.columns.thickness, e.age,
                               frequency, e.depthOffset, a.cracking, e.undamagedModulus, a.k,
-                              e.acThickness);
+                              e.acThickness, u.warnings);
   }
   return AgedDamagedModulus(a.i, mix, step.maat, a.temperature, u.columns.thickness, e.age,
-                            frequency, e.depthOffset, e.damage[a.i], e.undamagedModulus, a.k);
+                            frequency, e.depthOffset, e.damage[a.i], e.undamagedModulus, a.k,
+                            u.warnings);
 }
 
 // Reference modulus of the equivalent depths: the input layer of the last
@@ -244,7 +246,8 @@ void SettleModulusWithFrequency(PavementStructure& s, const SublayerUpdate& u,
   double& modulus = s.sublayerModulus[a.k];
   double frequency = LoadingFrequency(u.loading, equivalentAbove + thickness[a.k] / 2.0);
   double estimate = AgedDynamicModulus(s.asphaltModulusMode, a.i, *u.mix, u.step.maat,
-                                       a.temperature, a.zMid, u.step.agingMonths, frequency);
+                                       a.temperature, a.zMid, u.step.agingMonths, frequency,
+                                       u.warnings);
   double keptFrequency = frequency;
   bool settled = false;
   if (std::isfinite(estimate)) {
@@ -263,7 +266,7 @@ void SettleModulusWithFrequency(PavementStructure& s, const SublayerUpdate& u,
     }
   }
   if (!settled) {
-    WarnOnce("sublayer-iteration", "the asphalt modulus of sublayer " + std::to_string(a.k + 1) +
+    Warn(u.warnings, "sublayer-iteration", "the asphalt modulus of sublayer " + std::to_string(a.k + 1) +
                                        " did not settle with its loading frequency; the last "
                                        "finite modulus is kept");
   }
@@ -319,7 +322,7 @@ void SetAsphaltSublayer(PavementStructure& s, const SublayerUpdate& u, int k, do
                            : AcDamagedModulus(modulus, delta, e.damage[a.i]);
   }
   s.penetrationIndex[k] = AgedPenetrationIndex(a.i, *u.mix, u.step.maat, a.temperature, zMid,
-                                               u.step.agingMonths);
+                                               u.step.agingMonths, u.warnings);
   SetAsphaltPoisson(s, a.i, k);
 }
 
@@ -354,9 +357,11 @@ PavementStructure AcSublayerModulus(
     int /*unusedMonthCounter*/, int monthsBeforeStart, int calendarMonth, double tandemSpacing,
     double contactRadius, double speed, int trafficMode, double* frequencies,
     const double* existingAge, double depthOffset, double* undamagedModulus,
-    const double* existingDamage, std::array<double, 4> crackCoefficients, double acThickness) {
+    const double* existingDamage, std::array<double, 4> crackCoefficients, double acThickness,
+    ModelWarnings* warnings) {
   const SublayerUpdate u{
       .mix = &mix,
+      .warnings = warnings,
       .columns = {n, layerOf, types, thickness},
       .step = {unboundFactor, temperatures, maat, quintile, calendarMonth,
                monthsBeforeStart + analysisMonth},
@@ -373,9 +378,10 @@ PavementStructure AcSublayerModulusByDamage(
     int /*unusedMonthCounter*/, int monthsBeforeStart, int calendarMonth, double tandemSpacing,
     double contactRadius, double speed, int trafficMode, double* frequencies,
     const double* existingAge, double depthOffset, double* undamagedModulus,
-    const double* damage) {
+    const double* damage, ModelWarnings* warnings) {
   const SublayerUpdate u{
       .mix = &mix,
+      .warnings = warnings,
       .columns = {n, layerOf, types, thickness},
       .step = {unboundFactor, temperatures, maat, quintile, calendarMonth,
                monthsBeforeStart + analysisMonth},

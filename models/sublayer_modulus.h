@@ -19,20 +19,23 @@
 //
 // Bad input: an iteration that has not settled after kMaxModulusPasses
 // passes, or meets a modulus that is not a finite number, keeps the last
-// finite modulus and warns once on stderr; a reference modulus that is zero
-// or undefined counts as a ratio of 1. A sublayer count, input layer,
-// quintile or calendar month outside its table throws platform::RunError.
+// finite modulus and warns through `warnings` (model_warnings.h); a
+// reference modulus that is zero or undefined counts as a ratio of 1. A
+// sublayer count, input layer, quintile or calendar month outside its table
+// throws platform::RunError.
 #pragma once
 
 #include <array>
 
+#include "models/model_warnings.h"
 #include "records/pavement_records.h"
 
 namespace velmo {
 
 inline constexpr int kMaxModulusPasses = 100;
 
-// The 25-argument update of one analysis step; returns the updated structure.
+// The 25-argument update of one analysis step (and the run's warnings record);
+// returns the updated structure.
 // `unusedMonthCounter` is accepted and not used. `frequencies` is the
 // traffic summary's loading-frequency table (room for every sublayer);
 // `undamagedModulus` receives, per sublayer, the aged modulus of an existing
@@ -44,7 +47,8 @@ PavementStructure AcSublayerModulus(
     int unusedMonthCounter, int monthsBeforeStart, int calendarMonth, double tandemSpacing,
     double contactRadius, double speed, int trafficMode, double* frequencies,
     const double* existingAge, double depthOffset, double* undamagedModulus,
-    const double* existingDamage, std::array<double, 4> crackCoefficients, double acThickness);
+    const double* existingDamage, std::array<double, 4> crackCoefficients, double acThickness,
+    ModelWarnings* warnings = nullptr);
 
 // The same update with an existing asphalt layer weakened by its damage
 // value instead of the cracking that damage implies; in traffic mode 1 it
@@ -56,7 +60,7 @@ PavementStructure AcSublayerModulusByDamage(
     int unusedMonthCounter, int monthsBeforeStart, int calendarMonth, double tandemSpacing,
     double contactRadius, double speed, int trafficMode, double* frequencies,
     const double* existingAge, double depthOffset, double* undamagedModulus,
-    const double* damage);
+    const double* damage, ModelWarnings* warnings = nullptr);
 
 // Length of pavement loaded at depth z by a group of nAxles axles with
 // spacing s and tire radius a, inches: 2 (z + a) near the surface, the whole

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,20 +29,31 @@ std::atomic<int> slotState[kSlots];
 char slotPath[kSlots][kPathLength];
 std::atomic<void (*)()> terminalRestore{nullptr};
 std::atomic<bool> installed{false};
-// The thread that installed the handlers: the only one that creates result
-// files, and so the one that must run the clean-up (while it runs there,
-// nothing can create a file that it would miss).
-pthread_t mainThread;
+// Threads inside an InterruptsHeld section (creating and registering a
+// file), and whether a clean-up has begun: the clean-up waits for the
+// sections under way, and a section that would begin after it never does.
+std::atomic<int> sectionsUnderWay{0};
+std::atomic<bool> cleaningUp{false};
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free slots");
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+// A section is a create and a registration: short against the wait between
+// two looks. The wait is bounded: a section could need a lock (of the memory
+// allocator) that the interrupted thread holds, and the process must end
+// all the same.
+constexpr struct timespec kLookAgainAfter {0, 100000};  // 0.1 ms
+constexpr int kMostLooks = 10000;                       // 1 s
+
+void WaitForSections() {
+  for (int look = 0; look < kMostLooks && sectionsUnderWay.load() > 0; ++look) {
+    nanosleep(&kLookAgainAfter, nullptr);
+  }
+}
 
 void CleanUpAndReraise(int sig) {
-  if (!pthread_equal(pthread_self(), mainThread)) {
-    // Delivered to a worker thread (of the solver): hand it to the main
-    // thread, which may hold it back while it registers a new file.
-    pthread_kill(mainThread, sig);
-    return;
-  }
+  cleaningUp.store(true);
+  WaitForSections();
   for (int i = 0; i < kSlots; ++i) {
     if (slotState[i].load() == kLive) unlink(slotPath[i]);
   }
@@ -59,7 +71,6 @@ void CleanUpAndReraise(int sig) {
 
 void InstallInterruptCleanup() {
   if (installed.exchange(true)) return;
-  mainThread = pthread_self();
   for (int sig : kInterrupts) {
     struct sigaction previous {};
     if (sigaction(sig, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
@@ -93,10 +104,18 @@ InterruptsHeld::InterruptsHeld() {
   sigemptyset(&held);
   for (int sig : kInterrupts) sigaddset(&held, sig);
   pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  sectionsUnderWay.fetch_add(1);
+  if (cleaningUp.load()) {
+    // Another thread is cleaning up and the process is about to end: a file
+    // created now could be missed, so this thread creates none.
+    sectionsUnderWay.fetch_sub(1);
+    for (;;) pause();
+  }
 }
 
 InterruptsHeld::~InterruptsHeld() {
   const int saved = errno;
+  sectionsUnderWay.fetch_sub(1);
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
   errno = saved;
 }

@@ -6,10 +6,12 @@
 // (the parent sees the signal). A signal that was ignored when the program
 // started (a run under nohup) stays ignored.
 //
-// The clean-up runs inside the signal handler, on the thread that installed
-// it (a signal that reaches another thread is passed on to it): it only
-// unlinks registered paths and calls the registered terminal restore, both
-// safe there. Results are written by that thread only.
+// The clean-up runs inside the signal handler, on whichever thread the
+// signal reaches: it waits for the threads that are creating and
+// registering a file (InterruptsHeld) to finish that, keeps any thread from
+// beginning another, and then only unlinks registered paths and calls the
+// registered terminal restore, all safe there. So any thread may write
+// results, and two runs in two threads of one process are cleaned up alike.
 // SIGKILL cannot be caught: a killed run may leave "<name>.partial-XXXXXX"
 // temporaries, never a partial file under a final name.
 #pragma once
@@ -33,7 +35,9 @@ void ReleaseTemporaryFile(int slot);
 
 // Holds the interrupt signals back for its lifetime (they are delivered
 // when it ends), so that a short sequence such as create-and-register runs
-// whole. Keeps errno as the held code left it.
+// whole; a clean-up that begins meanwhile on another thread waits for it to
+// end, and a section that would begin during a clean-up waits for the
+// process to end instead. Keeps errno as the held code left it.
 class InterruptsHeld {
  public:
   InterruptsHeld();

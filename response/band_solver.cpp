@@ -15,53 +15,102 @@ constexpr double kTinyPivot = 1e-300;
 
 inline double& At(double* matrix, int N, int r, int c) { return matrix[(c - 1) * N + (r - 1)]; }
 
+// What differs between the systems of one layer geometry: the transform
+// value m, the growth factors e_i (as sysGrowth), the unknowns, and the
+// decay of the normalised waves (LAYERSYS; null: none).
+struct NodeValues {
+  double m;
+  const double* growth;
+  bool scaledUnknowns;
+  const double* waveDecay;
+};
+
+NodeValues ValuesOf(const WorkingLayerSystem& sys, const double* waveDecay = nullptr) {
+  return {sys.transformVar, sys.sysGrowth, sys.scaledUnknowns, waveDecay};
+}
+
+// What the conditions of interface i take from the layers on either side
+// of it, whatever the transform value.
+struct InterfaceTerms {
+  double oneLessTwoNu1, oneLessTwoNu2;   // 1 - 2 nu
+  double twoNu1, twoNu2;                 // 2 nu
+  double twoLessFourNu1, twoLessFourNu2; // 2 - 4 nu
+  double r;                              // compliance ratio of the vertical displacements
+  double f1 = 0.0, f2 = 0.0;             // bonded: radial displacement factors
+  double g1 = 0.0, g2 = 0.0, slip = 0.0; // partial bond: bond factors and 1 - bond
+  bool bonded;
+  double depth, radius;
+};
+
+InterfaceTerms TermsOfInterface(const WorkingLayerSystem& sys, int i) {
+  const double nu1 = sys.sysPoisson[i], e1 = sys.sysModulus[i];
+  const double nu2 = sys.sysPoisson[i + 1], e2 = sys.sysModulus[i + 1];
+  const double bond = sys.sysBond[i];
+  InterfaceTerms t;
+  t.oneLessTwoNu1 = 1.0 - 2.0 * nu1;
+  t.oneLessTwoNu2 = 1.0 - 2.0 * nu2;
+  t.twoNu1 = 2.0 * nu1;
+  t.twoNu2 = 2.0 * nu2;
+  t.twoLessFourNu1 = 2.0 - 4.0 * nu1;
+  t.twoLessFourNu2 = 2.0 - 4.0 * nu2;
+  t.r = ((1.0 + nu2) / (2.0 * e2)) / ((1.0 + nu1) / (2.0 * e1));
+  t.bonded = bond > kBondedAbove;
+  if (t.bonded) {
+    t.f1 = 2.0 * (1.0 + nu1) / (2.0 * e1);
+    t.f2 = 2.0 * (1.0 + nu2) / (2.0 * e2);
+  } else {
+    t.g1 = 2.0 * bond * (1.0 + nu1) / (2.0 * e1);
+    t.g2 = 2.0 * bond * (1.0 + nu2) / (2.0 * e2);
+    t.slip = 1.0 - bond;
+  }
+  t.depth = sys.sysDepth[i];
+  t.radius = sys.radius;
+  return t;
+}
+
 // The four conditions of interface i, in the order of their rows (vertical
 // stress, shear stress, vertical displacement, then radial displacement or
 // partial bond), into row[0..3][0..7]: layer i in columns 0..3, layer i + 1
 // in 4..7; a null row is skipped. With scaledUnknowns the unknowns are
 // e_i B_i and e_i D_i: the growth factor leaves the layer below and divides
 // the B and D terms of the layer above.
-void InterfaceRows(const WorkingLayerSystem& sys, int i, double* const row[4]) {
-  const double e = sys.scaledUnknowns ? 1.0 : sys.sysGrowth[i + 1];
-  const double m = sys.transformVar;
-  const double mD = m * sys.sysDepth[i];
-  const double nu1 = sys.sysPoisson[i], e1 = sys.sysModulus[i];
-  const double nu2 = sys.sysPoisson[i + 1], e2 = sys.sysModulus[i + 1];
+void InterfaceRows(const InterfaceTerms& t, const NodeValues& v, int i, double* const row[4]) {
+  const double e = v.scaledUnknowns ? 1.0 : v.growth[i + 1];
+  const double m = v.m;
+  const double mD = m * t.depth;
   if (double* out = row[0]) {  // vertical stress continuous
     out[0] = 1.0;
     out[1] = 1.0;
-    out[2] = -(1.0 - 2.0 * nu1 - mD);
-    out[3] = 1.0 - 2.0 * nu1 + mD;
+    out[2] = -(t.oneLessTwoNu1 - mD);
+    out[3] = t.oneLessTwoNu1 + mD;
     out[4] = -1.0;
     out[5] = -e;
-    out[6] = 1.0 - 2.0 * nu2 - mD;
-    out[7] = -e * (1.0 - 2.0 * nu2 + mD);
+    out[6] = t.oneLessTwoNu2 - mD;
+    out[7] = -e * (t.oneLessTwoNu2 + mD);
   }
   if (double* out = row[1]) {  // shear stress continuous
     out[0] = 1.0;
     out[1] = -1.0;
-    out[2] = 2.0 * nu1 + mD;
-    out[3] = 2.0 * nu1 - mD;
+    out[2] = t.twoNu1 + mD;
+    out[3] = t.twoNu1 - mD;
     out[4] = -1.0;
     out[5] = e;
-    out[6] = -(2.0 * nu2 + mD);
-    out[7] = -e * (2.0 * nu2 - mD);
+    out[6] = -(t.twoNu2 + mD);
+    out[7] = -e * (t.twoNu2 - mD);
   }
   if (double* out = row[2]) {  // vertical displacement continuous
-    const double r = ((1.0 + nu2) / (2.0 * e2)) / ((1.0 + nu1) / (2.0 * e1));
+    const double r = t.r;
     out[0] = 1.0;
     out[1] = -1.0;
-    out[2] = -(2.0 - 4.0 * nu1 - mD);
-    out[3] = -(2.0 - 4.0 * nu1 + mD);
+    out[2] = -(t.twoLessFourNu1 - mD);
+    out[3] = -(t.twoLessFourNu1 + mD);
     out[4] = -r;
     out[5] = e * r;
-    out[6] = r * (2.0 - 4.0 * nu2 - mD);
-    out[7] = e * r * (2.0 - 4.0 * nu2 + mD);
+    out[6] = r * (t.twoLessFourNu2 - mD);
+    out[7] = e * r * (t.twoLessFourNu2 + mD);
   }
-  const double bond = sys.sysBond[i];
-  if (double* out = row[3]; out && bond > kBondedAbove) {  // radial displacement continuous
-    const double f1 = 2.0 * (1.0 + nu1) / (2.0 * e1);
-    const double f2 = 2.0 * (1.0 + nu2) / (2.0 * e2);
+  if (double* out = row[3]; out && t.bonded) {  // radial displacement continuous
+    const double f1 = t.f1, f2 = t.f2;
     out[0] = f1;
     out[1] = f1;
     out[2] = f1 * (1.0 + mD);
@@ -71,23 +120,22 @@ void InterfaceRows(const WorkingLayerSystem& sys, int i, double* const row[4]) {
     out[6] = -f2 * (1.0 + mD);
     out[7] = e * f2 * (1.0 - mD);
   } else if (out) {  // partial bond: bond x radial slip + (1 - bond) x shear of layer i
-    const double g1 = 2.0 * bond * (1.0 + nu1) / (2.0 * e1);
-    const double g2 = 2.0 * bond * (1.0 + nu2) / (2.0 * e2);
-    const double k = (1.0 - bond) * m / sys.radius;
+    const double g1 = t.g1, g2 = t.g2;
+    const double k = t.slip * m / t.radius;
     out[0] = g1 + k;
     out[1] = g1 - k;
-    out[2] = g1 * (1.0 + mD) + k * (2.0 * nu1 + mD);
-    out[3] = k * (2.0 * nu1 - mD) - g1 * (1.0 - mD);
+    out[2] = g1 * (1.0 + mD) + k * (t.twoNu1 + mD);
+    out[3] = k * (t.twoNu1 - mD) - g1 * (1.0 - mD);
     out[4] = -g2;
     out[5] = -e * g2;
     out[6] = -g2 * (1.0 + mD);
     out[7] = e * g2 * (1.0 - mD);
   }
-  if (sys.scaledUnknowns) {
+  if (v.scaledUnknowns) {
     for (int kind = 0; kind < 4; ++kind) {
       if (!row[kind]) continue;
-      row[kind][1] /= sys.sysGrowth[i];
-      row[kind][3] /= sys.sysGrowth[i];
+      row[kind][1] /= v.growth[i];
+      row[kind][3] /= v.growth[i];
     }
   }
 }
@@ -95,16 +143,16 @@ void InterfaceRows(const WorkingLayerSystem& sys, int i, double* const row[4]) {
 // Condition `kind` of interface or layer i (1..4 interface i, 5..6 the
 // surface, 7..8 the bottom layer) into out[0..7], the columns 4i-3 .. 4i+4;
 // the columns a condition does not hold are +0.
-void ConditionRow(const WorkingLayerSystem& sys, int kind, int i, double* out) {
+void ConditionRow(const WorkingLayerSystem& sys, const NodeValues& v, int kind, int i, double* out) {
   if (kind >= 1 && kind <= 4) {
     double* row[4] = {nullptr, nullptr, nullptr, nullptr};
     row[kind - 1] = out;
-    InterfaceRows(sys, i, row);
+    InterfaceRows(TermsOfInterface(sys, i), v, i, row);
     return;
   }
   for (int c = 0; c < 8; ++c) out[c] = 0.0;
-  const double m = sys.transformVar;
-  const double e1 = sys.scaledUnknowns ? 1.0 : sys.sysGrowth[1];
+  const double m = v.m;
+  const double e1 = v.scaledUnknowns ? 1.0 : v.growth[1];
   const double nu1 = sys.sysPoisson[1];
   switch (kind) {
     case 5:  // unit normal stress at the surface
@@ -143,15 +191,33 @@ void DecayWaves(int kind, int i, const double* waveDecay, double* row) {
   }
 }
 
+// ROWCOEF for the values v.
+void RowCoefficients(const WorkingLayerSystem& sys, const NodeValues& v, int kind, int i,
+                     double* rowBuffer, int firstColumn, int lastColumn) {
+  for (int c = firstColumn; c <= lastColumn; ++c) rowBuffer[c] = 0.0;
+  double row[8];
+  ConditionRow(sys, v, kind, i, row);
+  double* top = rowBuffer + (4 * i - 4);  // top[1..4] layer i, top[5..8] layer i + 1
+  if (kind >= 1 && kind <= 4) {
+    for (int c = 0; c < 8; ++c) top[c + 1] = row[c];
+  } else if (kind == 5 || kind == 6) {
+    for (int c = 0; c < 4; ++c) top[c + 1] = row[c];
+  } else if (kind == 7) {
+    top[1] = row[0];
+  } else if (kind == 8) {
+    top[3] = row[2];
+  }
+}
+
 // Condition kind of layer or interface i into row `row` of the whole matrix
-// (SETROW), its waves decayed where waveDecay is given.
-void PlaceRow(const WorkingLayerSystem& sys, int kind, int i, const double* waveDecay,
-              double* matrix, int N, int row) {
+// (SETROW), its waves decayed where v has a decay.
+void PlaceRow(const WorkingLayerSystem& sys, const NodeValues& v, int kind, int i, double* matrix,
+              int N, int row) {
   double buffer[kMaxUnknowns + 9];
   const int first = 4 * i - 3;
   const int last = 4 * i + 4;
-  ROWCOEF(sys, kind, i, buffer, first, last);
-  if (waveDecay) DecayWaves(kind, i, waveDecay, buffer + first);
+  RowCoefficients(sys, v, kind, i, buffer, first, last);
+  if (v.waveDecay) DecayWaves(kind, i, v.waveDecay, buffer + first);
   const int end = row == N ? 4 * i : last;
   for (int c = first; c <= end && c <= N; ++c) At(matrix, N, row, c) = buffer[c];
 }
@@ -178,56 +244,93 @@ constexpr int kWindowRows = 6;
 constexpr int kRhs = kWindowColumns;  // where a window row keeps its right-hand side
 
 // A window row: the 8 columns from its block's first, the right-hand side
-// and a spare entry, so that it is five pairs of doubles. The columns left
-// of a row's pivot are dead (eliminated, never read again); the operations
-// below also run over them, which leaves every live entry as it was.
+// and a spare entry. A pivot step works on pairs of doubles from the first
+// live column (right of the pivot) to the right-hand side, taking the spare
+// entry along where their count is odd; the spare is never read.
 struct alignas(16) WindowRow {
   double v[10];
 };
 typedef double Pair __attribute__((vector_size(16)));
-constexpr int kPairs = 5;
+typedef double LoosePair __attribute__((vector_size(16), aligned(8)));  // on any double
 
-inline Pair* Pairs(WindowRow* row) { return reinterpret_cast<Pair*>(row->v); }
+// The pairs of pivot step s: from entry s + 1 through the right-hand side.
+inline LoosePair* LivePairs(WindowRow* row, int s) {
+  return reinterpret_cast<LoosePair*>(row->v + s + 1);
+}
+inline constexpr int LivePairCount(int s) { return (kRhs + 2 - (s + 1)) / 2; }
 
-// Pivot steps s = 0 .. kSteps-1 on the window rows[0 .. kRows-1]: pivot
-// search in column s, row exchange, unit pivot, elimination of the rows
-// below. pivotRows[s] receives the pivot row of step s. Returns false when a
-// multiplier is not finite; status 1 when the largest candidate pivot is
-// below 1e-300 (status is left alone otherwise).
-template <int kRows, int kSteps>
-bool EliminateWindow(WindowRow** rows, WindowRow** pivotRows, int& status) {
-  double multipliers = 0.0;  // NaN once a multiplier is not finite
-  for (int s = 0; s < kSteps; ++s) {
-    int q = s;
-    double largest = std::fabs(rows[s]->v[s]);
-    for (int r = s + 1; r < kRows; ++r) {
-      const double v = std::fabs(rows[r]->v[s]);
-      if (v > largest) {
-        largest = v;
-        q = r;
-      }
-    }
-    if (!(largest >= kTinyPivot)) {
-      status = 1;
-      return true;
-    }
-    std::swap(rows[s], rows[q]);
-    pivotRows[s] = rows[s];
-    Pair* pivotRow = Pairs(rows[s]);
-    const double pivot = rows[s]->v[s];
-    const Pair pivots = {pivot, pivot};
-    // The pairs from the one holding column s + 1: the live entries.
-    const int firstPair = (s + 1) / 2;
-    for (int e = firstPair; e < kPairs; ++e) pivotRow[e] /= pivots;
-    for (int r = s + 1; r < kRows; ++r) {
-      const double f = rows[r]->v[s];
-      multipliers += f * 0.0;
-      const Pair fs = {f, f};
-      Pair* target = Pairs(rows[r]);
-      for (int e = firstPair; e < kPairs; ++e) target[e] -= fs * pivotRow[e];
-    }
+// One system's elimination block by block: every row of it, made as its
+// block opens, the window, and the pivot row of each column.
+struct BlockElimination {
+  NodeValues values;
+  double* solution = nullptr;
+  int status = 0;          // 1: a pivot below 1e-300
+  bool declined = false;   // a multiplier not finite: the band form takes over
+  WindowRow pool[kMaxUnknowns];
+  WindowRow* pivotRow[kMaxUnknowns + 1];  // of column k, from its block's first column
+  WindowRow* rows[kWindowRows];
+  WindowRow* next = pool;
+  bool Stopped() const { return declined || status != 0; }
+};
+
+// Pivot step s on the window rows[0 .. kRows-1]: pivot search in column s,
+// row exchange, unit pivot, elimination of the rows below. pivotRows[s]
+// receives the pivot row. False, with status 1, when the largest candidate
+// pivot is below 1e-300; multipliers turns NaN once a multiplier is not
+// finite.
+template <int kRows>
+[[gnu::always_inline]] inline bool PivotStep(int s, WindowRow** rows, WindowRow** pivotRows,
+                                             int& status, double& multipliers) {
+  int q = s;
+  double largest = std::fabs(rows[s]->v[s]);
+  for (int r = s + 1; r < kRows; ++r) {
+    const double v = std::fabs(rows[r]->v[s]);
+    const bool larger = v > largest;  // selected without a branch
+    q = larger ? r : q;
+    largest = larger ? v : largest;
   }
-  return !std::isnan(multipliers);
+  if (!(largest >= kTinyPivot)) {
+    status = 1;
+    return false;
+  }
+  std::swap(rows[s], rows[q]);
+  pivotRows[s] = rows[s];
+  LoosePair* pivotRow = LivePairs(rows[s], s);
+  const double pivot = rows[s]->v[s];
+  const Pair pivots = {pivot, pivot};
+  const int pairs = LivePairCount(s);
+  for (int e = 0; e < pairs; ++e) pivotRow[e] /= pivots;
+  for (int r = s + 1; r < kRows; ++r) {
+    const double f = rows[r]->v[s];
+    multipliers += f * 0.0;
+    const Pair fs = {f, f};
+    LoosePair* target = LivePairs(rows[r], s);
+    for (int e = 0; e < pairs; ++e) target[e] -= fs * pivotRow[e];
+  }
+  return true;
+}
+
+// Pivot steps 0 .. kSteps-1 on the windows of the K systems still running
+// (their columns from firstColumn), step by step one system after the
+// other: each system's operations are its own, in its own order, while
+// the processor overlaps one's waits with the other's work.
+template <int kRows, int kSteps, int K>
+void EliminateWindows(BlockElimination* const* e, int firstColumn) {
+  double multipliers[K];
+  bool running[K];
+  for (int k = 0; k < K; ++k) {
+    multipliers[k] = 0.0;
+    running[k] = !e[k]->Stopped();
+  }
+#pragma GCC unroll 4
+  for (int s = 0; s < kSteps; ++s)
+#pragma GCC unroll 2
+    for (int k = 0; k < K; ++k)
+      if (running[k])
+        running[k] = PivotStep<kRows>(s, e[k]->rows, e[k]->pivotRow + firstColumn, e[k]->status,
+                                      multipliers[k]);
+  for (int k = 0; k < K; ++k)
+    if (running[k] && std::isnan(multipliers[k])) e[k]->declined = true;
 }
 
 // Rows 4 and 5 of a finished block become rows 0 and 1 of the next: their
@@ -243,19 +346,19 @@ void PassRowsOn(WindowRow** rows) {
 }
 
 // A new row of the window for condition `kind` (5..8) of layer i.
-WindowRow* ConditionWindowRow(const WorkingLayerSystem& sys, int kind, int i, double rhs,
-                              const double* waveDecay, WindowRow*& next) {
+WindowRow* ConditionWindowRow(const WorkingLayerSystem& sys, const NodeValues& v, int kind, int i,
+                              double rhs, WindowRow*& next) {
   WindowRow* row = next++;
-  ConditionRow(sys, kind, i, row->v);
-  if (waveDecay) DecayWaves(kind, i, waveDecay, row->v);
+  ConditionRow(sys, v, kind, i, row->v);
+  if (v.waveDecay) DecayWaves(kind, i, v.waveDecay, row->v);
   row->v[kRhs] = rhs;
   row->v[kRhs + 1] = 0.0;
   return row;
 }
 
 // The four new rows of the window for interface i, into rows[2..5].
-void InterfaceWindowRows(const WorkingLayerSystem& sys, int i, const double* waveDecay,
-                         WindowRow** rows, WindowRow*& next) {
+void InterfaceWindowRows(const InterfaceTerms& t, const NodeValues& v, int i, WindowRow** rows,
+                         WindowRow*& next) {
   double* out[4];
   for (int kind = 0; kind < 4; ++kind) {
     WindowRow* row = next++;
@@ -264,32 +367,91 @@ void InterfaceWindowRows(const WorkingLayerSystem& sys, int i, const double* wav
     rows[2 + kind] = row;
     out[kind] = row->v;
   }
-  InterfaceRows(sys, i, out);
-  if (waveDecay)
-    for (int kind = 0; kind < 4; ++kind) DecayWaves(kind + 1, i, waveDecay, out[kind]);
+  InterfaceRows(t, v, i, out);
+  if (v.waveDecay)
+    for (int kind = 0; kind < 4; ++kind) DecayWaves(kind + 1, i, v.waveDecay, out[kind]);
+}
+
+// Back substitution of the K systems side by side over each row's window,
+// columns in increasing order: the last block's own columns, then block by
+// block its 8 columns.
+template <int K>
+void BackSubstitute(BlockElimination* const* e, int N) {
+  for (int k = N - 1; k > N - 4; --k)
+#pragma GCC unroll 2
+    for (int system = 0; system < K; ++system) {
+      const double* row = e[system]->pivotRow[k]->v;  // column c at row[c - (N - 3)]
+      double* solution = e[system]->solution;
+      double value = row[kRhs];
+      for (int c = k + 1; c <= N; ++c) value -= row[c - (N - 3)] * solution[c];
+      solution[k] = value;
+    }
+  for (int first = N - 7; first >= 1; first -= 4) {
+#pragma GCC unroll 4
+    for (int position = 3; position >= 0; --position)
+#pragma GCC unroll 2
+      for (int system = 0; system < K; ++system) {
+        const double* row = e[system]->pivotRow[first + position]->v;  // column first + c at row[c]
+        double* solution = e[system]->solution;
+        double value = row[kRhs];
+        for (int c = position + 1; c < kWindowColumns; ++c) value -= row[c] * solution[first + c];
+        solution[first + position] = value;
+      }
+  }
+}
+
+// The K systems of one geometry, block by block side by side.
+template <int K>
+void SolveByBlocks(const WorkingLayerSystem& sys, BlockElimination* const* e) {
+  const int n = sys.nLayers;
+  const int N = 4 * n;
+  // Block 0 opens with the two surface rows (right-hand side 1 in row 1).
+  for (int k = 0; k < K; ++k) {
+    e[k]->rows[0] = ConditionWindowRow(sys, e[k]->values, 5, 1, 1.0, e[k]->next);
+    e[k]->rows[1] = ConditionWindowRow(sys, e[k]->values, 6, 1, 0.0, e[k]->next);
+  }
+  for (int b = 0; b <= n - 2; ++b) {
+    const InterfaceTerms terms = TermsOfInterface(sys, b + 1);
+    for (int k = 0; k < K; ++k)
+      if (!e[k]->Stopped()) InterfaceWindowRows(terms, e[k]->values, b + 1, e[k]->rows, e[k]->next);
+    EliminateWindows<kWindowRows, 4, K>(e, 4 * b + 1);
+    for (int k = 0; k < K; ++k)
+      if (!e[k]->Stopped()) PassRowsOn(e[k]->rows);
+  }
+  // The last block: the two passed rows and the bottom conditions, 4 by 4.
+  for (int k = 0; k < K; ++k) {
+    if (e[k]->Stopped()) continue;
+    e[k]->rows[2] = ConditionWindowRow(sys, e[k]->values, 7, n, 0.0, e[k]->next);
+    e[k]->rows[3] = ConditionWindowRow(sys, e[k]->values, 8, n, 0.0, e[k]->next);
+  }
+  EliminateWindows<4, 3, K>(e, N - 3);
+  BlockElimination* running[K];
+  int nRunning = 0;
+  for (int k = 0; k < K; ++k) {
+    if (e[k]->Stopped()) continue;
+    const double* last = e[k]->rows[3]->v;
+    if (!(std::fabs(last[3]) >= kTinyPivot)) {
+      e[k]->status = 1;
+      continue;
+    }
+    e[k]->solution[N] = last[kRhs] / last[3];
+    running[nRunning++] = e[k];
+  }
+  if (nRunning == K)
+    BackSubstitute<K>(running, N);
+  else if (nRunning == 1)
+    BackSubstitute<1>(running, N);
 }
 
 }  // namespace
 
 void ROWCOEF(const WorkingLayerSystem& sys, int kind, int i, double* rowBuffer, int firstColumn,
              int lastColumn) {
-  for (int c = firstColumn; c <= lastColumn; ++c) rowBuffer[c] = 0.0;
-  double row[8];
-  ConditionRow(sys, kind, i, row);
-  double* top = rowBuffer + (4 * i - 4);  // top[1..4] layer i, top[5..8] layer i + 1
-  if (kind >= 1 && kind <= 4) {
-    for (int c = 0; c < 8; ++c) top[c + 1] = row[c];
-  } else if (kind == 5 || kind == 6) {
-    for (int c = 0; c < 4; ++c) top[c + 1] = row[c];
-  } else if (kind == 7) {
-    top[1] = row[0];
-  } else if (kind == 8) {
-    top[3] = row[2];
-  }
+  RowCoefficients(sys, ValuesOf(sys), kind, i, rowBuffer, firstColumn, lastColumn);
 }
 
 void SETROW(const WorkingLayerSystem& sys, int kind, int i, double* matrix, int N, int row) {
-  PlaceRow(sys, kind, i, nullptr, matrix, N, row);
+  PlaceRow(sys, ValuesOf(sys), kind, i, matrix, N, row);
 }
 
 void BANDWIDTH(const WorkingLayerSystem& sys, int* rowExtent, int* colExtent) {
@@ -384,43 +546,34 @@ bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solutio
   sys.transformVar = m;
   const int n = sys.nLayers;
   if (n < 2 || n > kMaxSystemLayers) return false;
-  const int N = 4 * n;
-  WindowRow pool[kMaxUnknowns];    // every row of the system, made as its block opens
-  WindowRow* pivotRow[kMaxUnknowns + 1];  // pivot row of column k, from its block's first column
-  WindowRow* rows[kWindowRows];
-  WindowRow* next = pool;
-  status = 0;
+  BlockElimination e;
+  e.values = ValuesOf(sys, waveDecay);
+  e.solution = solution;
+  BlockElimination* const systems[1] = {&e};
+  SolveByBlocks<1>(sys, systems);
+  status = e.status;
+  return !e.declined;
+}
 
-  // Block 0 opens with the two surface rows (right-hand side 1 in row 1).
-  rows[0] = ConditionWindowRow(sys, 5, 1, 1.0, waveDecay, next);
-  rows[1] = ConditionWindowRow(sys, 6, 1, 0.0, waveDecay, next);
-  for (int b = 0; b <= n - 2; ++b) {
-    InterfaceWindowRows(sys, b + 1, waveDecay, rows, next);
-    if (!EliminateWindow<kWindowRows, 4>(rows, pivotRow + 4 * b + 1, status)) return false;
-    if (status != 0) return true;
-    PassRowsOn(rows);
+void SolveTwoLayerSystemsByBlocks(const WorkingLayerSystem& sys, const double* m,
+                                  const double* const* growth, double* const* solution,
+                                  int* status, bool* solved) {
+  const int n = sys.nLayers;
+  if (n < 2 || n > kMaxSystemLayers) {
+    solved[0] = solved[1] = false;
+    return;
   }
-  // The last block: the two passed rows and the bottom conditions, 4 by 4.
-  rows[2] = ConditionWindowRow(sys, 7, n, 0.0, waveDecay, next);
-  rows[3] = ConditionWindowRow(sys, 8, n, 0.0, waveDecay, next);
-  if (!EliminateWindow<4, 3>(rows, pivotRow + N - 3, status)) return false;
-  if (status != 0) return true;
-  const double* last = rows[3]->v;
-  if (!(std::fabs(last[3]) >= kTinyPivot)) {
-    status = 1;
-    return true;
+  BlockElimination e[2];
+  for (int k = 0; k < 2; ++k) {
+    e[k].values = NodeValues{m[k], growth[k], false, nullptr};
+    e[k].solution = solution[k];
   }
-  solution[N] = last[kRhs] / last[3];
-  // Back substitution over each row's window, columns in increasing order.
-  for (int k = N - 1; k >= 1; --k) {
-    const int first = 4 * ((k - 1) / 4) + 1;  // the first column of k's block
-    const int end = k > N - 4 ? N : first + kWindowColumns - 1;
-    const double* row = pivotRow[k]->v;  // column c at row[c - first]
-    double value = row[kRhs];
-    for (int c = k + 1; c <= end; ++c) value -= row[c - first] * solution[c];
-    solution[k] = value;
+  BlockElimination* const systems[2] = {&e[0], &e[1]};
+  SolveByBlocks<2>(sys, systems);
+  for (int k = 0; k < 2; ++k) {
+    status[k] = e[k].status;
+    solved[k] = !e[k].declined;
   }
-  return true;
 }
 
 void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& status,
@@ -438,12 +591,13 @@ void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& s
     for (int e = 0; e < N * N; ++e) matrix[e] = 0.0;
   for (int r = 1; r <= N; ++r) solution[r] = 0.0;
   solution[1] = 1.0;
-  PlaceRow(sys, 5, 1, waveDecay, matrix, N, 1);
-  PlaceRow(sys, 6, 1, waveDecay, matrix, N, 2);
-  PlaceRow(sys, 7, n, waveDecay, matrix, N, N - 1);
-  PlaceRow(sys, 8, n, waveDecay, matrix, N, N);
+  const NodeValues v = ValuesOf(sys, waveDecay);
+  PlaceRow(sys, v, 5, 1, matrix, N, 1);
+  PlaceRow(sys, v, 6, 1, matrix, N, 2);
+  PlaceRow(sys, v, 7, n, matrix, N, N - 1);
+  PlaceRow(sys, v, 8, n, matrix, N, N);
   for (int i = 1; i <= n - 1; ++i)
-    for (int k = 1; k <= 4; ++k) PlaceRow(sys, k, i, waveDecay, matrix, N, 4 * i - 2 + k);
+    for (int k = 1; k <= 4; ++k) PlaceRow(sys, v, k, i, matrix, N, 4 * i - 2 + k);
   BANDSOLVE(N, solution, matrix, status, band.rowExtent, band.colExtent, bandOnly);
 }
 

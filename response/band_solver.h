@@ -117,4 +117,14 @@ void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& s
 bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solution, int& status,
                               const double* waveDecay = nullptr);
 
+// Two systems of one layer geometry, for the transform values m[0], m[1]
+// with the growth factors growth[0], growth[1] (laid out as sysGrowth, e_n
+// = 1), solved block by block side by side: the steps of one alternate with
+// those of the other, so the processor overlaps their waits. Each gets
+// exactly what SolveLayerSystemByBlocks gives it: solution[k], status[k],
+// and solved[k] false where that declines.
+void SolveTwoLayerSystemsByBlocks(const WorkingLayerSystem& sys, const double* m,
+                                  const double* const* growth, double* const* solution,
+                                  int* status, bool* solved);
+
 }  // namespace velmo

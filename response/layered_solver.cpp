@@ -48,6 +48,18 @@ constexpr double kInterpolateBelow = 0.001; // depth (in) above which a thin top
 // within a factor of about 100 of the round-off found).
 constexpr double kTrustedRoundOff = 1e-6;
 
+// Two walks side by side: one lane each.
+typedef double Lanes __attribute__((vector_size(16)));
+typedef long long LaneMask __attribute__((vector_size(16)));
+
+// SmallTermRun::Add lane by lane: the count plus 1 where |term| < limit
+// (false for NaN), else 0.
+inline Lanes SmallTermCount(Lanes count, Lanes term, Lanes limit) {
+  const LaneMask noSign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+  const LaneMask small = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(term) & noSign) < limit;
+  return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(count + 1.0) & small);
+}
+
 bool AllFinite(const double* solution, int N) {
   for (int r = 1; r <= N; ++r)
     if (!std::isfinite(solution[r])) return false;
@@ -100,16 +112,38 @@ double NodeBesselJ1(int j, double m, const WalkOptions& walk) {
   return j1;
 }
 
+// The terms of node j (abscissa x, m = x / t) for layer L of n from the
+// solution of its layer system; toLayer is the factor that takes B_L, D_L
+// to the depth.
+NodeTerms TermsOfNode(const double* sol, int j, double x, double m, int L, int n, bool unitGrowth,
+                      double toLayer, const WalkOptions& walk) {
+  const double growth = unitGrowth ? 1.0
+                        : walk.cache ? walk.cache->NodeGrowth(j, x)
+                                     : std::exp(2.0 * x);
+  NodeTerms node;
+  node.m = m;
+  node.p1 = sol[4 * L - 3] * growth;
+  node.p2 = sol[4 * L - 2] * toLayer;
+  node.p3 = sol[4 * L - 1] * growth;
+  node.p4 = sol[4 * L] * toLayer;
+  if (L == n) {
+    node.p1 = 0.0;
+    node.p3 = 0.0;
+  }
+  node.besselJ1m = NodeBesselJ1(j, m, walk);
+  return node;
+}
+
 // What the round-off of the rising waves of layer L (top at depth ratio
 // top) can add to a stress at depth ratio t, summed over the nodes a walk
 // has solved. The elimination leaves A_L and C_L with an absolute round-off
 // of about the size of the falling waves at the top of the layer, which the
 // integrand's exp(2 m t) raises by exp(2 m (t - top)) relative to the
 // falling waves' own terms P2, P4 at the depth.
-double RisingWaveRoundOff(const SolverWorkspace& ws, const double* x, int nNodes, double t,
-                          double top) {
+double RisingWaveRoundOff(const SolverWorkspace& ws, const double* x, int nNodes, int lowestReached,
+                          double t, double top) {
   double sum = 0.0;
-  for (int j = nNodes; j >= 1; --j) {
+  for (int j = nNodes; j >= lowestReached; --j) {
     if (!ws.nodeCached[j]) continue;
     const NodeTerms& node = ws.node[j];
     const double magnified = std::exp(2.0 * node.m * (t - top));
@@ -206,6 +240,37 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
       walk.cache && specified ? &walk.cache->Exponentials(sys, L) : nullptr;
   const double twoNu = 2.0 * nu;
 
+  // Node j's terms, solved when a walk first reaches it; with the run
+  // caches together with node j - 1, which the walk is likely to need next.
+  // The walks reach the nodes from nNodes down to lowestReached.
+  const bool byPairs = exponentials && walk.bandOnly;
+  int lowestReached = nNodes + 1;
+  auto nodeAt = [&](int j) -> const NodeTerms& {
+    lowestReached = std::min(lowestReached, j);
+    if (!ws.nodeCached[j]) {
+      if (byPairs && j - 1 >= j0 && !ws.nodeCached[j - 1]) {
+        bool aheadSolved = false;
+        ws.node[j] = SolveTransformNodePair(ws, j, x, t, L, unitGrowth, depthInches, walk,
+                                            *exponentials, ws.node[j - 1], aheadSolved);
+        if (aheadSolved) {
+          ShareNodeParts(ws.node[j - 1], x[j - 2], w[j - 2], p, t, nu, Kd, rule.displacementTerms);
+          ws.nodeCached[j - 1] = true;
+        }
+      } else {
+        ws.node[j] = specified ? SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth,
+                                                    depthInches, walk, exponentials)
+                               : OtherWaveNode(ws, j, x[j - 1], t, L, depthInches, walk, kernel);
+      }
+      ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, rule.displacementTerms);
+      ws.nodeCached[j] = true;
+    } else if (!walk.cache) {
+      // Without the caches every value is formed where it is used, as
+      // the integrands are written: the same numbers, once per point.
+      ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, rule.displacementTerms);
+    }
+    return ws.node[j];
+  };
+
   // The walk of one point and load over the nodes, from the smallest
   // abscissa up: the vertical, radial and tangential stress sums, which
   // depend on the distance rho only.
@@ -219,18 +284,7 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
                                ? &walk.cache->Column(rho, rule.displacementTerms)
                                : nullptr;
     for (int j = nNodes; j >= j0; --j) {
-      if (!ws.nodeCached[j]) {
-        ws.node[j] = specified ? SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth, depthInches,
-                                                    walk, exponentials)
-                               : OtherWaveNode(ws, j, x[j - 1], t, L, depthInches, walk, kernel);
-        ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, rule.displacementTerms);
-        ws.nodeCached[j] = true;
-      } else if (!walk.cache) {
-        // Without the caches every value is formed where it is used, as
-        // the integrands are written: the same numbers, once per point.
-        ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, rule.displacementTerms);
-      }
-      const NodeTerms& node = ws.node[j];
+      const NodeTerms& node = nodeAt(j);
       BesselFactors f{};
       if (rho <= kPointOnAxis) {
         f = {node.m * node.besselJ1m, 0.5 * node.m * node.besselJ1m, node.besselJ1m, 0.0};
@@ -276,6 +330,54 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
     return StressSums{Sz, Sr, St};
   };
 
+  // The walks of two pairs off the load axis at once, lane by lane the
+  // operations of walkNodes (stress terms only, Bessel factors from the run
+  // cache). A lane that meets the stopping rule keeps its sums; the other
+  // walks on, fed the live lane's factors in the ended lane's place.
+  auto walkTwo = [&](double rhoA, double rhoB, StressSums& sumsA, StressSums& sumsB) {
+    BesselColumn* column[2] = {&walk.cache->Column(rhoA, false), &walk.cache->Column(rhoB, false)};
+    double rho[2] = {rhoA, rhoB};
+    Lanes Sz = {0.0, 0.0}, Sr = Sz, St = Sz, small = Sz;
+    const Lanes smallStress = {kSmallStress, kSmallStress};
+    const Lanes endCount = {double(smallLimit), double(smallLimit)};
+    const Lanes twoNus = {twoNu, twoNu};
+    bool live[2] = {true, true};
+    StressSums* sums[2] = {&sumsA, &sumsB};
+    auto keep = [&](int lane) {
+      sums[lane]->Sz = Sz[lane];
+      sums[lane]->Sr = Sr[lane];
+      sums[lane]->St = St[lane];
+      live[lane] = false;
+      column[lane] = column[1 - lane];
+      rho[lane] = rho[1 - lane];
+    };
+    for (int j = nNodes; j >= j0; --j) {
+      const NodeTerms& node = nodeAt(j);
+      const double* fa = column[0]->At(nNodes - j, rho[0], node.m, node.besselJ1m);
+      const double* fb = column[1]->At(nNodes - j, rho[1], node.m, node.besselJ1m);
+      const Lanes F0 = {fa[0], fb[0]}, F1 = {fa[1], fb[1]};
+      const Lanes W = {node.W, node.W};
+      const Lanes Q = {node.Q, node.Q};
+      const Lanes Tz = W * F0 * Lanes{node.zBracket, node.zBracket};
+      Sz = Sz + Tz;
+      const Lanes Tr = W * (F0 * Lanes{node.rBracket, node.rBracket} - F1 * Q);
+      Sr = Sr - Tr;
+      const Lanes Tt = W * (twoNus * F0 * Lanes{node.p3MinusP4, node.p3MinusP4} + F1 * Q);
+      St = St - Tt;
+      if (j <= lastTested) {
+        if (!nearSurface) small = SmallTermCount(small, Tz, smallStress);
+        small = SmallTermCount(small, Tr, smallStress);
+        small = SmallTermCount(small, Tt, smallStress);
+        const LaneMask ends = small >= endCount;
+        for (int lane = 0; lane < 2; ++lane)
+          if (ends[lane] && live[lane]) keep(lane);
+        if (!live[0] && !live[1]) return;
+      }
+    }
+    for (int lane = 0; lane < 2; ++lane)
+      if (live[lane]) keep(lane);
+  };
+
   // Pair p = i nLoads + k of point i and load k, its distance and direction.
   const int nPairs = in.nPoints * in.nLoads;
   for (int i = 0; i < in.nPoints; ++i) {
@@ -310,14 +412,32 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
       if (bits(order[q]) == bits(order[q - 1])) ws.pair[order[q]].walkOf = ws.pair[order[q - 1]].walkOf;
   }
 
+  // The walks, two at a time where they can share the loop over the nodes
+  // (the order of the walks changes no value); then every pair takes the
+  // sums of its walk.
+  int alone[kBlockPoints * kSolverMaxLoads], together[kBlockPoints * kSolverMaxLoads];
+  int nAlone = 0, nTogether = 0;
+  const bool byTwo = walk.cache && !rule.displacementTerms;
+  for (int q = 0; q < nPairs; ++q) {
+    if (ws.pair[q].walkOf != q) continue;
+    if (byTwo && ws.pair[q].rho > kPointOnAxis)
+      together[nTogether++] = q;
+    else
+      alone[nAlone++] = q;
+  }
+  if (nTogether % 2 == 1) alone[nAlone++] = together[--nTogether];
+  for (int e = 0; e < nAlone; ++e) ws.pair[alone[e]].sums = walkNodes(ws.pair[alone[e]].rho);
+  for (int e = 0; e < nTogether; e += 2) {
+    PairGeometry& first = ws.pair[together[e]];
+    PairGeometry& second = ws.pair[together[e + 1]];
+    walkTwo(first.rho, second.rho, first.sums, second.sums);
+  }
+
   for (int i = 0; i < in.nPoints; ++i) {
     double sz = 0.0, sx = 0.0, sy = 0.0;
     for (int k = 0; k < in.nLoads; ++k) {
       PairGeometry& g = ws.pair[i * in.nLoads + k];
-      if (g.walkOf == i * in.nLoads + k)
-        g.sums = walkNodes(g.rho);
-      else
-        g.sums = ws.pair[g.walkOf].sums;
+      if (g.walkOf != i * in.nLoads + k) g.sums = ws.pair[g.walkOf].sums;
       const double Sz = g.sums.Sz, Sr = g.sums.Sr, St = g.sums.St;
       sz += Sz;
       if (g.atCentre) {
@@ -340,7 +460,8 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
   // magnify the round-off of the layer's rising waves past the stresses
   // themselves: then the same nodes once more with the normalised waves.
   if (specified && !unitGrowth && L < n &&
-      RisingWaveRoundOff(ws, x, nNodes, t, L == 1 ? 0.0 : D[L - 1]) > kTrustedRoundOff * p)
+      RisingWaveRoundOff(ws, x, nNodes, lowestReached, t, L == 1 ? 0.0 : D[L - 1]) >
+          kTrustedRoundOff * p)
     IntegrateResponses(in, ws, p, x, w, nNodes, t, L, nearSurface, false, depthInches, rule, walk,
                        out, NodeKernel{WaveForm::Normalised, t});
 }
@@ -417,24 +538,39 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int
   if (status != 0)
     ThrowSolverLimit("singular layer system at depth " + DepthText(depthInches) +
                      " (layered elastic solution)");
-  const double* sol = ws.band.solution;
-  const double growth = unitGrowth ? 1.0
-                        : walk.cache ? walk.cache->NodeGrowth(j, x)
-                                     : std::exp(2.0 * x);
   // B_L exp(2 m D_L); from e_L B_L that is e_L B_L exp(2 m D_(L-1)).
   if (scaled) toLayer = std::exp(2.0 * m * (L == 1 ? 0.0 : D[L - 1]));
-  NodeTerms node;
-  node.m = m;
-  node.p1 = sol[4 * L - 3] * growth;
-  node.p2 = sol[4 * L - 2] * toLayer;
-  node.p3 = sol[4 * L - 1] * growth;
-  node.p4 = sol[4 * L] * toLayer;
-  if (L == n) {
-    node.p1 = 0.0;
-    node.p3 = 0.0;
+  return TermsOfNode(ws.band.solution, j, x, m, L, n, unitGrowth, toLayer, walk);
+}
+
+NodeTerms SolveTransformNodePair(SolverWorkspace& ws, int j, const double* x, double t, int L,
+                                 bool unitGrowth, double depthInches, const WalkOptions& walk,
+                                 GeometryExponentials& exponentials, NodeTerms& ahead,
+                                 bool& aheadSolved) {
+  const WorkingLayerSystem& sys = ws.system;
+  const int n = sys.nLayers;
+  const int N = 4 * n;
+  const double m[2] = {x[j - 1] / t, x[j - 2] / t};
+  double growth[2][kMaxSystemLayers + 1];
+  double solution[2][kMaxUnknowns + 1];
+  const double* e[2];
+  for (int k = 0; k < 2; ++k) {
+    e[k] = exponentials.ForNode(j - k, m[k]);
+    for (int i = 1; i <= n - 1; ++i) growth[k][i] = e[k][i];
+    growth[k][n] = 1.0;
   }
-  node.besselJ1m = NodeBesselJ1(j, m, walk);
-  return node;
+  const double* const growths[2] = {growth[0], growth[1]};
+  double* const solutions[2] = {solution[0], solution[1]};
+  int status[2];
+  bool solved[2];
+  SolveTwoLayerSystemsByBlocks(sys, m, growths, solutions, status, solved);
+  bool plain[2];  // what the node-by-node solve would take from the blocks
+  for (int k = 0; k < 2; ++k) plain[k] = solved[k] && status[k] == 0 && AllFinite(solution[k], N);
+  aheadSolved = plain[1];
+  if (aheadSolved)
+    ahead = TermsOfNode(solution[1], j - 1, x[j - 2], m[1], L, n, unitGrowth, e[1][n], walk);
+  if (plain[0]) return TermsOfNode(solution[0], j, x[j - 1], m[0], L, n, unitGrowth, e[0][n], walk);
+  return SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth, depthInches, walk, &exponentials);
 }
 
 NodeTerms OtherWaveNode(SolverWorkspace& ws, int j, double x, double t, int L, double depthInches,

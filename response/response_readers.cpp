@@ -79,10 +79,10 @@ double SuperposeAxleGroup(int axleType, int& selector, ReadPosition read) {
 
 bool IsAxleType(int axleType) { return axleType >= SingleAxle && axleType <= QuadAxle; }
 
-double AxleGroupFromBlock(int type, int typeCount, int axleType, int location, int depth,
-                          int& selector) {
+double AxleGroupFromBlock(const RehabStrX& results, int type, int typeCount, int axleType,
+                          int location, int depth, int& selector) {
   if (type < 0 || type >= typeCount || !IsAxleType(axleType)) return 0.0;
-  const ResponseBlock& block = REHABSTRX.block[type];
+  const ResponseBlock& block = results.block[type];
   const int stride = kProcessedTrafficPointsPerPosition;
   RequireInBlock(location, depth);
   RequireInBlock((PositionsRead(axleType) - 1) * stride + location, depth);
@@ -93,19 +93,21 @@ double AxleGroupFromBlock(int type, int typeCount, int axleType, int location, i
 
 }  // namespace
 
-double AxleGroupResponse(int type, int axleType, int location, int depth, int& selector) {
-  return AxleGroupFromBlock(type, kResponseTypes, axleType, location, depth, selector);
+double AxleGroupResponse(const RehabStrX& results, int type, int axleType, int location, int depth,
+                         int& selector) {
+  return AxleGroupFromBlock(results, type, kResponseTypes, axleType, location, depth, selector);
 }
 
-double AxleGroupResponseSevenTypes(int type, int axleType, int location, int depth,
-                                   int& selector) {
-  return AxleGroupFromBlock(type, kResponseTypes + 1, axleType, location, depth, selector);
+double AxleGroupResponseSevenTypes(const RehabStrX& results, int type, int axleType, int location,
+                                   int depth, int& selector) {
+  return AxleGroupFromBlock(results, type, kResponseTypes + 1, axleType, location, depth,
+                            selector);
 }
 
-double CriticalResponse(int type, int location, int depth, int nPositions, int& mode,
-                        int& index) {
+double CriticalResponse(const RehabStrX& results, int type, int location, int depth,
+                        int nPositions, int& mode, int& index) {
   if (type < 0 || type >= kResponseTypes) return 0.0;
-  const ResponseBlock& block = REHABSTRX.block[type];
+  const ResponseBlock& block = results.block[type];
   const int stride = kLoadGroupPointsPerPosition;
   auto read = [&](int k) {
     const int point = k * stride + location;
@@ -139,9 +141,10 @@ double CriticalResponse(int type, int location, int depth, int nPositions, int& 
   }
 }
 
-double AxleGroupPointResponse(int component, int axleType, int location, int& selector) {
+double AxleGroupPointResponse(const RehabStrX& resultsX, const RehabStrY& resultsY, int component,
+                              int axleType, int location, int& selector) {
   if (component < 0 || component > 1 || !IsAxleType(axleType)) return 0.0;
-  const double* strain = component == 0 ? REHABSTRX.pointStrainX : REHABSTRY.pointStrainY;
+  const double* strain = component == 0 ? resultsX.pointStrainX : resultsY.pointStrainY;
   const int stride = kProcessedTrafficPointsPerPosition;
   RequireInBlock(location, 0);
   RequireInBlock((PositionsRead(axleType) - 1) * stride + location, 0);

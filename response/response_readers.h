@@ -1,5 +1,6 @@
-// Readers of single responses from the layered solver's result areas, for
-// one response type, analysis location and solver depth after a solver run.
+// Readers of single responses from the layered solver's result records
+// (REHABSTRX, REHABSTRY of the run's solver session), for one response type,
+// analysis location and solver depth after a solver run.
 //
 // Points are addressed by position k and analysis location i: point 10 k + i
 // with processed traffic (the fixed positions of the wheel layout: 0 at y = 0,
@@ -16,6 +17,7 @@
 #pragma once
 
 #include "records/traffic_records.h"  // AxleType
+#include "response/response_blocks.h"
 
 namespace velmo {
 
@@ -38,21 +40,25 @@ enum CriticalMode : int {
 // depth j, superposing the single dual-set responses at the fixed positions:
 // tandem p0 + p1 | 2 p2; tridem p0 + 2 p3 | 2 p4 + p5; quad p0 + 2 p3 + p6 |
 // 2 p4 + 2 p5 (under an axle | between axles); a single axle p0 for both.
-double AxleGroupResponse(int type, int axleType, int location, int depth, int& selector);
+double AxleGroupResponse(const RehabStrX& results, int type, int axleType, int location, int depth,
+                         int& selector);
 
 // AxleGroupResponse with the seventh block (type 6) as well, which no solver
 // of the analysis run writes.
-double AxleGroupResponseSevenTypes(int type, int axleType, int location, int depth, int& selector);
+double AxleGroupResponseSevenTypes(const RehabStrX& results, int type, int axleType, int location,
+                                   int depth, int& selector);
 
 // Largest (mode 0) or smallest (mode 1) response over positions
 // 0..nPositions-1 of the load-group point layout (13 points per position);
 // the first of equal values wins. With no positions the start value
 // -9.9e99 or 9.9e99 is returned. Mode 2 reads position `index`; any other
 // mode, or a type outside 0..5, returns 0.0.
-double CriticalResponse(int type, int location, int depth, int nPositions, int& mode, int& index);
+double CriticalResponse(const RehabStrX& results, int type, int location, int depth,
+                        int nPositions, int& mode, int& index);
 
 // Axle-group superposition of the single-depth solver's horizontal strain per
 // point: component 0 along x, 1 along y.
-double AxleGroupPointResponse(int component, int axleType, int location, int& selector);
+double AxleGroupPointResponse(const RehabStrX& resultsX, const RehabStrY& resultsY, int component,
+                              int axleType, int location, int& selector);
 
 }  // namespace velmo

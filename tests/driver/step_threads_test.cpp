@@ -32,6 +32,7 @@ struct LoopRun {
   std::unique_ptr<StepWork> work;
   RunAccumulators accumulators;
   LoopFiles files;
+  RunSession session;
 };
 
 std::unique_ptr<LoopRun> RunLoop(const fs::path& project, int threads) {
@@ -47,13 +48,13 @@ std::unique_ptr<LoopRun> RunLoop(const fs::path& project, int threads) {
   SetSolverOptions(options);
   auto loop = std::make_unique<LoopRun>();
   EXPECT_TRUE(ReadRunInputs(project.filename().string(), *loop->inputs));
-  loop->setup = SetUpAnalysis(*loop->inputs);
+  loop->setup = SetUpAnalysis(*loop->inputs, loop->session);
   OpenLoopFiles(*loop->inputs, *loop->setup, loop->files);
   loop->accumulators = StartAccumulators(*loop->inputs, *loop->setup);
   loop->work = std::make_unique<StepWork>(*loop->inputs, *loop->setup);
   SilentConsole console;
   EXPECT_EQ(RunMonthlyLoop(*loop->inputs, *loop->setup, *loop->work, loop->accumulators,
-                           loop->files, console),
+                           loop->files, loop->session, console),
             LoopEnd::Completed);
   SetSolverOptions(SolverOptions{});
   return loop;

@@ -111,13 +111,14 @@ TEST_F(ScratchFolder, ValidationRefusesDurationLevelAndControlCharacters) {
   record.temperatures = {-20.0f, -10.0f, 0.0f};
   record.dataPath = (dir_ / "").string();
   record.dataFileName = "D.DAT";
-  EXPECT_THROW(ValidateParameters(record, "INPUTMC.PRM"), platform::RunError);
+  EXPECT_THROW(CheckTestDuration(record, "INPUTMC.PRM"), platform::RunError);
   std::ifstream log(dir_ / "MASTER~WARNING.LOG");
   std::string line;
   std::getline(log, line);
   EXPECT_EQ(line, " ERROR IN INPUTMC.PRM --- TESTDUR MUST BE EITHER 100  OR 1000");
 
   record.testDuration = 1000;
+  EXPECT_NO_THROW(CheckTestDuration(record, "INPUTMC.PRM"));
   record.analysisLevel = 3;
   EXPECT_THROW(ValidateParameters(record, "INPUTMC.PRM"), platform::RunError);
   record.analysisLevel = 2;
@@ -209,7 +210,7 @@ TEST_F(ScratchFolder, CreepDataThatEndsEarlyOrHoldsTextIsRefused) {
 }
 
 TEST_F(ScratchFolder, CreepValidationRefusesTooFewPointsAndLevelTwoWithoutD100) {
-  WarningLog log((dir_ / "MASTER~WARNING.LOG").string());
+  const std::string log = (dir_ / "MASTER~WARNING.LOG").string();
   CreepTest test;
   test.pointCount = 7;
   test.analysisLevel = 1;
@@ -224,7 +225,7 @@ TEST_F(ScratchFolder, CreepValidationRefusesTooFewPointsAndLevelTwoWithoutD100) 
   test.analysisLevel = 2;
   test.compliances[0][6] = -1.0e-6f;
   EXPECT_THROW(ValidateCreepTest(test, "CREEP.DAT", log), platform::RunError);
-  std::ifstream in(log.path());
+  std::ifstream in(log);
   std::string line;
   std::getline(in, line);
   EXPECT_NE(line.find("PROGRAM TERMINATING"), std::string::npos);

@@ -73,6 +73,7 @@ TEST_F(MasterRun, TakesTheParameterFileNamedOnTheCommandLineWhateverItsName) {
 TEST_F(MasterRun, InvalidTestDurationIsLoggedAndNothingElseIsWritten) {
   WriteParameters(500, 1);
   WriteCreepData(0.3);
+  CopyCrackingInputs();
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(Read("MASTER~WARNING.LOG"), " ERROR IN INPUTMC.PRM --- TESTDUR MUST BE EITHER 100  OR 1000\n");
   EXPECT_FALSE(fs::exists(dir_ / "COMPLY.IN"));

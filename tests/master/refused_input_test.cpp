@@ -31,6 +31,7 @@ struct RefusedCase {
   const char* from;  // text of that line replaced by `to`
   const char* to;
   const char* words;  // part of the message
+  const char* sample = "master";  // the sample folder under examples/
 };
 
 const RefusedCase kCases[] = {
@@ -39,6 +40,19 @@ const RefusedCase kCases[] = {
     {"ContractionCoefficientZero", "DATA.IN", 3, "1.25E-05", "0.0", "contraction"},
     {"HourBelowAbsoluteZero", "HOURTEMP.DAT", 2, "30.7", "-500", "absolute zero"},
     {"HourNotANumber", "HOURTEMP.DAT", 3, "27.2", "nan", "temperature"},
+    {"HourBeyondAnyMagnitude", "HOURTEMP.DAT", 3, "27.2", "1e30", "largest magnitude"},
+    // A row short of a value would take the next hour's label for a temperature.
+    {"HourRowShortOfAValue", "HOURTEMP.DAT", 3, "  53.4", "", "hour 2 holds 6 of its 7 values"},
+    {"FileShorterThanItsHourCount", "HOURTEMP.DAT", 1, "8760", "8761", "ends after hour 8760 of the 8761"},
+    {"TestTemperatureBeyondAnyMagnitude", "INPUTMC.PRM", 5, "  0.0", "1e308", "largest magnitude", "master_level2"},
+    {"TestTemperatureBelowAbsoluteZero", "INPUTMC.PRM", 5, "-20.0", "-300.", "absolute zero"},
+    {"CreepDataFileMissing", "INPUTMC.PRM", 6, "CREEP.DAT", "CREEP.DAX", "./CREEP.DAX does not exist"},
+    {"CreepRowShortOfAValue", "CREEP.DAT", 17, "   1.2418E-06", "", "row 3 of 7 (time and 3 compliances) holds 3 of its 4"},
+    {"CreepTimeBeyondAnyMagnitude", "CREEP.DAT", 21, "   100", " 1e308", "largest magnitude"},
+    // At one temperature too, row i is the reading at the i-th standard time.
+    {"CreepTimesNotIncreasingAtLevelTwo", "CREEP.DAT", 16, "     2", "     1", "increase", "master_level2"},
+    {"ThicknessBeyondAnyMagnitude", "DATA.IN", 2, "6.0", "1e308", "largest magnitude"},
+    {"TensileStrengthBeyondAnyMagnitude", "DATA.IN", 3, "450.0", "4.5e13", "largest magnitude"},
 };
 
 class MasterRefusedInput : public master_test::ScratchFolder,
@@ -54,7 +68,7 @@ std::vector<std::string> LinesOf(const std::string& text) {
 TEST_P(MasterRefusedInput, IsRefusedNamingFileAndLineBeforeAnyFileIsWritten) {
   const RefusedCase& c = GetParam();
   for (const char* name : kInputs) {
-    fs::copy_file(fs::path(SOURCE_ROOT) / "examples/master" / name, dir_ / name);
+    fs::copy_file(fs::path(SOURCE_ROOT) / "examples" / c.sample / name, dir_ / name);
   }
   std::vector<std::string> lines = LinesOf(Read(c.file));
   std::string& line = lines.at(static_cast<std::size_t>(c.line - 1));

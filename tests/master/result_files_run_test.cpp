@@ -113,6 +113,16 @@ TEST_F(MasterResults, OutputNamesAreCheckedBeforeAnythingIsCreatedOrEmptied) {
          std::ofstream(d / "DATA.IN", std::ios::binary) << data;
        },
        "./CREEP.DAT: the cracking output would replace the creep data file ./CREEP.DAT"},
+      // The message of a bad test duration goes to the warning log, but
+      // only once the output names are known to be sound.
+      {"bad test duration and the cracking output taken by a folder",
+       [](const fs::path& d) {
+         std::string parameters = ReadFile(d / "INPUTMC.PRM");
+         parameters.replace(parameters.find("\n100\n"), 5, "\n500\n");
+         std::ofstream(d / "INPUTMC.PRM", std::ios::binary) << parameters;
+         fs::create_directory(d / "CRACK.OUT");
+       },
+       "./CRACK.OUT: the cracking output cannot be written: the name is a folder"},
       {"cracking output a link to the temperature file",
        [](const fs::path& d) { fs::create_symlink("HOURTEMP.DAT", d / "CRACK.OUT"); },
        "./CRACK.OUT: the cracking output would replace the hourly temperature file ./HOURTEMP.DAT"},

@@ -134,10 +134,11 @@ TEST(AgedModulus, ColdBinderBeyondTheCapGivesOneUnagedModulus) {
 
 TEST(AgedModulus, ColdClimateSurfaceKeepsAFiniteModulus) {
   // The aging law gives a negative viscosity here; the binder stays unaged.
-  velmo::ResetModelWarnings();
+  velmo::ModelWarnings run;
   testing::internal::CaptureStderr();
   for (const BranchCase& c : AllBranches()) {
-    const double aged = velmo::AgedDynamicModulus(c.mode, 1, c.mix, 20.0, 60.0, 0.0, 12.0, 10.0);
+    const double aged =
+        velmo::AgedDynamicModulus(c.mode, 1, c.mix, 20.0, 60.0, 0.0, 12.0, 10.0, &run);
     const double fresh = velmo::AgedDynamicModulus(c.mode, 1, c.mix, 20.0, 60.0, 0.0, 0.0, 10.0);
     EXPECT_TRUE(std::isfinite(aged)) << c.name;
     EXPECT_NEAR(aged, fresh, fresh * kModulusRelTol) << c.name;

@@ -79,13 +79,13 @@ TEST(Aging, VeryStiffBinderIsCappedAtTheGlassViscosity) {
 TEST(Aging, ColdClimateFallsBackToTheUnagedViscosityAndWarnsOnce) {
   // MAAT 20 F, 12 months, 60 F: the depth law gives about -38.8 at the surface.
   const double eta = BinderViscosity(60.0);
-  const velmo::Aging_Subs aging(eta, 60.0, 20.0);
+  velmo::ModelWarnings run;
+  const velmo::Aging_Subs aging(eta, 60.0, 20.0, &run);
   const double e = aging.DepthParameter();
   const double raw = (aging.SurfaceViscosity(12.0) * (4.0 + e) - e * eta * 1e8) / 4.0 * 1e-8;
   constexpr double kFourDigits = 0.01;  // the value as written has four digits
   ASSERT_NEAR(raw, -38.84, kFourDigits);
 
-  velmo::ResetModelWarnings();
   testing::internal::CaptureStderr();
   EXPECT_EQ(aging.ViscosityAtDepth(12.0, 0.0), eta);
   EXPECT_EQ(aging.ViscosityAtDepth(12.0, 0.05), eta);

@@ -83,11 +83,11 @@ struct Fixture {
     }
   }
 
-  PavementStructure Run(int quintile) {
+  PavementStructure Run(int quintile, velmo::ModelWarnings* warnings = nullptr) {
     return velmo::AcSublayerModulus(structure, mix, layerOf, unboundFactor, temperatures, types,
                                     thickness, 60.0, n, 7, quintile, 0, 24, calendarMonth, 51.6,
                                     contactRadius, speed, trafficMode, frequencies, existingAge,
-                                    0.0, undamaged, existingDamage, crack, 3.0);
+                                    0.0, undamaged, existingDamage, crack, 3.0, warnings);
   }
 };
 
@@ -271,19 +271,26 @@ TEST(SublayerModulus, ProcessedTrafficOnAnExistingLayerSettlesOnTheCrackedModulu
   EXPECT_EQ(s.sublayerModulus[2], velmo::AcModulusFromCracking(once, 2.86, fc, h));
 }
 
-TEST(SublayerModulus, ALoadLengthWithoutValueKeepsTheLastFiniteModulusAndWarnsOnce) {
+TEST(SublayerModulus, ALoadLengthWithoutValueKeepsTheLastFiniteModulusAndWarnsOncePerRun) {
   Fixture fx;
   fx.contactRadius = 40.0;  // wider than half the axle spacing: no power-law piece
   fx.structure.sublayerModulus[0] = 123456.0;
-  velmo::ResetModelWarnings();
+  velmo::ModelWarnings run;
   testing::internal::CaptureStderr();
-  const PavementStructure s = fx.Run(3);
-  fx.Run(4);
+  const PavementStructure s = fx.Run(3, &run);
+  fx.Run(4, &run);
   const std::string said = testing::internal::GetCapturedStderr();
   for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(s.sublayerModulus[k])) << "k = " << k;
   EXPECT_EQ(s.sublayerModulus[0], 123456.0);
   EXPECT_EQ(said.find("Velmo: warning: "), 0u) << said;
   EXPECT_EQ(said.find("Velmo: warning: ", 1), std::string::npos) << said;
+
+  // Another run in the same process says it again, once.
+  velmo::ModelWarnings nextRun;
+  testing::internal::CaptureStderr();
+  fx.Run(3, &nextRun);
+  fx.Run(4, &nextRun);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
 }
 
 TEST(SublayerModulus, RefusesIndicesOutsideItsTables) {

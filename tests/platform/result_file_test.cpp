@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/interrupt_cleanup.h"
@@ -216,6 +219,54 @@ TEST_F(ResultFolder, AnInterruptRemovesTheTemporariesAndEndsTheProcessByTheSigna
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), sig);
     EXPECT_EQ(Entries(), Names{});
+  }
+}
+
+TEST_F(ResultFolder, AnInterruptWhileTwoThreadsWriteResultsLeavesNoTemporary) {
+  // Each thread writes its result again and again (a temporary created,
+  // registered, written and renamed); the interrupt comes at an arbitrary
+  // moment of that, on whichever thread the system picks.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    SCOPED_TRACE(attempt);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(20);
+      platform::InstallInterruptCleanup();
+      std::atomic<int> written[2] = {0, 0};
+      auto writeForever = [&](const std::string& name, std::atomic<int>& count) {
+        for (;;) {
+          platform::ResultFile file(dir_.string() + "/" + name);
+          file << "a whole result\n";
+          file.Commit();
+          count.fetch_add(1);
+        }
+      };
+      std::thread first(writeForever, "road.fat", std::ref(written[0]));
+      std::thread second(writeForever, "other.fat", std::ref(written[1]));
+      while (written[0].load() < 5 || written[1].load() < 5) std::this_thread::yield();
+      if (write(ready[1], "r", 1) != 1) _exit(3);
+      first.join();
+      second.join();
+      _exit(4);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    const struct timespec moment {0, 200000L * (attempt % 5)};
+    nanosleep(&moment, nullptr);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(Entries(), (Names{"other.fat", "road.fat"}));
+    EXPECT_EQ(Read("road.fat"), "a whole result\n");
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
   }
 }
 

@@ -1,8 +1,10 @@
 #include "response/band_solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -210,6 +212,50 @@ TEST(BandSolver, BlockEliminationGivesTheBandEliminationsBitsOnRandomSystems) {
   // outcome is the band form's.
   EXPECT_GT(singular, 0) << "no system overflowed";
   EXPECT_LT(singular + nonFinite, 300) << "too few ordinary systems";
+}
+
+TEST(BandSolver, TwoSystemsSolvedSideBySideGiveEachItsOwnBits) {
+  // Two transform values of one geometry, as two neighbouring nodes of a
+  // walk: the interleaved eliminations give each system the solution,
+  // status and decline of its own elimination, also where one of them
+  // overflows and the other does not.
+  std::mt19937 random(4242);
+  int bothSolved = 0, mixed = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    WorkingLayerSystem sys = RandomLayers(random);
+    const int n = sys.nLayers, N = 4 * n;
+    const double m[2] = {sys.transformVar, sys.transformVar * (trial % 2 ? 0.93 : 0.6)};
+    double growth[2][kMaxSystemLayers + 1];
+    double alone[2][kMaxUnknowns + 1];
+    int aloneStatus[2];
+    bool aloneSolved[2];
+    for (int k = 0; k < 2; ++k) {
+      SetGrowth(sys, m[k]);
+      std::copy(sys.sysGrowth, sys.sysGrowth + n + 1, growth[k]);
+      aloneStatus[k] = -1;
+      aloneSolved[k] = SolveLayerSystemByBlocks(sys, m[k], alone[k], aloneStatus[k]);
+    }
+    double together[2][kMaxUnknowns + 1];
+    const double* const growths[2] = {growth[0], growth[1]};
+    double* const solutions[2] = {together[0], together[1]};
+    int status[2] = {-1, -1};
+    bool solved[2];
+    SolveTwoLayerSystemsByBlocks(sys, m, growths, solutions, status, solved);
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", system " + std::to_string(k));
+      ASSERT_EQ(solved[k], aloneSolved[k]);
+      if (!solved[k]) continue;
+      ASSERT_EQ(status[k], aloneStatus[k]);
+      if (status[k] == 0) {
+        ASSERT_EQ(std::memcmp(together[k] + 1, alone[k] + 1, N * sizeof(double)), 0);
+      }
+    }
+    const bool ok0 = solved[0] && status[0] == 0, ok1 = solved[1] && status[1] == 0;
+    bothSolved += ok0 && ok1;
+    mixed += ok0 != ok1;
+  }
+  EXPECT_GT(bothSolved, 1000);
+  EXPECT_GT(mixed, 0) << "no pair with one system stopping alone";
 }
 
 TEST(BandSolver, NormalisedWavesSolvedByBlocksEqualTheWholeMatrixElimination) {

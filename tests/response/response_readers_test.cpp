@@ -2,26 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/run_error.h"
 #include "response/response_blocks.h"
 
 namespace velmo {
 namespace {
 
-// The readers read the solver's global result areas; each test fills them by
-// hand and clears them first.
+// The readers read the solver's result records; each test fills its own by
+// hand.
 class ResponseReaders : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (ResponseBlock& b : REHABSTRX.block) b = ResponseBlock{};
-    for (double& v : REHABSTRX.pointStrainX) v = 0.0;
-    for (double& v : REHABSTRY.pointStrainY) v = 0.0;
-  }
   // Value p[k] at position k of the processed-traffic layout.
-  static void SetPositions(int type, int location, int depth, std::initializer_list<double> p) {
+  void SetPositions(int type, int location, int depth, std::initializer_list<double> p) {
     int k = 0;
     for (double v : p) REHABSTRX.block[type].at(10 * k++ + location, depth) = v;
   }
+
+  std::unique_ptr<RehabStrX> resultsX = std::make_unique<RehabStrX>();
+  RehabStrX& REHABSTRX = *resultsX;
+  RehabStrY REHABSTRY;
 };
 
 TEST_F(ResponseReaders, TandemSelectorPicksTheMoreTensileAndRemembersIt) {
@@ -32,27 +33,34 @@ TEST_F(ResponseReaders, TandemSelectorPicksTheMoreTensileAndRemembersIt) {
   SetPositions(StrainY, loc, depth + 1, {-100e-6, -90e-6, -10e-6});
 
   int selector = UnderAxle;
-  EXPECT_DOUBLE_EQ(AxleGroupResponse(StrainX, TandemAxle, loc, depth, selector), -120e-6);
+  EXPECT_DOUBLE_EQ(AxleGroupResponse(REHABSTRX, StrainX, TandemAxle, loc, depth, selector),
+                   -120e-6);
   EXPECT_EQ(selector, UnderAxle);
   selector = BetweenAxles;
-  EXPECT_DOUBLE_EQ(AxleGroupResponse(StrainX, TandemAxle, loc, depth, selector), -140e-6);
+  EXPECT_DOUBLE_EQ(AxleGroupResponse(REHABSTRX, StrainX, TandemAxle, loc, depth, selector),
+                   -140e-6);
 
   selector = SmallerOfTwo;
-  EXPECT_DOUBLE_EQ(AxleGroupResponse(StrainX, TandemAxle, loc, depth, selector), -140e-6);
+  EXPECT_DOUBLE_EQ(AxleGroupResponse(REHABSTRX, StrainX, TandemAxle, loc, depth, selector),
+                   -140e-6);
   EXPECT_EQ(selector, BetweenAxles);
-  EXPECT_DOUBLE_EQ(AxleGroupResponse(StrainY, TandemAxle, loc, depth + 1, selector), -20e-6);
+  EXPECT_DOUBLE_EQ(AxleGroupResponse(REHABSTRX, StrainY, TandemAxle, loc, depth + 1, selector),
+                   -20e-6);
   EXPECT_EQ(selector, BetweenAxles);
 
   selector = SmallerOfTwo;
-  EXPECT_DOUBLE_EQ(AxleGroupResponse(StrainY, TandemAxle, loc, depth + 1, selector), -190e-6);
+  EXPECT_DOUBLE_EQ(AxleGroupResponse(REHABSTRX, StrainY, TandemAxle, loc, depth + 1, selector),
+                   -190e-6);
   EXPECT_EQ(selector, UnderAxle);
 
   selector = LargerOfTwo;
-  EXPECT_DOUBLE_EQ(AxleGroupResponse(StrainX, TandemAxle, loc, depth, selector), -120e-6);
+  EXPECT_DOUBLE_EQ(AxleGroupResponse(REHABSTRX, StrainX, TandemAxle, loc, depth, selector),
+                   -120e-6);
   EXPECT_EQ(selector, UnderAxle);
 
   selector = 9;  // unknown selectors read between axles and stay
-  EXPECT_DOUBLE_EQ(AxleGroupResponse(StrainX, TandemAxle, loc, depth, selector), -140e-6);
+  EXPECT_DOUBLE_EQ(AxleGroupResponse(REHABSTRX, StrainX, TandemAxle, loc, depth, selector),
+                   -140e-6);
   EXPECT_EQ(selector, 9);
 }
 
@@ -69,9 +77,11 @@ TEST_F(ResponseReaders, SuperposesEachAxleTypeFromItsPositions) {
                         {QuadAxle, 1 + 2 * 2 + 5, 2 * 3 + 2 * 4}};
   for (const Case& c : cases) {
     int selector = UnderAxle;
-    EXPECT_EQ(AxleGroupResponse(StressZ, c.axle, loc, depth, selector), c.under) << c.axle;
+    EXPECT_EQ(AxleGroupResponse(REHABSTRX, StressZ, c.axle, loc, depth, selector), c.under)
+        << c.axle;
     selector = BetweenAxles;
-    EXPECT_EQ(AxleGroupResponse(StressZ, c.axle, loc, depth, selector), c.between) << c.axle;
+    EXPECT_EQ(AxleGroupResponse(REHABSTRX, StressZ, c.axle, loc, depth, selector), c.between)
+        << c.axle;
   }
 }
 
@@ -79,7 +89,7 @@ TEST_F(ResponseReaders, TiesGoToTheValueBetweenAxles) {
   SetPositions(StrainZ, 0, 0, {7.0});
   for (int choice : {SmallerOfTwo, LargerOfTwo}) {
     int selector = choice;
-    EXPECT_EQ(AxleGroupResponse(StrainZ, SingleAxle, 0, 0, selector), 7.0);
+    EXPECT_EQ(AxleGroupResponse(REHABSTRX, StrainZ, SingleAxle, 0, 0, selector), 7.0);
     EXPECT_EQ(selector, BetweenAxles) << choice;
   }
 }
@@ -87,26 +97,28 @@ TEST_F(ResponseReaders, TiesGoToTheValueBetweenAxles) {
 TEST_F(ResponseReaders, OutOfRangeArgumentsReadNothing) {
   SetPositions(StrainX, 0, 0, {5.0});
   int selector = SmallerOfTwo;
-  EXPECT_EQ(AxleGroupResponse(6, SingleAxle, 0, 0, selector), 0.0);
-  EXPECT_EQ(AxleGroupResponse(-1, SingleAxle, 0, 0, selector), 0.0);
-  EXPECT_EQ(AxleGroupResponse(StrainX, 4, 0, 0, selector), 0.0);
-  EXPECT_EQ(AxleGroupPointResponse(2, SingleAxle, 0, selector), 0.0);
+  EXPECT_EQ(AxleGroupResponse(REHABSTRX, 6, SingleAxle, 0, 0, selector), 0.0);
+  EXPECT_EQ(AxleGroupResponse(REHABSTRX, -1, SingleAxle, 0, 0, selector), 0.0);
+  EXPECT_EQ(AxleGroupResponse(REHABSTRX, StrainX, 4, 0, 0, selector), 0.0);
+  EXPECT_EQ(AxleGroupPointResponse(REHABSTRX, REHABSTRY, 2, SingleAxle, 0, selector), 0.0);
   EXPECT_EQ(selector, SmallerOfTwo);
   // A location or depth past the blocks is refused, not read.
-  EXPECT_THROW(AxleGroupResponse(StrainX, QuadAxle, 10, 0, selector), platform::RunError);
-  EXPECT_THROW(AxleGroupResponse(StrainX, SingleAxle, 0, kBlockDepths, selector), platform::RunError);
+  EXPECT_THROW(AxleGroupResponse(REHABSTRX, StrainX, QuadAxle, 10, 0, selector),
+               platform::RunError);
+  EXPECT_THROW(AxleGroupResponse(REHABSTRX, StrainX, SingleAxle, 0, kBlockDepths, selector),
+               platform::RunError);
 }
 
 TEST_F(ResponseReaders, SevenTypeReaderAlsoReadsTheSeventhBlock) {
   SetPositions(6, 2, 1, {3.0, 4.0, 0.5});
   int selector = LargerOfTwo;
-  EXPECT_EQ(AxleGroupResponseSevenTypes(6, TandemAxle, 2, 1, selector), 7.0);
+  EXPECT_EQ(AxleGroupResponseSevenTypes(REHABSTRX, 6, TandemAxle, 2, 1, selector), 7.0);
   EXPECT_EQ(selector, UnderAxle);
-  EXPECT_EQ(AxleGroupResponseSevenTypes(7, TandemAxle, 2, 1, selector), 0.0);
+  EXPECT_EQ(AxleGroupResponseSevenTypes(REHABSTRX, 7, TandemAxle, 2, 1, selector), 0.0);
   SetPositions(StressX, 2, 1, {3.0, 4.0, 0.5});
   selector = UnderAxle;
-  EXPECT_EQ(AxleGroupResponseSevenTypes(StressX, TandemAxle, 2, 1, selector),
-            AxleGroupResponse(StressX, TandemAxle, 2, 1, selector));
+  EXPECT_EQ(AxleGroupResponseSevenTypes(REHABSTRX, StressX, TandemAxle, 2, 1, selector),
+            AxleGroupResponse(REHABSTRX, StressX, TandemAxle, 2, 1, selector));
 }
 
 TEST_F(ResponseReaders, PointReaderSuperposesTheSingleDepthStrains) {
@@ -118,65 +130,68 @@ TEST_F(ResponseReaders, PointReaderSuperposesTheSingleDepthStrains) {
     REHABSTRY.pointStrainY[10 * k + loc] = y[k];
   }
   int selector = SmallerOfTwo;
-  EXPECT_DOUBLE_EQ(AxleGroupPointResponse(0, TandemAxle, loc, selector), -140e-6);
+  EXPECT_DOUBLE_EQ(AxleGroupPointResponse(REHABSTRX, REHABSTRY, 0, TandemAxle, loc, selector),
+                   -140e-6);
   EXPECT_EQ(selector, BetweenAxles);
   selector = SmallerOfTwo;
-  EXPECT_DOUBLE_EQ(AxleGroupPointResponse(1, TandemAxle, loc, selector), -110e-6);
+  EXPECT_DOUBLE_EQ(AxleGroupPointResponse(REHABSTRX, REHABSTRY, 1, TandemAxle, loc, selector),
+                   -110e-6);
   EXPECT_EQ(selector, UnderAxle);
 }
 
 // Load-group layout: 13 points per position.
-void SetLoadGroupPositions(int type, int location, int depth, std::initializer_list<double> p) {
+void SetLoadGroupPositions(RehabStrX& results, int type, int location, int depth,
+                           std::initializer_list<double> p) {
   int k = 0;
-  for (double v : p) REHABSTRX.block[type].at(13 * k++ + location, depth) = v;
+  for (double v : p) results.block[type].at(13 * k++ + location, depth) = v;
 }
 
 TEST_F(ResponseReaders, CriticalResponseFindsTheFirstExtremeAndRemembersItsPosition) {
   const int loc = 12, depth = 2;
-  SetLoadGroupPositions(StrainX, loc, depth, {5.0, -3.0, -3.0, 2.0});
-  SetLoadGroupPositions(StrainX, loc, depth + 1, {10.0, 20.0, 30.0, 40.0});
+  SetLoadGroupPositions(REHABSTRX, StrainX, loc, depth, {5.0, -3.0, -3.0, 2.0});
+  SetLoadGroupPositions(REHABSTRX, StrainX, loc, depth + 1, {10.0, 20.0, 30.0, 40.0});
 
   int mode = SmallestOverPositions, index = -1;
-  EXPECT_EQ(CriticalResponse(StrainX, loc, depth, 4, mode, index), -3.0);
+  EXPECT_EQ(CriticalResponse(REHABSTRX, StrainX, loc, depth, 4, mode, index), -3.0);
   EXPECT_EQ(index, 1);
   EXPECT_EQ(mode, AtIndexedPosition);
-  EXPECT_EQ(CriticalResponse(StrainX, loc, depth + 1, 4, mode, index), 20.0);
+  EXPECT_EQ(CriticalResponse(REHABSTRX, StrainX, loc, depth + 1, 4, mode, index), 20.0);
 
   mode = LargestOverPositions;
-  EXPECT_EQ(CriticalResponse(StrainX, loc, depth + 1, 4, mode, index), 40.0);
+  EXPECT_EQ(CriticalResponse(REHABSTRX, StrainX, loc, depth + 1, 4, mode, index), 40.0);
   EXPECT_EQ(index, 3);
 
   // Five positions fit the 70 points (13 x 4 + 12 = 64).
-  SetLoadGroupPositions(StressZ, loc, 0, {1, 2, 3, 4, 9});
+  SetLoadGroupPositions(REHABSTRX, StressZ, loc, 0, {1, 2, 3, 4, 9});
   mode = LargestOverPositions;
-  EXPECT_EQ(CriticalResponse(StressZ, loc, 0, 5, mode, index), 9.0);
+  EXPECT_EQ(CriticalResponse(REHABSTRX, StressZ, loc, 0, 5, mode, index), 9.0);
   EXPECT_EQ(index, 4);
 }
 
 TEST_F(ResponseReaders, CriticalResponseEdgeCasesLeaveTheChoiceAlone) {
   int mode = LargestOverPositions, index = 3;
-  EXPECT_EQ(CriticalResponse(StrainX, 0, 0, 0, mode, index), -9.9e99);
+  EXPECT_EQ(CriticalResponse(REHABSTRX, StrainX, 0, 0, 0, mode, index), -9.9e99);
   EXPECT_EQ(mode, LargestOverPositions);
   EXPECT_EQ(index, 3);
   mode = SmallestOverPositions;
-  EXPECT_EQ(CriticalResponse(StrainX, 0, 0, 0, mode, index), 9.9e99);
+  EXPECT_EQ(CriticalResponse(REHABSTRX, StrainX, 0, 0, 0, mode, index), 9.9e99);
   EXPECT_EQ(mode, SmallestOverPositions);
 
   mode = LargestOverPositions;
-  EXPECT_EQ(CriticalResponse(6, 0, 0, 2, mode, index), 0.0);
+  EXPECT_EQ(CriticalResponse(REHABSTRX, 6, 0, 0, 2, mode, index), 0.0);
   EXPECT_EQ(mode, LargestOverPositions);
   mode = 5;
-  EXPECT_EQ(CriticalResponse(StrainX, 0, 0, 2, mode, index), 0.0);
+  EXPECT_EQ(CriticalResponse(REHABSTRX, StrainX, 0, 0, 2, mode, index), 0.0);
   EXPECT_EQ(mode, 5);
 
   // Six positions of 13 points reach point 13 x 5 + 5 = 70 at location 5:
   // past the 70 points, refused.
   mode = LargestOverPositions;
-  EXPECT_THROW(CriticalResponse(StrainX, 5, 0, 6, mode, index), platform::RunError);
+  EXPECT_THROW(CriticalResponse(REHABSTRX, StrainX, 5, 0, 6, mode, index), platform::RunError);
   EXPECT_EQ(mode, LargestOverPositions);
   mode = AtIndexedPosition;
   index = 6;
-  EXPECT_THROW(CriticalResponse(StrainX, 0, 0, 2, mode, index), platform::RunError);
+  EXPECT_THROW(CriticalResponse(REHABSTRX, StrainX, 0, 0, 2, mode, index), platform::RunError);
 }
 
 }  // namespace
