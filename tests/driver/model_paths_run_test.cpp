@@ -10,7 +10,9 @@
 //   layer (its damage depths take the single-depth evaluation);
 // - a granular last sublayer (two-point integration without a subgrade);
 // - a top sublayer thinner than the near-surface tolerance of 0.3 in (its
-//   damage depth and its mid-depth are read on the line through the surface);
+//   damage depth and its mid-depth are read on the line through the surface),
+//   under a light load group and under processed traffic, where the line
+//   is extrapolated past its second depth;
 // - a month without traffic (the decay rate of the two-point integration
 //   has no value then).
 #include <gtest/gtest.h>
@@ -457,6 +459,61 @@ TEST_F(VariantRun, ThinTopSublayerIsReadNearTheSurfaceUnderALightLoadGroup) {
   const RutFile rut = ReadRut(f);
   ASSERT_FALSE(rut.perLayer.empty());
   EXPECT_GT(LastRut(rut, 1), 0.0) << "the top layer deforms, its first mid-depth read near the surface";
+}
+
+TEST_F(VariantRun, ThinTopSublayerUnderProcessedTrafficReadsItsDamageDepthOnTheNearSurfaceLine) {
+  // A damage depth shallower than 0.3 in takes its horizontal strains on the
+  // line through the surface and the second solver depth. With a first
+  // climate node of 0.15 in that second depth is 0.1 in (the node's
+  // mid-depth is shallower), so the strains at 0.149999 in are the line
+  // extended half its length again. With a first node of 0.10 in the same
+  // line is read at its end (0.099999 in); with 0.20 in the second solver
+  // depth is the damage depth 0.199999 in itself. The second node keeps the
+  // two at 0.5 in, and the second node's mid-depth (0.3 in or more, within
+  // 0.1 a of the surface below the thin first node when the two do not
+  // merge) is solved at the depth. The horizontal strains change smoothly
+  // with depth this near the surface, so month by month, at every analysis
+  // location, the damage at 0.15 in lies between those at 0.10 and 0.20 in:
+  // reading either end of the line wrongly, or the wrong depth, moves it out.
+  //
+  // The flexible sample with its first two climate nodes (0.5 in each) made
+  // `first` and 0.5 - first in, analysed for a year of its processed traffic
+  // (4500 lbf tires at 120 psi): the damage at the top sublayer's damage
+  // depth, per month and location.
+  auto topSublayerDamage = [this](const std::string& first, const std::string& second) {
+    const fs::path folder = CopySample("flexible", "first_" + first);
+    ShortenTo(folder, "flexible", "1");
+    Replace(folder / "flexible_space.dat", "1,1,0.5\n2,1,0.5\n", "1,1," + first + "\n2,1," + second + "\n");
+    const ProjectFacts f = Run(folder, "flexible");
+    ExpectLawfulResults(f);
+    const FatFile fat = ReadFat(f);
+    std::vector<std::vector<double>> damage;
+    if (fat.depthValues.size() < 2) {
+      ADD_FAILURE() << "no damage depth below the surface";
+      return damage;
+    }
+    EXPECT_NEAR(fat.depthValues[1], std::atof(first.c_str()), kPrintedRelativeTolerance);
+    for (const auto& row : fat.rows) {
+      std::vector<double>& month = damage.emplace_back();
+      for (int l = 0; l < fat.locations; ++l) month.push_back(row.at(l * fat.depths + 1));
+    }
+    return damage;
+  };
+  const auto at010 = topSublayerDamage("0.10", "0.40");
+  const auto at015 = topSublayerDamage("0.15", "0.35");
+  const auto at020 = topSublayerDamage("0.20", "0.30");
+  ASSERT_EQ(at015.size(), 12u);
+  ASSERT_EQ(at010.size(), at015.size());
+  ASSERT_EQ(at020.size(), at015.size());
+  for (std::size_t m = 0; m < at015.size(); ++m)
+    for (std::size_t l = 0; l < at015[m].size(); ++l) {
+      const double low = std::min(at010[m][l], at020[m][l]);
+      const double high = std::max(at010[m][l], at020[m][l]);
+      EXPECT_GE(at015[m][l], low * (1.0 - kPrintedRelativeTolerance)) << "month " << m + 1 << ", location " << l;
+      EXPECT_LE(at015[m][l], high * (1.0 + kPrintedRelativeTolerance)) << "month " << m + 1 << ", location " << l;
+    }
+  ASSERT_FALSE(at015.empty());
+  EXPECT_GT(at015.back().front(), 0.0) << "top-down damage at 0.15 in";
 }
 
 }  // namespace
