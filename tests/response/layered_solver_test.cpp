@@ -168,6 +168,19 @@ reference::LayeredHalfSpace Reference(const Structure& s, double a) {
   return reference::LayeredHalfSpace(layers);
 }
 
+// Block element (point i, depth d) against the reference stresses of a
+// load of pressure p, and the strains they give in a layer of modulus E and
+// Poisson ratio nu.
+void ExpectReferenceResponses(int i, int d, double sz, double sx, double sy, double E, double nu,
+                              double p) {
+  EXPECT_NEAR(Block(StressZ, i, d), sz, kStressTolerance * p);
+  EXPECT_NEAR(Block(StressX, i, d), sx, kStressTolerance * p);
+  EXPECT_NEAR(Block(StressY, i, d), sy, kStressTolerance * p);
+  EXPECT_NEAR(Block(StrainX, i, d), (sx - nu * (sy + sz)) / E, kStrainTolerance);
+  EXPECT_NEAR(Block(StrainY, i, d), (sy - nu * (sx + sz)) / E, kStrainTolerance);
+  EXPECT_NEAR(Block(StrainZ, i, d), (sz - nu * (sx + sy)) / E, kStrainTolerance);
+}
+
 TEST(LayeredSolver, LayeredStructuresMatchAnIndependentDenseSolution) {
   Tires tires;
   tires.radius = 5.0;
@@ -364,11 +377,7 @@ TEST(LayeredSolver, DepthsInsideAThinTopLayerNearTheSurfaceMatchTheIndependentSo
         sy += p * r.st;
       }
       SCOPED_TRACE("depth " + std::to_string(depths[d]) + ", x " + std::to_string(points.x[i]));
-      EXPECT_NEAR(Block(StressZ, i, d), sz, kStressTolerance * p);
-      EXPECT_NEAR(Block(StressX, i, d), sx, kStressTolerance * p);
-      EXPECT_NEAR(Block(StressY, i, d), sy, kStressTolerance * p);
-      EXPECT_NEAR(Block(StrainX, i, d), (sx - nu * (sy + sz)) / E, kStrainTolerance);
-      EXPECT_NEAR(Block(StrainY, i, d), (sy - nu * (sx + sz)) / E, kStrainTolerance);
+      ExpectReferenceResponses(i, static_cast<int>(d), sz, sx, sy, E, nu, p);
     }
 }
 
@@ -412,11 +421,7 @@ TEST(LayeredSolver, DepthsBelowAThinTopLayerNearTheSurfaceMatchTheIndependentSol
         const double sz = p * r.sz, sx = p * r.sr, sy = p * r.st;
         SCOPED_TRACE("a " + std::to_string(a) + ", depth " + std::to_string(c.depths[d]) + ", x " +
                      std::to_string(points.x[i]));
-        EXPECT_NEAR(Block(StressZ, i, d), sz, kStressTolerance * p);
-        EXPECT_NEAR(Block(StressX, i, d), sx, kStressTolerance * p);
-        EXPECT_NEAR(Block(StressY, i, d), sy, kStressTolerance * p);
-        EXPECT_NEAR(Block(StrainX, i, d), (sx - nu * (sy + sz)) / E, kStrainTolerance);
-        EXPECT_NEAR(Block(StrainY, i, d), (sy - nu * (sx + sz)) / E, kStrainTolerance);
+        ExpectReferenceResponses(i, static_cast<int>(d), sz, sx, sy, E, nu, p);
       }
   }
 }
@@ -501,11 +506,7 @@ TEST(LayeredSolver, DeepInAThickLayerOverAStiffBottomMatchesTheIndependentSoluti
         }
         SCOPED_TRACE(std::string(c.what) + ", depth " + std::to_string(c.depths[d]) + ", x " +
                      std::to_string(points.x[i]));
-        EXPECT_NEAR(Block(StressZ, i, d), sz, kStressTolerance * p);
-        EXPECT_NEAR(Block(StressX, i, d), sx, kStressTolerance * p);
-        EXPECT_NEAR(Block(StressY, i, d), sy, kStressTolerance * p);
-        EXPECT_NEAR(Block(StrainX, i, d), (sx - nu * (sy + sz)) / E, kStrainTolerance);
-        EXPECT_NEAR(Block(StrainZ, i, d), (sz - nu * (sx + sy)) / E, kStrainTolerance);
+        ExpectReferenceResponses(i, static_cast<int>(d), sz, sx, sy, E, nu, p);
       }
     }
   }
