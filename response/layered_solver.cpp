@@ -48,7 +48,8 @@ constexpr double kInterpolateBelow = 0.001; // depth (in) above which a thin top
 // within a factor of about 100 of the round-off found).
 constexpr double kTrustedRoundOff = 1e-6;
 
-// Two walks side by side: one lane each.
+// Walks side by side, one lane each: two to a vector.
+constexpr int kWalkLanes = 4;
 typedef double Lanes __attribute__((vector_size(16)));
 typedef long long LaneMask __attribute__((vector_size(16)));
 
@@ -330,52 +331,96 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
     return StressSums{Sz, Sr, St};
   };
 
-  // The walks of two pairs off the load axis at once, lane by lane the
-  // operations of walkNodes (stress terms only, Bessel factors from the run
-  // cache). A lane that meets the stopping rule keeps its sums; the other
-  // walks on, fed the live lane's factors in the ended lane's place.
-  auto walkTwo = [&](double rhoA, double rhoB, StressSums& sumsA, StressSums& sumsB) {
-    BesselColumn* column[2] = {&walk.cache->Column(rhoA, false), &walk.cache->Column(rhoB, false)};
-    double rho[2] = {rhoA, rhoB};
-    Lanes Sz = {0.0, 0.0}, Sr = Sz, St = Sz, small = Sz;
+  // The walks of up to kWalkLanes pairs off the load axis at once (pair[0
+  // .. count-1]), lane by lane the operations of walkNodes (stress terms
+  // only, Bessel factors from the run cache). A lane that meets the
+  // stopping rule keeps its sums; the others walk on, an ended or unused
+  // lane fed the factors of a live one.
+  const int lastTestedNode = lastTested < 0.0 ? 0 : static_cast<int>(lastTested);
+  auto walkLanes = [&](const int* pair, int count) {
+    constexpr int kVectors = kWalkLanes / 2;
+    BesselColumn* column[kWalkLanes];
+    double rho[kWalkLanes];
+    bool live[kWalkLanes];
+    for (int l = 0; l < kWalkLanes; ++l) {
+      live[l] = l < count;
+      rho[l] = ws.pair[pair[live[l] ? l : 0]].rho;
+      column[l] = live[l] ? &walk.cache->Column(rho[l], false) : column[0];
+    }
+    // Each lane's stored factors; while the walk is within what every
+    // column holds, entry k of lane l is at stored[l] + 2 k.
+    const double* stored[kWalkLanes];
+    std::size_t storedEntries = 0;
+    auto lookAgain = [&] {
+      storedEntries = column[0]->Entries();
+      for (int l = 0; l < kWalkLanes; ++l) {
+        stored[l] = column[l]->Values();
+        storedEntries = std::min(storedEntries, column[l]->Entries());
+      }
+    };
+    lookAgain();
+    int nLive = count;
+    Lanes Sz[kVectors], Sr[kVectors], St[kVectors], small[kVectors];
+    for (int v = 0; v < kVectors; ++v) Sz[v] = Sr[v] = St[v] = small[v] = Lanes{0.0, 0.0};
     const Lanes smallStress = {kSmallStress, kSmallStress};
     const Lanes endCount = {double(smallLimit), double(smallLimit)};
     const Lanes twoNus = {twoNu, twoNu};
-    bool live[2] = {true, true};
-    StressSums* sums[2] = {&sumsA, &sumsB};
-    auto keep = [&](int lane) {
-      sums[lane]->Sz = Sz[lane];
-      sums[lane]->Sr = Sr[lane];
-      sums[lane]->St = St[lane];
-      live[lane] = false;
-      column[lane] = column[1 - lane];
-      rho[lane] = rho[1 - lane];
+    auto keep = [&](int l) {
+      ws.pair[pair[l]].sums = StressSums{Sz[l / 2][l % 2], Sr[l / 2][l % 2], St[l / 2][l % 2]};
+      live[l] = false;
+      --nLive;
     };
-    for (int j = nNodes; j >= j0; --j) {
-      const NodeTerms& node = nodeAt(j);
-      const double* fa = column[0]->At(nNodes - j, rho[0], node.m, node.besselJ1m);
-      const double* fb = column[1]->At(nNodes - j, rho[1], node.m, node.besselJ1m);
-      const Lanes F0 = {fa[0], fb[0]}, F1 = {fa[1], fb[1]};
+    int j = nNodes;
+    for (; j >= j0; --j) {
+      const NodeTerms& node = ws.nodeCached[j] ? ws.node[j] : nodeAt(j);
+      const std::size_t k = nNodes - j;
+      const double* f[kWalkLanes];
+      if (k < storedEntries) {
+        for (int l = 0; l < kWalkLanes; ++l) f[l] = stored[l] + 2 * k;
+      } else {
+        // A column grows (and may move): every lane looks its pointer up again.
+        for (int l = 0; l < kWalkLanes; ++l) f[l] = column[l]->At(k, rho[l], node.m, node.besselJ1m);
+        lookAgain();
+      }
       const Lanes W = {node.W, node.W};
       const Lanes Q = {node.Q, node.Q};
-      const Lanes Tz = W * F0 * Lanes{node.zBracket, node.zBracket};
-      Sz = Sz + Tz;
-      const Lanes Tr = W * (F0 * Lanes{node.rBracket, node.rBracket} - F1 * Q);
-      Sr = Sr - Tr;
-      const Lanes Tt = W * (twoNus * F0 * Lanes{node.p3MinusP4, node.p3MinusP4} + F1 * Q);
-      St = St - Tt;
-      if (j <= lastTested) {
-        if (!nearSurface) small = SmallTermCount(small, Tz, smallStress);
-        small = SmallTermCount(small, Tr, smallStress);
-        small = SmallTermCount(small, Tt, smallStress);
-        const LaneMask ends = small >= endCount;
-        for (int lane = 0; lane < 2; ++lane)
-          if (ends[lane] && live[lane]) keep(lane);
-        if (!live[0] && !live[1]) return;
+      const Lanes zBracket = {node.zBracket, node.zBracket};
+      const Lanes rBracket = {node.rBracket, node.rBracket};
+      const Lanes p3MinusP4 = {node.p3MinusP4, node.p3MinusP4};
+      bool ends = false;
+      for (int v = 0; v < kVectors; ++v) {
+        const Lanes F0 = {f[2 * v][0], f[2 * v + 1][0]}, F1 = {f[2 * v][1], f[2 * v + 1][1]};
+        const Lanes Tz = W * F0 * zBracket;
+        Sz[v] = Sz[v] + Tz;
+        const Lanes Tr = W * (F0 * rBracket - F1 * Q);
+        Sr[v] = Sr[v] - Tr;
+        const Lanes Tt = W * (twoNus * F0 * p3MinusP4 + F1 * Q);
+        St[v] = St[v] - Tt;
+        if (j <= lastTestedNode) {
+          if (!nearSurface) small[v] = SmallTermCount(small[v], Tz, smallStress);
+          small[v] = SmallTermCount(small[v], Tr, smallStress);
+          small[v] = SmallTermCount(small[v], Tt, smallStress);
+          const LaneMask end = small[v] >= endCount;
+          ends = ends || (end[0] | end[1]);
+        }
+      }
+      if (ends) {
+        for (int l = 0; l < kWalkLanes; ++l)
+          if (live[l] && small[l / 2][l % 2] >= smallLimit) keep(l);
+        if (nLive == 0) break;
+        int donor = 0;
+        while (!live[donor]) ++donor;
+        for (int l = 0; l < kWalkLanes; ++l)
+          if (!live[l]) {
+            column[l] = column[donor];
+            rho[l] = rho[donor];
+          }
+        lookAgain();
       }
     }
-    for (int lane = 0; lane < 2; ++lane)
-      if (live[lane]) keep(lane);
+    lowestReached = std::min(lowestReached, std::max(j, j0));
+    for (int l = 0; l < kWalkLanes; ++l)
+      if (live[l]) keep(l);
   };
 
   // Pair p = i nLoads + k of point i and load k, its distance and direction.
@@ -425,13 +470,10 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
     else
       alone[nAlone++] = q;
   }
-  if (nTogether % 2 == 1) alone[nAlone++] = together[--nTogether];
+  if (nTogether % kWalkLanes == 1) alone[nAlone++] = together[--nTogether];
   for (int e = 0; e < nAlone; ++e) ws.pair[alone[e]].sums = walkNodes(ws.pair[alone[e]].rho);
-  for (int e = 0; e < nTogether; e += 2) {
-    PairGeometry& first = ws.pair[together[e]];
-    PairGeometry& second = ws.pair[together[e + 1]];
-    walkTwo(first.rho, second.rho, first.sums, second.sums);
-  }
+  for (int e = 0; e < nTogether; e += kWalkLanes)
+    walkLanes(together + e, std::min(kWalkLanes, nTogether - e));
 
   for (int i = 0; i < in.nPoints; ++i) {
     double sz = 0.0, sx = 0.0, sy = 0.0;

@@ -82,6 +82,10 @@ class BesselColumn {
     return values_.data() + k * width_;
   }
   std::size_t StoredValues() const { return values_.size(); }
+  // The walk positions stored so far, entry k at Values() + k * width; valid
+  // until At stores the next one.
+  std::size_t Entries() const { return values_.size() / width_; }
+  const double* Values() const { return values_.data(); }
 
  private:
   std::size_t width_;
