@@ -17,10 +17,12 @@
 //   bench_solver_paths
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "response/layered_solver.h"
 #include "response/solver_cache.h"
+#include "response/solver_session.h"
 #include "solver_benchmark_step.h"
 
 namespace {
@@ -44,17 +46,15 @@ PathCase ThickColumn(std::vector<double> depths) {
 
 void SolvePath(benchmark::State& state, const PathCase& c, const SolverOptions& options) {
   const BenchmarkStep s;
-  SetSolverOptions(options);
-  ClearRunCaches();
+  auto session = std::make_unique<SolverSession>(options);
   for (auto _ : state) {
-    RESPMULTI(static_cast<int>(c.modulus.size()), c.thickness.data(), c.poisson.data(),
+    RESPMULTI(*session, static_cast<int>(c.modulus.size()), c.thickness.data(), c.poisson.data(),
               c.modulus.data(), static_cast<int>(c.depths.size()), c.depths.data(), c.bond.data(),
               70, s.pointX.data(), s.pointY.data(), 2, s.radius, s.area, s.pressure, s.load,
               s.wheelX.data(), s.wheelY.data(), 1, 1);
-    benchmark::DoNotOptimize(REHABSTRX.block[StrainX].value[0]);
+    benchmark::DoNotOptimize(session->REHABSTRX.block[StrainX].value[0]);
   }
   state.counters["depths"] = static_cast<double>(c.depths.size());
-  SetSolverOptions(SolverOptions{});
 }
 
 // Asphalt whose top sublayer is `top` in thick, on a base and the subgrade.

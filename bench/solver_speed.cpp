@@ -25,6 +25,7 @@
 #include "response/layered_solver.h"
 #include "response/point_solver.h"
 #include "response/solver_cache.h"
+#include "response/solver_session.h"
 #include "response/worker_pool.h"
 #include "solver_benchmark_step.h"
 
@@ -38,15 +39,14 @@ const SolverOptions kFastAllCores{};
 
 void SolveMulti(benchmark::State& state, const SolverOptions& options) {
   const BenchmarkStep s;
-  SetSolverOptions(options);
+  auto session = std::make_unique<SolverSession>(options);
   for (auto _ : state) {
-    RESPMULTI(8, s.thickness.data(), s.poisson.data(), s.modulus.data(), 30, s.depths.data(),
+    RESPMULTI(*session, 8, s.thickness.data(), s.poisson.data(), s.modulus.data(), 30, s.depths.data(),
               s.bond.data(), 70, s.pointX.data(), s.pointY.data(), 2, s.radius, s.area, s.pressure,
               s.load, s.wheelX.data(), s.wheelY.data(), 1, 1);
-    benchmark::DoNotOptimize(REHABSTRX.block[StrainX].value[0]);
+    benchmark::DoNotOptimize(session->REHABSTRX.block[StrainX].value[0]);
   }
   state.counters["cores"] = HardwareThreads();
-  SetSolverOptions(SolverOptions{});
 }
 BENCHMARK_CAPTURE(SolveMulti, straightforward, kStraightforwardSolver)
     ->Unit(benchmark::kMillisecond)
@@ -60,18 +60,17 @@ BENCHMARK_CAPTURE(SolveMulti, fast_all_cores, kFastAllCores)
 
 void SolvePoint(benchmark::State& state, const SolverOptions& options) {
   BenchmarkStep s;
-  SetSolverOptions(options);
+  auto session = std::make_unique<SolverSession>(options);
   int step = 0;
   for (auto _ : state) {
     // A new asphalt modulus each time, as from step to step: no call repeats
     // an earlier one.
     s.modulus[0] = 650000.0 + ++step;
-    RESPPOINT(8, s.thickness.data(), s.poisson.data(), s.modulus.data(), 1, 4.499999,
+    RESPPOINT(*session, 8, s.thickness.data(), s.poisson.data(), s.modulus.data(), 1, 4.499999,
               s.bond.data(), 70, s.pointX.data(), s.pointY.data(), 2, s.radius, s.area, s.pressure,
               s.load, s.wheelX.data(), s.wheelY.data(), 1, 1);
-    benchmark::DoNotOptimize(REHABSTRX.pointStrainX[0]);
+    benchmark::DoNotOptimize(session->REHABSTRX.pointStrainX[0]);
   }
-  SetSolverOptions(SolverOptions{});
 }
 BENCHMARK_CAPTURE(SolvePoint, straightforward, kStraightforwardSolver)
     ->Unit(benchmark::kMillisecond)
@@ -153,13 +152,13 @@ BENCHMARK_CAPTURE(WholeRunFlexible, fast_all_cores, "fast_all_cores")
 
 // The child of WholeRunFlexible: the program's run with the named solver.
 int RunVelmoWith(const std::string& solver, char* project) {
-  SetSolverOptions(solver == "straightforward"   ? kStraightforwardSolver
-                   : solver == "fast_one_thread" ? kFastOneThread
-                                                 : kFastAllCores);
+  const SolverOptions options = solver == "straightforward"   ? kStraightforwardSolver
+                                : solver == "fast_one_thread" ? kFastOneThread
+                                                              : kFastAllCores;
   std::string name = "Velmo";
   char* argv[] = {name.data(), project, nullptr};
   SilentConsole console;
-  return RunVelmo(2, argv, console);
+  return RunVelmo(2, argv, console, options);
 }
 
 }  // namespace

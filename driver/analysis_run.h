@@ -26,6 +26,7 @@
 #include "records/accumulators.h"
 #include "records/pavement_records.h"
 #include "response/depths.h"
+#include "response/solver_session.h"
 
 namespace velmo {
 
@@ -126,9 +127,13 @@ struct LoopFiles {
   std::FILE* verticalStrainFile = nullptr;
 };
 
-// What the computations of one run keep from call to call: the model
-// warnings already given.
+// What the computations of one run keep from call to call: the layered
+// elastic solvers' session (their result records, caches and worker
+// threads) and the model warnings already given.
 struct RunSession {
+  explicit RunSession(const SolverOptions& options = SolverOptions{}) : solver(options) {}
+
+  SolverSession solver;
   ModelWarnings warnings;
 };
 
@@ -153,14 +158,16 @@ LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, Step
                        RunAccumulators& accumulators, LoopFiles& files, RunSession& session,
                        platform::Console& console);
 
-// One step's damage evaluations for axle type t: the increments go to the
-// accumulators; the step's strains for the strain tables to `work`.
+// One step's damage evaluations for axle type t from the responses of the
+// step's solution in `solver` (fatigue solves the depths inside existing
+// layers there too): the increments go to the accumulators; the step's
+// strains for the strain tables to `work`.
 void AccumulateFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
-                       const AnalysisStep& step, int t, StepWork& work,
+                       const AnalysisStep& step, int t, SolverSession& solver, StepWork& work,
                        RunAccumulators& accumulators);
 void AccumulatePermanentDeformation(const RunInputs& inputs, const AnalysisSetup& setup,
-                                    const AnalysisStep& step, int t, StepWork& work,
-                                    RunAccumulators& accumulators);
+                                    const AnalysisStep& step, int t, SolverSession& solver,
+                                    StepWork& work, RunAccumulators& accumulators);
 
 // Refuses (RunError InputRefused) a traffic file (traffic mode 1) that is
 // one of the files the run writes: the run would replace its own input.

@@ -35,6 +35,7 @@ struct FatigueStep {
   const AnalysisSetup& setup;
   const AnalysisStep& step;
   int t;
+  SolverSession& solver;       // the step's solution, and the single-depth solutions
   const PavementStructure& a;  // the step's moduli
   StepWork& work;
   RunAccumulators& accumulators;
@@ -181,7 +182,7 @@ void ExistingLayerDepth(const FatigueStep& f, int j, std::vector<AsphaltChain>& 
   const double undamaged =
       f.setup.hasUndamagedModulus[k] ? f.work.undamagedModulus[k] : a.sublayerModulus[k];
   const PavementStructure layers = UndamagedLayerSystem(f.setup, f.work, k);
-  RESPPOINT(layers.nSublayers, layers.sublayerThickness, layers.sublayerPoisson,
+  RESPPOINT(f.solver, layers.nSublayers, layers.sublayerThickness, layers.sublayerPoisson,
             layers.sublayerModulus, 1, z, layers.sublayerInterface, traffic.evalPointSet.nPoints,
             traffic.evalPointSet.x, traffic.evalPointSet.y, traffic.wheelCount,
             summary.contactRadius, summary.contactArea, summary.tirePressure, summary.tireLoad,
@@ -194,9 +195,9 @@ void ExistingLayerDepth(const FatigueStep& f, int j, std::vector<AsphaltChain>& 
     double rx = 0.0, ry = 0.0;
     if (material == Asphalt && f.responses.trafficMode == 0) {
       int selector = 2;
-      rx = AxleGroupPointResponse(REHABSTRX, REHABSTRY, 0, f.t, l, selector);
+      rx = AxleGroupPointResponse(f.solver.REHABSTRX, f.solver.REHABSTRY, 0, f.t, l, selector);
       selector = 2;
-      ry = AxleGroupPointResponse(REHABSTRX, REHABSTRY, 1, f.t, l, selector);
+      ry = AxleGroupPointResponse(f.solver.REHABSTRX, f.solver.REHABSTRY, 1, f.t, l, selector);
     } else {
       ResponsePlace px, py;
       rx = ReadResponse(f.responses, typeX, f.t, l, c, px);
@@ -214,7 +215,7 @@ void ExistingLayerDepth(const FatigueStep& f, int j, std::vector<AsphaltChain>& 
 // finds each among the solver's recent solutions (as every axle type after
 // the first of a step does).
 void SolveExistingDepthsAhead(const RunInputs& inputs, const AnalysisSetup& setup,
-                              const StepWork& work) {
+                              const StepWork& work, SolverSession& solver) {
   const PavementStructure& a = work.analysisStructure;
   const TrafficSetup& traffic = inputs.traffic();
   const TrafficSummary& summary = traffic.trafficSummary;
@@ -244,7 +245,7 @@ void SolveExistingDepthsAhead(const RunInputs& inputs, const AnalysisSetup& setu
     solve.loadX = traffic.wheelLayout.block[0].x;
     solve.loadY = traffic.wheelLayout.block[0].y;
   }
-  if (!solves.empty()) SolveSingleDepthsAhead(solves, ThreadsToUse(CurrentSolverOptions().threads));
+  if (!solves.empty()) SolveSingleDepthsAhead(solver, solves);
 }
 
 }  // namespace
@@ -255,14 +256,15 @@ void SolveExistingDepthsAhead(const RunInputs& inputs, const AnalysisSetup& setu
 // of an asphalt depth and location touches nothing but its own entries, so
 // those chains of load bins then run on the worker pool.
 void AccumulateFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
-                       const AnalysisStep& step, int t, StepWork& work,
+                       const AnalysisStep& step, int t, SolverSession& solver, StepWork& work,
                        RunAccumulators& accumulators) {
   const PavementStructure& a = work.analysisStructure;
   const DepthSet& depths = setup.depthSet;
   const int L = inputs.traffic().pointsPerPosition;
-  const FatigueStep f{inputs, setup, step, t, a, work, accumulators, StepResponses(inputs, REHABSTRX),
+  const FatigueStep f{inputs, setup, step, t, solver, a, work, accumulators,
+                      StepResponses(inputs, solver.REHABSTRX),
                       FatigueRepetitionFactors(inputs, depths, work, t)};
-  SolveExistingDepthsAhead(inputs, setup, work);
+  SolveExistingDepthsAhead(inputs, setup, work, solver);
 
   std::vector<AsphaltChain> chains;
   for (int j = 0; j < depths.nDamageDepths; ++j) {
@@ -294,11 +296,10 @@ void AccumulateFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
         AddBinDamage(f, j, l, rx, ry, a.sublayerModulus[k]);
     }
   }
-  RunJobs(static_cast<int>(chains.size()), ThreadsToUse(CurrentSolverOptions().threads),
-          [&](int job, int) {
-            const AsphaltChain& c = chains[job];
-            AddBinDamage(f, c.j, c.l, c.ex, c.ey, c.modulus);
-          });
+  solver.workers.Run(static_cast<int>(chains.size()), solver.Threads(), [&](int job, int) {
+    const AsphaltChain& c = chains[job];
+    AddBinDamage(f, c.j, c.l, c.ex, c.ey, c.modulus);
+  });
 }
 
 }  // namespace velmo

@@ -125,7 +125,7 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
 
   const DepthSet& depths = setup.depthSet;
   const PavementStructure& merged = solution.layerSystem = MergeSimilarLayers(a);
-  RESPMULTI(merged.nSublayers, merged.sublayerThickness, merged.sublayerPoisson,
+  RESPMULTI(session.solver, merged.nSublayers, merged.sublayerThickness, merged.sublayerPoisson,
             merged.sublayerModulus, depths.nSolverDepths, depths.solverDepths,
             merged.sublayerInterface, traffic.evalPointSet.nPoints, traffic.evalPointSet.x,
             traffic.evalPointSet.y, traffic.wheelCount, summary.contactRadius,
@@ -134,8 +134,8 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
 
   for (int t = 0; t <= traffic.highestAxleType; ++t) {
     if (summary.axlePresent[t] > 0) {
-      AccumulateFatigue(inputs, setup, step, t, work, accumulators);
-      AccumulatePermanentDeformation(inputs, setup, step, t, work, accumulators);
+      AccumulateFatigue(inputs, setup, step, t, session.solver, work, accumulators);
+      AccumulatePermanentDeformation(inputs, setup, step, t, session.solver, work, accumulators);
     }
     FillStrainTables(inputs, setup, files, t, work);
   }

@@ -219,10 +219,10 @@ void ChooseModel(const RunInputs& inputs, const AnalysisSetup& setup, const Pave
 // Every sublayer of the step in order from the top: its responses (and the
 // vertical strain notes), its material and its model.
 std::vector<SublayerRut> PlanSublayers(const RunInputs& inputs, const AnalysisSetup& setup,
-                                       const AnalysisStep& step, int t, StepWork& work) {
+                                       const AnalysisStep& step, int t,
+                                       const ResponseSource& responses, StepWork& work) {
   const PavementStructure& a = work.analysisStructure;
   const DepthSet& depths = setup.depthSet;
-  const ResponseSource responses = StepResponses(inputs, REHABSTRX);
   const SubPeriodRecord& record = inputs.icmInput->records[step.subPeriodIndex];
   const int n = a.nSublayers;
   const int L = inputs.traffic().pointsPerPosition;
@@ -325,9 +325,10 @@ void AdvanceChain(const RunInputs& inputs, const SublayerRut& rut, int k, int l,
   }
 }
 
-// The chains of every sublayer and evaluated location on the worker pool.
+// The chains of every sublayer and evaluated location on the session's workers.
 void AdvanceChains(const RunInputs& inputs, const std::vector<SublayerRut>& plan,
-                   const StepLoads& loads, int evaluatedLocations, MonthlyAccumulators& acc) {
+                   const StepLoads& loads, int evaluatedLocations, SolverSession& solver,
+                   MonthlyAccumulators& acc) {
   struct Chain {
     int k, l;
   };
@@ -336,12 +337,11 @@ void AdvanceChains(const RunInputs& inputs, const std::vector<SublayerRut>& plan
     if (plan[k].model == RutModel::Keep) continue;
     for (int l = 0; l < evaluatedLocations; ++l) chains.push_back({k, l});
   }
-  RunJobs(static_cast<int>(chains.size()), ThreadsToUse(CurrentSolverOptions().threads),
-          [&](int job, int) {
-            const auto [k, l] = chains[job];
-            AdvanceChain(inputs, plan[k], k, l, loads, &acc.plasticStrain[k][l],
-                         plan[k].twoPoints ? &acc.plasticStrain[k + 1][l] : nullptr);
-          });
+  solver.workers.Run(static_cast<int>(chains.size()), solver.Threads(), [&](int job, int) {
+    const auto [k, l] = chains[job];
+    AdvanceChain(inputs, plan[k], k, l, loads, &acc.plasticStrain[k][l],
+                 plan[k].twoPoints ? &acc.plasticStrain[k + 1][l] : nullptr);
+  });
 }
 
 // The month's rut depth of every sublayer and location and their total, in
@@ -394,13 +394,14 @@ void StoreMonth(const RunInputs& inputs, const PavementStructure& a,
 }  // namespace
 
 void AccumulatePermanentDeformation(const RunInputs& inputs, const AnalysisSetup& setup,
-                                    const AnalysisStep& step, int t, StepWork& work,
-                                    RunAccumulators& accumulators) {
+                                    const AnalysisStep& step, int t, SolverSession& solver,
+                                    StepWork& work, RunAccumulators& accumulators) {
   const TrafficSetup& traffic = inputs.traffic();
   MonthlyAccumulators& acc = *accumulators.monthly;
   const int evaluatedLocations = inputs.trafficMode() == 0 ? 1 : traffic.pointsPerPosition;
-  const std::vector<SublayerRut> plan = PlanSublayers(inputs, setup, step, t, work);
-  AdvanceChains(inputs, plan, LoadsOf(inputs, step, work, t), evaluatedLocations, acc);
+  const ResponseSource responses = StepResponses(inputs, solver.REHABSTRX);
+  const std::vector<SublayerRut> plan = PlanSublayers(inputs, setup, step, t, responses, work);
+  AdvanceChains(inputs, plan, LoadsOf(inputs, step, work, t), evaluatedLocations, solver, acc);
   if (step.LastOfMonth() && t == traffic.highestAxleType) {
     StoreMonth(inputs, work.analysisStructure, plan, step.analysisMonth, evaluatedLocations, acc);
   }

@@ -12,7 +12,7 @@
 #include "platform/result_file.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
-#include "response/solver_cache.h"
+#include "response/solver_session.h"
 #include "response/wheel_layout.h"
 
 namespace velmo {
@@ -78,6 +78,10 @@ bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs) {
 }
 
 int RunVelmo(int argc, char** argv, platform::Console& console) {
+  return RunVelmo(argc, argv, console, SolverOptions{});
+}
+
+int RunVelmo(int argc, char** argv, platform::Console& console, const SolverOptions& solver) {
   if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') {
     std::cerr << "usage: Velmo <project file .qrn>\n";
     return kExitInputRefused;
@@ -85,10 +89,9 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
   const std::string projectPath = argv[1];
   platform::ResultFailures failures;
   try {
+    SolverOptions options = solver;
     if (const std::optional<int> threads = ThreadSettingFromEnvironment()) {
-      SolverOptions options = CurrentSolverOptions();
       options.threads = *threads;
-      SetSolverOptions(options);
     }
     CheckProjectPath(projectPath);
     console.WriteLine(projectPath);
@@ -96,7 +99,7 @@ int RunVelmo(int argc, char** argv, platform::Console& console) {
     if (!ReadRunInputs(projectPath, *inputs)) return kExitVersionFile;
 
     CheckResultNames(*inputs);
-    auto session = std::make_unique<RunSession>();
+    auto session = std::make_unique<RunSession>(options);
     const std::unique_ptr<const AnalysisSetup> setup = SetUpAnalysis(*inputs, *session);
     LoopFiles files;
     OpenLoopFiles(*inputs, *setup, files);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/console.h"
+#include "response/solver_cache.h"
 
 namespace velmo {
 
@@ -15,5 +16,9 @@ inline constexpr int kExitResultNotWritten = 4;
 inline constexpr int kExitVersionFile = 7;
 
 int RunVelmo(int argc, char** argv, platform::Console& console);
+
+// The same run with the layered elastic solvers switched as `solver` says
+// (benchmarks compare the forms); VELMO_THREADS still sets the thread count.
+int RunVelmo(int argc, char** argv, platform::Console& console, const SolverOptions& solver);
 
 }  // namespace velmo

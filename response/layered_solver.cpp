@@ -18,9 +18,6 @@
 #include "response/subdivision.h"
 #include "response/worker_pool.h"
 
-velmo::RehabStrX REHABSTRX;
-velmo::RehabStrY REHABSTRY;
-
 namespace velmo {
 
 namespace {
@@ -508,8 +505,9 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
                        out, NodeKernel{WaveForm::Normalised, t});
 }
 
-WalkOptions WalkAt(const SolverOptions& options, const double* abscissae, int nNodes, double t) {
-  return WalkOptions{options.runCaches ? &RunDepthCache(abscissae, nNodes, t) : nullptr,
+WalkOptions WalkAt(const SolverOptions& options, RunCaches* caches, const double* abscissae,
+                   int nNodes, double t) {
+  return WalkOptions{options.runCaches && caches ? &caches->Entry(abscissae, nNodes, t) : nullptr,
                      options.bandOnly, options.shareEqualDistances};
 }
 
@@ -745,13 +743,14 @@ double RemainderRatio(const SolverInputCopy& in, double t) { return 2.0 * in.lay
 
 // The stresses of thin-top depth z (ratio t) into out.
 void SolveThinTopDepth(const SolverInputCopy& in, SolverWorkspace& ws, double p, int n, double z,
-                       double t, const SolverOptions& options, PointStresses& out) {
+                       double t, const SolverOptions& options, RunCaches* caches,
+                       PointStresses& out) {
   const QuadratureTable& table = kLaguerre750;
   const double s = RemainderRatio(in, t);
   LoadWorkingLayers(in, n, ws.system);
   BANDWIDTH(ws.system, ws.band.rowExtent, ws.band.colExtent);
   IntegrateResponses(in, ws, p, table.abscissa, table.weight, table.nNodes, s, 1, false, false, z,
-                     kMultiDepthRule, WalkAt(options, table.abscissa, table.nNodes, s), out,
+                     kMultiDepthRule, WalkAt(options, caches, table.abscissa, table.nNodes, s), out,
                      NodeKernel{WaveForm::TopLayerRemainder, t});
 }
 
@@ -770,14 +769,15 @@ constexpr const QuadratureTable& kBelowThinTopTable = kLaguerre1200;
 // The stresses of depth z (ratio t) below a thin top layer into out; the
 // layer holding it is ws.layerOfDepth.
 void SolveBelowThinTopDepth(const SolverInputCopy& in, SolverWorkspace& ws, double p, int n,
-                            double z, double t, const SolverOptions& options, PointStresses& out) {
+                            double z, double t, const SolverOptions& options, RunCaches* caches,
+                            PointStresses& out) {
   const QuadratureTable& table = kBelowThinTopTable;
   LoadWorkingLayers(in, n, ws.system);
   BANDWIDTH(ws.system, ws.band.rowExtent, ws.band.colExtent);
   ws.layerOfDepth = LayerHolding(ws.system, t);
   IntegrateResponses(in, ws, p, table.abscissa, table.weight, table.nNodes, t, ws.layerOfDepth,
                      false, false, z, kMultiDepthRule,
-                     WalkAt(options, table.abscissa, table.nNodes, t), out,
+                     WalkAt(options, caches, table.abscissa, table.nNodes, t), out,
                      NodeKernel{WaveForm::NormalisedEveryNode, t});
 }
 
@@ -785,7 +785,7 @@ void SolveBelowThinTopDepth(const SolverInputCopy& in, SolverWorkspace& ws, doub
 
 void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* abscissae,
                 const double* weights, int d, int nNodes, int& nearSurfaceDone, int n,
-                RehabStrX& out, const SolverOptions& options) {
+                RehabStrX& out, const SolverOptions& options, RunCaches* caches) {
   std::memcpy(ws.responseMode, "    ", 5);
   WorkingLayerSystem& sys = ws.system;
   LoadWorkingLayers(in, n, sys);
@@ -794,13 +794,13 @@ void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const 
   const bool nearSurface = t < kNearSurfaceRatio;
   const bool thinTop = sys.sysDepth[1] < kThinTopLayer;
   if (nearSurface && InsideThinTopLayer(z, t, sys, kThinTopLayer)) {
-    SolveThinTopDepth(in, ws, p, n, z, t, options, ws.result);
+    SolveThinTopDepth(in, ws, p, n, z, t, options, caches, ws.result);
     ws.layerOfDepth = 1;
     StoreDepth(in, p, d, sys.sysModulus[1], sys.sysPoisson[1], ws.result, out);
     return;
   }
   if (nearSurface && BelowThinTopLayer(z, t, sys, kThinTopLayer)) {
-    SolveBelowThinTopDepth(in, ws, p, n, z, t, options, ws.result);
+    SolveBelowThinTopDepth(in, ws, p, n, z, t, options, caches, ws.result);
     StoreDepth(in, p, d, sys.sysModulus[ws.layerOfDepth], sys.sysPoisson[ws.layerOfDepth],
                ws.result, out);
     return;
@@ -814,7 +814,7 @@ void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const 
     BANDWIDTH(sys, ws.band.rowExtent, ws.band.colExtent);
     ws.layerOfDepth = LayerHolding(sys, t);
     IntegrateResponses(in, ws, p, abscissae, weights, nNodes, t, ws.layerOfDepth, false, false,
-                       z, kMultiDepthRule, WalkAt(options, abscissae, nNodes, t), ws.result);
+                       z, kMultiDepthRule, WalkAt(options, caches, abscissae, nNodes, t), ws.result);
   } else {
     if (nearSurfaceDone == 0) {
       for (int level = 0; level < 4; ++level) {
@@ -824,7 +824,7 @@ void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const 
         SUBLAYER(sys);
         BANDWIDTH(sys, ws.band.rowExtent, ws.band.colExtent);
         IntegrateResponses(in, ws, p, abscissae, weights, nNodes, tl, 1, true, thinTop, z,
-                           kMultiDepthRule, WalkAt(options, abscissae, nNodes, tl),
+                           kMultiDepthRule, WalkAt(options, caches, abscissae, nNodes, tl),
                            ws.level[level + 2]);
       }
       BuildSurfaceLevel(in, p, ws.level);
@@ -896,6 +896,7 @@ struct DepthPlan {
 };
 
 struct MultiDepthCall {
+  RunCaches* caches = nullptr;  // the session's, when the options use them
   std::vector<DepthJob> jobs;
   std::vector<DepthPlan> plans;  // depths 1..planned at 0..planned-1
   std::vector<PointStresses> results;
@@ -903,11 +904,23 @@ struct MultiDepthCall {
   PointStresses interpolated;
 };
 
-SolverWorkspace& ParticipantWorkspace(int participant) {
-  static std::vector<std::unique_ptr<SolverWorkspace>> workspaces(HardwareThreads());
-  auto& ws = workspaces[participant];
-  if (!ws) ws = std::make_unique<SolverWorkspace>();
-  return *ws;
+// What RESPMULTI keeps in the session from call to call: the call plan (no
+// allocation per step) and a workspace per participating thread.
+struct MultiDepthState : SolverState {
+  MultiDepthCall call;
+  std::vector<std::unique_ptr<SolverWorkspace>> workspaces =
+      std::vector<std::unique_ptr<SolverWorkspace>>(HardwareThreads());
+
+  SolverWorkspace& Workspace(int participant) {
+    auto& ws = workspaces[participant];
+    if (!ws) ws = std::make_unique<SolverWorkspace>();
+    return *ws;
+  }
+};
+
+MultiDepthState& StateOf(SolverSession& session) {
+  if (!session.multiDepth) session.multiDepth = std::make_unique<MultiDepthState>();
+  return static_cast<MultiDepthState&>(*session.multiDepth);
 }
 
 DepthJob& AddJob(MultiDepthCall& call, const WorkingLayerSystem& sys, const QuadratureTable& table,
@@ -920,7 +933,8 @@ DepthJob& AddJob(MultiDepthCall& call, const WorkingLayerSystem& sys, const Quad
   job.nearSurface = nearSurface;
   job.unitGrowth = unitGrowth;
   job.depthInches = z;
-  job.cache = runCaches ? &RunDepthCache(table.abscissa, table.nNodes, t) : nullptr;
+  job.cache = runCaches && call.caches ? &call.caches->Entry(table.abscissa, table.nNodes, t)
+                                       : nullptr;
   return job;
 }
 
@@ -985,18 +999,20 @@ void PlanDepths(const SolverInputCopy& in, int n, const SolverOptions& options,
   }
 }
 
-void RunDepthJobs(const SolverInputCopy& in, double p, const SolverOptions& options,
-                  MultiDepthCall& call) {
+void RunDepthJobs(SolverSession& session, const SolverInputCopy& in, double p,
+                  MultiDepthState& state) {
+  const SolverOptions& options = session.options;
+  MultiDepthCall& call = state.call;
   std::vector<int> order;  // the near-surface levels first: they are the longest
   for (int j = 0; j < static_cast<int>(call.jobs.size()); ++j)
     if (call.jobs[j].nearSurface) order.push_back(j);
   for (int j = 0; j < static_cast<int>(call.jobs.size()); ++j)
     if (!call.jobs[j].nearSurface) order.push_back(j);
-  const int participants = ThreadsToUse(options.threads);
-  for (int w = 0; w < participants; ++w) ParticipantWorkspace(w);
-  RunJobs(static_cast<int>(order.size()), participants, [&](int index, int participant) {
+  const int participants = session.Threads();
+  for (int w = 0; w < participants; ++w) state.Workspace(w);
+  session.workers.Run(static_cast<int>(order.size()), participants, [&](int index, int participant) {
     DepthJob& job = call.jobs[order[index]];
-    SolverWorkspace& ws = ParticipantWorkspace(participant);
+    SolverWorkspace& ws = state.Workspace(participant);
     try {
       std::unique_lock<std::mutex> ownCache;
       if (job.cache) ownCache = std::unique_lock<std::mutex>(job.cache->busy);
@@ -1053,10 +1069,11 @@ void FinishDepths(const SolverInputCopy& in, double p, MultiDepthCall& call, Reh
 }
 
 // RESPMULTI's depths as planned jobs (see above).
-void SolveDepthsAsJobs(const SolverInputCopy& in, int n, double p, const SolverOptions& options,
-                       RehabStrX& out) {
-  // Kept from call to call (the solver is not reentrant): no allocation per step.
-  static MultiDepthCall call;
+void SolveDepthsAsJobs(SolverSession& session, const SolverInputCopy& in, int n, double p) {
+  const SolverOptions& options = session.options;
+  MultiDepthState& state = StateOf(session);
+  MultiDepthCall& call = state.call;
+  call.caches = options.runCaches ? &session.caches : nullptr;
   call.jobs.clear();
   call.plans.clear();
   call.jobs.reserve(kBlockDepths + 4);  // jobs keep their addresses
@@ -1064,8 +1081,8 @@ void SolveDepthsAsJobs(const SolverInputCopy& in, int n, double p, const SolverO
   if (call.results.size() < call.jobs.size()) call.results.resize(call.jobs.size());
   for (std::size_t j = 0; j < call.jobs.size(); ++j)
     if (!call.jobs[j].out) call.jobs[j].out = &call.results[j];
-  RunDepthJobs(in, p, options, call);
-  FinishDepths(in, p, call, out);
+  RunDepthJobs(session, in, p, state);
+  FinishDepths(in, p, call, session.REHABSTRX);
 }
 
 }  // namespace
@@ -1074,7 +1091,7 @@ double MultiDepthSubdivisionRatio(double t) {
   return t < kNearSurfaceRatio ? kNearSurfaceLevelRatio[0] : t;
 }
 
-void RESPMULTI(int n, const double* thickness, const double* poisson, const double* modulus,
+void RESPMULTI(SolverSession& session, int n, const double* thickness, const double* poisson, const double* modulus,
                int nDepth, const double* depths, const double* interfaceBond, int nPoints,
                const double* pointX, const double* pointY, int nLoads, double radius, double area,
                double pressure, double load, const double* loadX, const double* loadY,
@@ -1085,7 +1102,7 @@ void RESPMULTI(int n, const double* thickness, const double* poisson, const doub
                      "points 0..70, loads 1..20)");
   CheckSolverInput(n, modulus, radius);
 
-  SolverInputCopy& in = REHABSTRX.input;
+  SolverInputCopy& in = session.REHABSTRX.input;
   in.nPoints = nPoints;
   in.nLoads = nLoads;
   in.nDepths = nDepth;
@@ -1127,10 +1144,10 @@ void RESPMULTI(int n, const double* thickness, const double* poisson, const doub
   in.layerDepth[n - 1] = in.layerDepth[n - 2];
   in.nLayers = n;
 
-  const SolverOptions& options = CurrentSolverOptions();
-  if (options.runCaches) TrimRunCaches();
+  const SolverOptions& options = session.options;
+  if (options.runCaches) session.caches.Trim();
   if (options.threads != 1 || options.copyDuplicateDepths) {
-    SolveDepthsAsJobs(in, n, p, options, REHABSTRX);
+    SolveDepthsAsJobs(session, in, n, p);
     return;
   }
   // One depth after another, as the kernel is stated.
@@ -1140,7 +1157,7 @@ void RESPMULTI(int n, const double* thickness, const double* poisson, const doub
     const double t = in.depthZ[d - 1] / a;
     const QuadratureTable& table = TableFor(t);
     RESPKERNEL(in, *ws, p, table.abscissa, table.weight, d, table.nNodes, nearSurfaceDone, n,
-               REHABSTRX, options);
+               session.REHABSTRX, options, &session.caches);
   }
 }
 

@@ -4,8 +4,9 @@
 // the surface by identical circular tire loads of uniform pressure. RESPMULTI
 // computes the normal stresses sx, sy, sz and the strains derived from them
 // at every evaluation point and depth of the call and writes them into the
-// six response blocks of REHABSTRX (response_blocks.h); elements of other
-// points and depths keep their old values. The solution is the Hankel
+// six response blocks of the session's REHABSTRX (response_blocks.h,
+// solver_session.h); elements of other points and depths keep their old
+// values. The solution is the Hankel
 // transform one: per transform node a banded system of 4 coefficients per
 // layer (band_solver.h), integrated over truncated Gauss-Laguerre rules
 // (laguerre_tables.h) with a stopping rule; depths within 0.1 contact radius
@@ -71,10 +72,11 @@
 #include "response/laguerre_tables.h"
 #include "response/response_blocks.h"
 #include "response/solver_cache.h"
+#include "response/solver_session.h"
 
 namespace velmo {
 
-void RESPMULTI(int n, const double* thickness, const double* poisson, const double* modulus,
+void RESPMULTI(SolverSession& session, int n, const double* thickness, const double* poisson, const double* modulus,
                int nDepth, const double* depths, const double* interfaceBond, int nPoints,
                const double* pointX, const double* pointY, int nLoads, double radius, double area,
                double pressure, double load, const double* loadX, const double* loadY, int month,
@@ -161,13 +163,17 @@ struct WalkOptions {
 // n of the call; writes elements (i, d) of the six blocks of `out`.
 // nearSurfaceDone: 0 until the first near-surface depth of the call has
 // computed the near-surface levels, then 1 (the later ones reuse them).
-// options: whether the walks use the run caches and the band-only elimination.
+// options: whether the walks use the run caches (`caches`, when there are
+// any) and the band-only elimination.
 void RESPKERNEL(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* abscissae,
                 const double* weights, int d, int nNodes, int& nearSurfaceDone, int n,
-                RehabStrX& out, const SolverOptions& options = kStraightforwardSolver);
+                RehabStrX& out, const SolverOptions& options = kStraightforwardSolver,
+                RunCaches* caches = nullptr);
 
-// The walk options for one depth ratio t of a table under the solver options.
-WalkOptions WalkAt(const SolverOptions& options, const double* abscissae, int nNodes, double t);
+// The walk options for one depth ratio t of a table under the solver options
+// (the run caches only when the options use them and `caches` is there).
+WalkOptions WalkAt(const SolverOptions& options, RunCaches* caches, const double* abscissae,
+                   int nNodes, double t);
 
 // ---- Pieces shared with the single-depth solver.
 

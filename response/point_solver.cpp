@@ -64,7 +64,7 @@ void CheckLoads(double radius, double area, double pressure, double load) {
 // fatigue evaluation asks again for every axle type with the same arguments.
 // A call whose arguments equal, bit for bit, those of one of the last few
 // calls takes that call's strains instead of solving again.
-class RecentSolutions {
+class RecentSolutions : public SolverState {
  public:
   static std::vector<double> Key(int n, const double* thickness, const double* poisson,
                                  const double* modulus, int nDepth, double depth,
@@ -86,14 +86,14 @@ class RecentSolutions {
   }
 
   // Copies the strains of an earlier call with this key to the heads of the
-  // result blocks; false when there is none.
-  bool Recall(const std::vector<double>& key) const {
+  // result records; false when there is none.
+  bool Recall(const std::vector<double>& key, RehabStrX& x, RehabStrY& y) const {
     for (const Solution& s : solutions_) {
       if (s.key.size() != key.size() ||
           std::memcmp(s.key.data(), key.data(), key.size() * sizeof(double)) != 0)
         continue;
-      std::copy(s.strainX.begin(), s.strainX.end(), REHABSTRX.pointStrainX);
-      std::copy(s.strainY.begin(), s.strainY.end(), REHABSTRY.pointStrainY);
+      std::copy(s.strainX.begin(), s.strainX.end(), x.pointStrainX);
+      std::copy(s.strainY.begin(), s.strainY.end(), y.pointStrainY);
       return true;
     }
     return false;
@@ -124,9 +124,9 @@ class RecentSolutions {
   std::deque<Solution> solutions_;
 };
 
-RecentSolutions& Recent() {
-  static RecentSolutions recent;
-  return recent;
+RecentSolutions& Recent(SolverSession& session) {
+  if (!session.singleDepth) session.singleDepth = std::make_unique<RecentSolutions>();
+  return static_cast<RecentSolutions&>(*session.singleDepth);
 }
 
 }  // namespace
@@ -269,7 +269,7 @@ void SolveStrains(int n, const double* thickness, const double* poisson, const d
 
 }  // namespace
 
-void RESPPOINT(int n, const double* thickness, const double* poisson, const double* modulus,
+void RESPPOINT(SolverSession& session, int n, const double* thickness, const double* poisson, const double* modulus,
                int nDepth, double depth, const double* interfaceBond, int nPoints,
                const double* pointX, const double* pointY, int nLoads, double radius, double area,
                double pressure, double load, const double* loadX, const double* loadY,
@@ -281,29 +281,33 @@ void RESPPOINT(int n, const double* thickness, const double* poisson, const doub
   CheckSolverInput(n, modulus, radius);
   // Every load gets the same four values, so only the first needs checking.
   CheckLoads(radius, area, pressure, load);
-  const SolverOptions& options = CurrentSolverOptions();
+  const SolverOptions& options = session.options;
+  RehabStrX& x = session.REHABSTRX;
+  RehabStrY& y = session.REHABSTRY;
   std::vector<double> key;
   if (options.runCaches) {
     key = RecentSolutions::Key(n, thickness, poisson, modulus, nDepth, depth, interfaceBond,
                                nPoints, pointX, pointY, nLoads, radius, area, pressure, load, loadX,
                                loadY);
-    if (Recent().Recall(key)) return;
+    if (Recent(session).Recall(key, x, y)) return;
   }
 
-  if (options.runCaches) TrimRunCaches();
+  if (options.runCaches) session.caches.Trim();
   SolveStrains(n, thickness, poisson, modulus, nDepth, depth, interfaceBond, nPoints, pointX,
                pointY, nLoads, radius, pressure, loadX, loadY,
                [&](const QuadratureTable& table, double ratio) {
-                 return HeldWalk{WalkAt(options, table.abscissa, table.nNodes, ratio), {}};
+                 return HeldWalk{
+                     WalkAt(options, &session.caches, table.abscissa, table.nNodes, ratio), {}};
                },
-               REHABSTRX.pointStrainX, REHABSTRY.pointStrainY);
+               x.pointStrainX, y.pointStrainY);
   if (options.runCaches && nDepth > 0)
-    Recent().Remember(std::move(key), REHABSTRX.pointStrainX, REHABSTRY.pointStrainY, nPoints);
+    Recent(session).Remember(std::move(key), x.pointStrainX, y.pointStrainY, nPoints);
 }
 
-void SolveSingleDepthsAhead(const std::vector<SingleDepthSolve>& solves, int threads) {
-  const SolverOptions& options = CurrentSolverOptions();
+void SolveSingleDepthsAhead(SolverSession& session, const std::vector<SingleDepthSolve>& solves) {
+  const SolverOptions& options = session.options;
   if (!options.runCaches) return;  // nowhere to keep the strains
+  RecentSolutions& recent = Recent(session);
   struct Solve {
     const SingleDepthSolve* call;
     std::vector<double> key;
@@ -321,7 +325,7 @@ void SolveSingleDepthsAhead(const std::vector<SingleDepthSolve>& solves, int thr
         n, c.thickness.data(), c.poisson.data(), c.modulus.data(), 1, c.depth,
         c.interfaceBond.data(), c.nPoints, c.pointX, c.pointY, c.nLoads, c.radius, c.area,
         c.pressure, c.load, c.loadX, c.loadY);
-    bool known = Recent().Holds(key);
+    bool known = recent.Holds(key);
     for (const Solve& w : work) known = known || w.key == key;
     if (known) continue;
     Solve& w = work.emplace_back();
@@ -329,9 +333,9 @@ void SolveSingleDepthsAhead(const std::vector<SingleDepthSolve>& solves, int thr
     w.key = std::move(key);
   }
   if (work.empty()) return;
-  TrimRunCaches();
+  session.caches.Trim();
   std::mutex entries;  // the run caches' entries are looked up by one job at a time
-  RunJobs(static_cast<int>(work.size()), threads, [&](int job, int) {
+  session.workers.Run(static_cast<int>(work.size()), session.Threads(), [&](int job, int) {
     Solve& w = work[job];
     const SingleDepthSolve& c = *w.call;
     try {
@@ -342,7 +346,8 @@ void SolveSingleDepthsAhead(const std::vector<SingleDepthSolve>& solves, int thr
                    c.pointY, c.nLoads, c.radius, c.pressure, c.loadX, c.loadY,
                    [&](const QuadratureTable& table, double ratio) {
                      std::unique_lock<std::mutex> lookup(entries);
-                     HeldWalk held{WalkAt(options, table.abscissa, table.nNodes, ratio), {}};
+                     HeldWalk held{
+                         WalkAt(options, &session.caches, table.abscissa, table.nNodes, ratio), {}};
                      lookup.unlock();
                      if (held.walk.cache) held.hold = std::unique_lock<std::mutex>(held.walk.cache->busy);
                      return held;
@@ -354,7 +359,7 @@ void SolveSingleDepthsAhead(const std::vector<SingleDepthSolve>& solves, int thr
     }
   });
   for (Solve& w : work)
-    if (w.solved) Recent().Remember(std::move(w.key), w.strainX, w.strainY, w.call->nPoints);
+    if (w.solved) recent.Remember(std::move(w.key), w.strainX, w.strainY, w.call->nPoints);
 }
 
 double SingleDepthSubdivisionRatio(double t) { return t < kNearSurfaceRatio ? kLevelRatio[0] : t; }

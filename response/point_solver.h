@@ -7,8 +7,8 @@
 // that also watches the shear stress and the two displacements, and
 // near-surface levels at t = 0.2, 0.3, 0.45 and 0.675 (below t = 0.199).
 // Results: REHABSTRX.pointStrainX[i] (along x) and REHABSTRY.pointStrainY[i]
-// (along y) for points i = 0..nPoints-1; the response blocks of RESPMULTI are
-// not touched.
+// (along y) of the session (solver_session.h) for points i = 0..nPoints-1;
+// the response blocks of RESPMULTI are not touched.
 //
 // Arguments as RESPMULTI, except that argument 5 is how many times the depth
 // is evaluated (the analysis passes 1; each evaluation rewrites the same
@@ -26,8 +26,8 @@
 // RESPMULTI.
 //
 // A call with the same arguments, bit for bit, as one of the last few calls
-// (the same depth of the same step, asked again for another axle type)
-// returns that call's strains without solving again.
+// of the session (the same depth of the same step, asked again for another
+// axle type) returns that call's strains without solving again.
 //
 // Throws platform::RunError (NumericalLimit) when the contact area is more
 // than 1 percent from pi a^2 (pi in single precision) or the load more than
@@ -39,9 +39,11 @@
 
 #include <vector>
 
+#include "response/solver_session.h"
+
 namespace velmo {
 
-void RESPPOINT(int n, const double* thickness, const double* poisson, const double* modulus,
+void RESPPOINT(SolverSession& session, int n, const double* thickness, const double* poisson, const double* modulus,
                int nDepth, double depth, const double* interfaceBond, int nPoints,
                const double* pointX, const double* pointY, int nLoads, double radius, double area,
                double pressure, double load, const double* loadX, const double* loadY, int month,
@@ -63,13 +65,13 @@ struct SingleDepthSolve {
   const double* loadY = nullptr;
 };
 
-// Solves ahead, on up to `threads` threads of the worker pool, the calls that
-// RESPPOINT does not already hold among its recent solutions, and keeps their
-// strains there: a RESPPOINT call with the same arguments afterwards takes
-// them (the same bits as solving then). A call that would fail is left to
-// RESPPOINT, which fails the same way in its turn. Does nothing without the
-// run caches (SolverOptions::runCaches).
-void SolveSingleDepthsAhead(const std::vector<SingleDepthSolve>& solves, int threads);
+// Solves ahead, on the session's threads, the calls that RESPPOINT does not
+// already hold among the session's recent solutions, and keeps their strains
+// there: a RESPPOINT call with the same arguments afterwards takes them (the
+// same bits as solving then). A call that would fail is left to RESPPOINT,
+// which fails the same way in its turn. Does nothing without the run caches
+// (SolverOptions::runCaches).
+void SolveSingleDepthsAhead(SolverSession& session, const std::vector<SingleDepthSolve>& solves);
 
 // Depth ratio at which RESPPOINT subdivides the layers for a depth of ratio
 // t: t itself, or the shallowest near-surface level below 0.199 (see

@@ -3,10 +3,11 @@
 // The multi-depth solver (RESPMULTI) writes six response blocks, one per
 // ResponseType, for every evaluation point and depth of its call; the
 // single-depth solver (RESPPOINT) writes its two horizontal strains per point
-// at the heads of REHABSTRX and REHABSTRY. The two records are the program's
-// only shared solver state: one instance each for the whole run, exported
-// under their own (unmangled) names; a call overwrites only the elements of
-// its own points and depths, everything else keeps what an earlier call left.
+// at the heads of REHABSTRX and REHABSTRY. One instance of each belongs to
+// the solver session of a run (solver_session.h), where every call of the
+// run writes and the response readers read; a call overwrites only the
+// elements of its own points and depths, everything else keeps what an
+// earlier call left.
 //
 // Units: stresses in psi, strains in in/in, compression positive (a tensile
 // strain is negative). x across the lane, y along it, z the depth.
@@ -81,7 +82,3 @@ struct RehabStrY {
 };
 
 }  // namespace velmo
-
-// The exported result records (C linkage: the symbol names are the record names).
-extern "C" velmo::RehabStrX REHABSTRX;
-extern "C" velmo::RehabStrY REHABSTRY;

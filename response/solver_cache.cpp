@@ -9,8 +9,6 @@ namespace velmo {
 
 namespace {
 
-SolverOptions g_options;
-
 // About 100 MB of stored values; a run of one project needs a fraction.
 constexpr std::size_t kMaxStoredValues = std::size_t{12} << 20;
 constexpr int kCallsBetweenTrims = 64;
@@ -23,24 +21,7 @@ std::uint64_t Bits(double v) {
   return bits;
 }
 
-struct EntryKey {
-  const double* abscissae;
-  std::uint64_t ratioBits;
-  bool operator<(const EntryKey& o) const {
-    return abscissae != o.abscissae ? std::less<const double*>()(abscissae, o.abscissae)
-                                    : ratioBits < o.ratioBits;
-  }
-};
-
-std::map<EntryKey, std::unique_ptr<DepthCache>>& Entries() {
-  static std::map<EntryKey, std::unique_ptr<DepthCache>> entries;
-  return entries;
-}
-
 }  // namespace
-
-void SetSolverOptions(const SolverOptions& options) { g_options = options; }
-const SolverOptions& CurrentSolverOptions() { return g_options; }
 
 BesselFactors OffAxisBesselFactors(double rho, double m, double besselJ1m) {
   const double j0 = BesselJ0(rho * m);
@@ -128,21 +109,23 @@ std::size_t DepthCache::StoredValues() const {
   return count;
 }
 
-DepthCache& RunDepthCache(const double* abscissae, int nNodes, double t) {
-  auto& slot = Entries()[EntryKey{abscissae, Bits(t)}];
+bool RunCaches::EntryKey::operator<(const EntryKey& o) const {
+  return abscissae != o.abscissae ? std::less<const double*>()(abscissae, o.abscissae)
+                                  : ratioBits < o.ratioBits;
+}
+
+DepthCache& RunCaches::Entry(const double* abscissae, int nNodes, double t) {
+  auto& slot = entries_[EntryKey{abscissae, Bits(t)}];
   if (!slot) slot = std::make_unique<DepthCache>(nNodes);
   return *slot;
 }
 
-void TrimRunCaches() {
+void RunCaches::Trim() {
   // Counting is not free; the caches grow slowly, so look now and then.
-  static int calls = 0;
-  if (++calls % kCallsBetweenTrims != 0) return;
+  if (++calls_ % kCallsBetweenTrims != 0) return;
   std::size_t stored = 0;
-  for (const auto& [key, entry] : Entries()) stored += entry->StoredValues();
-  if (stored > kMaxStoredValues) Entries().clear();
+  for (const auto& [key, entry] : entries_) stored += entry->StoredValues();
+  if (stored > kMaxStoredValues) entries_.clear();
 }
-
-void ClearRunCaches() { Entries().clear(); }
 
 }  // namespace velmo

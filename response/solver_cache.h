@@ -13,12 +13,15 @@
 //
 // One DepthCache serves one (quadrature table, t) pair. A walk that uses it
 // holds its `busy` lock, so two depths of one call that share a ratio never
-// fill it at once. The map of entries is touched by the calling thread only.
+// fill it at once. The entries belong to the RunCaches of one solver session
+// (solver_session.h), so two runs never share one; the map of entries is
+// touched by the session's calling thread only.
 //
 // SolverOptions switch the optimisations off for tests and benchmarks; the
 // program itself always runs with the defaults.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -46,11 +49,6 @@ struct SolverOptions {
 // The solver as the layered elastic formulation states it: every value
 // computed where it is used, the whole matrix cleared, one depth after another.
 inline constexpr SolverOptions kStraightforwardSolver{false, false, false, false, 1};
-
-// Test and benchmark switch; the program sets only the thread count (from
-// its environment, before a run starts).
-void SetSolverOptions(const SolverOptions& options);
-const SolverOptions& CurrentSolverOptions();
 
 // The Bessel factors of the integrals at horizontal distance rho (in
 // contact radii, off the load axis) for one node m with J1(m):
@@ -138,16 +136,31 @@ class DepthCache {
   std::map<std::pair<std::uint64_t, std::uint64_t>, HalfSpaceIntegrals> halfSpace_;  // by bits
 };
 
-// The entry for a quadrature table (its abscissae, nNodes of them) and depth
-// ratio, created when first asked for. Calling thread only, while no walk runs.
-DepthCache& RunDepthCache(const double* abscissae, int nNodes, double t);
+// The run caches of one solver session: one DepthCache per quadrature table
+// and depth ratio.
+class RunCaches {
+ public:
+  // The entry for a quadrature table (its abscissae, nNodes of them) and
+  // depth ratio, created when first asked for. Calling thread only, while no
+  // walk runs.
+  DepthCache& Entry(const double* abscissae, int nNodes, double t);
 
-// Drops every entry once the stored values pass a bound, so a long series of
-// different structures cannot grow the caches without end. Called at the
-// start of a solver call, before any entry is taken.
-void TrimRunCaches();
+  // Drops every entry once the stored values pass a bound, so a long series
+  // of different structures cannot grow the caches without end. Called at
+  // the start of a solver call, before any entry is taken.
+  void Trim();
 
-// Drops every entry (tests that want to start from empty caches).
-void ClearRunCaches();
+  // Drops every entry (tests that want to start from empty caches).
+  void Clear() { entries_.clear(); }
+
+ private:
+  struct EntryKey {
+    const double* abscissae;
+    std::uint64_t ratioBits;
+    bool operator<(const EntryKey& o) const;
+  };
+  std::map<EntryKey, std::unique_ptr<DepthCache>> entries_;
+  int calls_ = 0;  // solver calls since the caches were created
+};
 
 }  // namespace velmo

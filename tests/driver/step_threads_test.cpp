@@ -11,7 +11,6 @@
 #include <string>
 
 #include "driver/analysis_run.h"
-#include "response/solver_cache.h"
 #include "whole_run_support.h"
 
 namespace velmo {
@@ -32,7 +31,7 @@ struct LoopRun {
   std::unique_ptr<StepWork> work;
   RunAccumulators accumulators;
   LoopFiles files;
-  RunSession session;
+  std::unique_ptr<RunSession> session;
 };
 
 std::unique_ptr<LoopRun> RunLoop(const fs::path& project, int threads) {
@@ -45,18 +44,17 @@ std::unique_ptr<LoopRun> RunLoop(const fs::path& project, int threads) {
   } inFolder(project.parent_path());
   SolverOptions options;
   options.threads = threads;
-  SetSolverOptions(options);
   auto loop = std::make_unique<LoopRun>();
+  loop->session = std::make_unique<RunSession>(options);
   EXPECT_TRUE(ReadRunInputs(project.filename().string(), *loop->inputs));
-  loop->setup = SetUpAnalysis(*loop->inputs, loop->session);
+  loop->setup = SetUpAnalysis(*loop->inputs, *loop->session);
   OpenLoopFiles(*loop->inputs, *loop->setup, loop->files);
   loop->accumulators = StartAccumulators(*loop->inputs, *loop->setup);
   loop->work = std::make_unique<StepWork>(*loop->inputs, *loop->setup);
   SilentConsole console;
   EXPECT_EQ(RunMonthlyLoop(*loop->inputs, *loop->setup, *loop->work, loop->accumulators,
-                           loop->files, loop->session, console),
+                           loop->files, *loop->session, console),
             LoopEnd::Completed);
-  SetSolverOptions(SolverOptions{});
   return loop;
 }
 
@@ -68,10 +66,7 @@ bool SameBytes(const T& a, const T& b) {
 class StepThreads : public whole_run::ScratchTest, public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override { MakeScratch(); }
-  void TearDown() override {
-    SetSolverOptions(SolverOptions{});
-    RemoveScratch();
-  }
+  void TearDown() override { RemoveScratch(); }
 };
 
 TEST_P(StepThreads, EveryThreadCountGivesTheAccumulatorsOfOneThread) {

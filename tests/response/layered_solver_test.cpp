@@ -20,6 +20,8 @@ using testing_support::Snapshot;
 using testing_support::Structure;
 using testing_support::Tires;
 
+class LayeredSolver : public testing_support::SessionTest {};
+
 // The truncated Gauss-Laguerre rule with its stopping rule reproduces the
 // exact responses to about four significant figures of the tire pressure.
 constexpr double kStressTolerance = 1e-4;  // times the pressure
@@ -43,7 +45,7 @@ AxisStresses HalfSpaceAxis(double p, double nu, double t) {
   return {p * (1.0 - q), 0.5 * p * (1.0 + 2.0 * nu - 2.0 * (1.0 + nu) * t / std::sqrt(1.0 + t * t) + q)};
 }
 
-TEST(LayeredSolver, HalfSpaceMatchesClosedFormOnAxis) {
+TEST_F(LayeredSolver, HalfSpaceMatchesClosedFormOnAxis) {
   const double E = 100000.0, nu = 0.35;
   const Tires tires;  // a = 4 in, p = 100 psi, one load at the origin
   const double p = tires.pressure;
@@ -58,20 +60,20 @@ TEST(LayeredSolver, HalfSpaceMatchesClosedFormOnAxis) {
       {{2.5, 5.5, 10.0, 0.0}, {nu, nu, nu, nu}, {E, E, E, E}, {0.999995, 1.0, 0.999999}},
   };
   for (const Structure& s : halfSpaces) {
-    RunMulti(s, depths, Points{{0.0}, {0.0}}, tires);
+    RunMulti(session, s, depths, Points{{0.0}, {0.0}}, tires);
     for (size_t d = 0; d < depths.size(); ++d) {
       const AxisStresses exact = HalfSpaceAxis(p, nu, depths[d] / tires.radius);
       const double tol = kStressTolerance * p;
       SCOPED_TRACE("layers " + std::to_string(s.modulus.size()) + ", depth " + std::to_string(depths[d]));
-      EXPECT_NEAR(Block(StressZ, 0, d), exact.sz, tol);
-      EXPECT_NEAR(Block(StressX, 0, d), exact.sr, tol);
-      EXPECT_NEAR(Block(StressY, 0, d), exact.sr, tol);
+      EXPECT_NEAR(Block(session, StressZ, 0, d), exact.sz, tol);
+      EXPECT_NEAR(Block(session, StressX, 0, d), exact.sr, tol);
+      EXPECT_NEAR(Block(session, StressY, 0, d), exact.sr, tol);
       // Strains of the closed-form stresses by Hooke's law: each combines
       // three stresses, each within tol.
       const double strainTol = kStressesPerStrain * tol / E;
-      EXPECT_NEAR(Block(StrainZ, 0, d), (exact.sz - 2.0 * nu * exact.sr) / E, strainTol);
-      EXPECT_NEAR(Block(StrainX, 0, d), (exact.sr - nu * (exact.sr + exact.sz)) / E, strainTol);
-      EXPECT_NEAR(Block(StrainY, 0, d), (exact.sr - nu * (exact.sr + exact.sz)) / E, strainTol);
+      EXPECT_NEAR(Block(session, StrainZ, 0, d), (exact.sz - 2.0 * nu * exact.sr) / E, strainTol);
+      EXPECT_NEAR(Block(session, StrainX, 0, d), (exact.sr - nu * (exact.sr + exact.sz)) / E, strainTol);
+      EXPECT_NEAR(Block(session, StrainY, 0, d), (exact.sr - nu * (exact.sr + exact.sz)) / E, strainTol);
     }
   }
 }
@@ -87,7 +89,7 @@ int NodeEndingTheWalk(const std::vector<std::vector<double>>& nodes, int smallLi
   return -1;
 }
 
-TEST(LayeredSolver, NodeWalkEndsAfterThreeWholeNodesOfSmallTermsNotWhenTheCountPassesMidNode) {
+TEST_F(LayeredSolver, NodeWalkEndsAfterThreeWholeNodesOfSmallTermsNotWhenTheCountPassesMidNode) {
   // "s" small, "B" not. In the first rows the count reaches the rule's limit
   // part-way through a node whose last term then resets it: read as "ends
   // after the node at which the count reaches the limit", the walk would stop
@@ -128,27 +130,27 @@ TEST(LayeredSolver, NodeWalkEndsAfterThreeWholeNodesOfSmallTermsNotWhenTheCountP
   for (const Case& c : cases) EXPECT_EQ(NodeEndingTheWalk(c.nodes, c.smallLimit), c.ends) << c.what;
 }
 
-TEST(LayeredSolver, SurfaceVerticalStressIsPressureInsideHalfOnRimZeroOutside) {
+TEST_F(LayeredSolver, SurfaceVerticalStressIsPressureInsideHalfOnRimZeroOutside) {
   const double nu = 0.35;
   const Tires tires;
   const double a = tires.radius, p = tires.pressure;
   const Points points{{0.0, 0.5 * a, a, 1.5 * a, 0.0, 30.0 * a}, {0.0, 0.0, 0.0, 0.0, -a, 0.0}};
   const double expected[] = {p, p, p / 2, 0.0, p / 2, 0.0};
-  RunMulti({{0.0}, {nu}, {100000.0}, {}}, {0.0}, points, tires);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(Block(StressZ, i, 0), expected[i]) << "point " << i;
+  RunMulti(session, {{0.0}, {nu}, {100000.0}, {}}, {0.0}, points, tires);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Block(session, StressZ, i, 0), expected[i]) << "point " << i;
   // The extrapolated radial stress at the centre approaches p (1 + 2 nu) / 2.
-  EXPECT_NEAR(Block(StressX, 0, 0), 0.5 * p * (1.0 + 2.0 * nu), kSurfaceExtrapolation * p);
-  EXPECT_EQ(Block(StressX, 0, 0), Block(StressY, 0, 0));
+  EXPECT_NEAR(Block(session, StressX, 0, 0), 0.5 * p * (1.0 + 2.0 * nu), kSurfaceExtrapolation * p);
+  EXPECT_EQ(Block(session, StressX, 0, 0), Block(session, StressY, 0, 0));
 }
 
-TEST(LayeredSolver, OneLayerEqualsTwoIdenticalLayersBondedAtTheContactRadius) {
+TEST_F(LayeredSolver, OneLayerEqualsTwoIdenticalLayersBondedAtTheContactRadius) {
   const Tires tires;
   const Points points{{0.0, 3.0, 9.0}, {0.0, 1.0, 0.0}};
   const std::vector<double> depths = {0.0, 0.3, 2.0, 4.0, 7.0, 30.0};
-  RunMulti({{0.0}, {0.4}, {20000.0}, {}}, depths, points, tires);
-  const std::vector<double> one = Snapshot(3, 6);
-  RunMulti({{tires.radius, 0.0}, {0.4, 0.4}, {20000.0, 20000.0}, {1.0}}, depths, points, tires);
-  EXPECT_EQ(Snapshot(3, 6), one);
+  RunMulti(session, {{0.0}, {0.4}, {20000.0}, {}}, depths, points, tires);
+  const std::vector<double> one = Snapshot(session, 3, 6);
+  RunMulti(session, {{tires.radius, 0.0}, {0.4, 0.4}, {20000.0, 20000.0}, {1.0}}, depths, points, tires);
+  EXPECT_EQ(Snapshot(session, 3, 6), one);
 }
 
 // A stiff asphalt layer on a base on the subgrade, lengths in inches.
@@ -171,17 +173,17 @@ reference::LayeredHalfSpace Reference(const Structure& s, double a) {
 // Block element (point i, depth d) against the reference stresses of a
 // load of pressure p, and the strains they give in a layer of modulus E and
 // Poisson ratio nu.
-void ExpectReferenceResponses(int i, int d, double sz, double sx, double sy, double E, double nu,
-                              double p) {
-  EXPECT_NEAR(Block(StressZ, i, d), sz, kStressTolerance * p);
-  EXPECT_NEAR(Block(StressX, i, d), sx, kStressTolerance * p);
-  EXPECT_NEAR(Block(StressY, i, d), sy, kStressTolerance * p);
-  EXPECT_NEAR(Block(StrainX, i, d), (sx - nu * (sy + sz)) / E, kStrainTolerance);
-  EXPECT_NEAR(Block(StrainY, i, d), (sy - nu * (sx + sz)) / E, kStrainTolerance);
-  EXPECT_NEAR(Block(StrainZ, i, d), (sz - nu * (sx + sy)) / E, kStrainTolerance);
+void ExpectReferenceResponses(const SolverSession& session, int i, int d, double sz, double sx,
+                              double sy, double E, double nu, double p) {
+  EXPECT_NEAR(Block(session, StressZ, i, d), sz, kStressTolerance * p);
+  EXPECT_NEAR(Block(session, StressX, i, d), sx, kStressTolerance * p);
+  EXPECT_NEAR(Block(session, StressY, i, d), sy, kStressTolerance * p);
+  EXPECT_NEAR(Block(session, StrainX, i, d), (sx - nu * (sy + sz)) / E, kStrainTolerance);
+  EXPECT_NEAR(Block(session, StrainY, i, d), (sy - nu * (sx + sz)) / E, kStrainTolerance);
+  EXPECT_NEAR(Block(session, StrainZ, i, d), (sz - nu * (sx + sy)) / E, kStrainTolerance);
 }
 
-TEST(LayeredSolver, LayeredStructuresMatchAnIndependentDenseSolution) {
+TEST_F(LayeredSolver, LayeredStructuresMatchAnIndependentDenseSolution) {
   Tires tires;
   tires.radius = 5.0;
   const double a = tires.radius, p = tires.pressure;
@@ -197,7 +199,7 @@ TEST(LayeredSolver, LayeredStructuresMatchAnIndependentDenseSolution) {
       {ThreeLayers(0.0), {1.0, 3.999999, 4.0, 8.0, 14.0, 20.0, 40.0}},
   };
   for (const Case& c : cases) {
-    RunMulti(c.structure, c.depths, points, tires);
+    RunMulti(session, c.structure, c.depths, points, tires);
     const reference::LayeredHalfSpace ref = Reference(c.structure, a);
     for (size_t d = 0; d < c.depths.size(); ++d) {
       for (int i = 0; i < 3; ++i) {
@@ -206,15 +208,15 @@ TEST(LayeredSolver, LayeredStructuresMatchAnIndependentDenseSolution) {
         SCOPED_TRACE("layers " + std::to_string(c.structure.modulus.size()) + ", bond " +
                      std::to_string(c.structure.bond[0]) + ", depth " + std::to_string(c.depths[d]) +
                      ", x " + std::to_string(points.x[i]));
-        EXPECT_NEAR(Block(StressZ, i, d), p * r.sz, kStressTolerance * p);
-        EXPECT_NEAR(Block(StressX, i, d), p * r.sr, kStressTolerance * p);
-        EXPECT_NEAR(Block(StressY, i, d), p * r.st, kStressTolerance * p);
+        EXPECT_NEAR(Block(session, StressZ, i, d), p * r.sz, kStressTolerance * p);
+        EXPECT_NEAR(Block(session, StressX, i, d), p * r.sr, kStressTolerance * p);
+        EXPECT_NEAR(Block(session, StressY, i, d), p * r.st, kStressTolerance * p);
       }
     }
   }
 }
 
-TEST(LayeredSolver, TwoWheelsEqualTheSumOfOneWheelCalls) {
+TEST_F(LayeredSolver, TwoWheelsEqualTheSumOfOneWheelCalls) {
   const Structure s = ThreeLayers(1.0);
   const Points points{{-6.0, 0.0, 3.0, 6.0, 11.0}, {0.0, 2.0, 0.0, -1.0, 4.0}};
   const std::vector<double> depths = {0.0, 0.2, 2.0, 3.999999, 4.0, 9.0, 30.0};
@@ -225,17 +227,17 @@ TEST(LayeredSolver, TwoWheelsEqualTheSumOfOneWheelCalls) {
   left.y = {0.0};
   right.x = {6.0};
   right.y = {0.0};
-  RunMulti(s, depths, points, left);
-  const std::vector<double> a = Snapshot(5, 7);
-  RunMulti(s, depths, points, right);
-  const std::vector<double> b = Snapshot(5, 7);
-  RunMulti(s, depths, points, both);
-  const std::vector<double> sum = Snapshot(5, 7);
+  RunMulti(session, s, depths, points, left);
+  const std::vector<double> a = Snapshot(session, 5, 7);
+  RunMulti(session, s, depths, points, right);
+  const std::vector<double> b = Snapshot(session, 5, 7);
+  RunMulti(session, s, depths, points, both);
+  const std::vector<double> sum = Snapshot(session, 5, 7);
   for (size_t e = 0; e < sum.size(); ++e)
     EXPECT_NEAR(sum[e], a[e] + b[e], kRounding * (std::fabs(a[e]) + std::fabs(b[e]) + 1e-6)) << e;
 }
 
-TEST(LayeredSolver, DualWheelsGiveMirrorSymmetricResponses) {
+TEST_F(LayeredSolver, DualWheelsGiveMirrorSymmetricResponses) {
   const Structure s = ThreeLayers(0.0);
   Tires dual;
   dual.x = {-6.0, 6.0};
@@ -247,50 +249,50 @@ TEST(LayeredSolver, DualWheelsGiveMirrorSymmetricResponses) {
     points.y.insert(points.y.end(), {2.0, 2.0});
   }
   const std::vector<double> depths = {0.0, 1.5, 4.0, 12.0};
-  RunMulti(s, depths, points, dual);
+  RunMulti(session, s, depths, points, dual);
   for (int type = 0; type < kResponseTypes; ++type)
     for (size_t k = 0; k < xs.size(); ++k)
       for (size_t d = 0; d < depths.size(); ++d) {
-        const double right = Block(ResponseType(type), 2 * k, d);
-        const double left = Block(ResponseType(type), 2 * k + 1, d);
+        const double right = Block(session, ResponseType(type), 2 * k, d);
+        const double left = Block(session, ResponseType(type), 2 * k + 1, d);
         EXPECT_NEAR(left, right, kRounding * std::fabs(right) + 1e-15)
             << "type " << type << ", x " << xs[k] << ", depth " << depths[d];
       }
 }
 
-TEST(LayeredSolver, VerticalStressIsContinuousAcrossAnInterfaceForAnyBond) {
+TEST_F(LayeredSolver, VerticalStressIsContinuousAcrossAnInterfaceForAnyBond) {
   const Tires tires;
   const Points points{{0.0, 4.0, 10.0}, {0.0, 0.0, 0.0}};
   for (double bond : {0.0, 0.3, 0.9, 1.0}) {
-    RunMulti(ThreeLayers(bond), {3.9999999, 4.0, 13.9999999, 14.0}, points, tires);
+    RunMulti(session, ThreeLayers(bond), {3.9999999, 4.0, 13.9999999, 14.0}, points, tires);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(Block(StressZ, i, 0), Block(StressZ, i, 1), kStressTolerance * tires.pressure)
+      EXPECT_NEAR(Block(session, StressZ, i, 0), Block(session, StressZ, i, 1), kStressTolerance * tires.pressure)
           << "bond " << bond << ", point " << i;
-      EXPECT_NEAR(Block(StressZ, i, 2), Block(StressZ, i, 3), kStressTolerance * tires.pressure)
+      EXPECT_NEAR(Block(session, StressZ, i, 2), Block(session, StressZ, i, 3), kStressTolerance * tires.pressure)
           << "bond " << bond << ", point " << i;
     }
   }
 }
 
-TEST(LayeredSolver, HorizontalStrainJumpsOnlyAtAFrictionlessInterface) {
+TEST_F(LayeredSolver, HorizontalStrainJumpsOnlyAtAFrictionlessInterface) {
   Tires tires;
   tires.radius = 5.0;
   const double a = tires.radius, p = tires.pressure;
   const Points points{{0.0, 8.0}, {0.0, 0.0}};
   const double above = 5.9999999, at = 6.0;
   // Bonded: the radial displacement is continuous, so are both horizontal strains.
-  RunMulti(TwoLayers(1.0), {above, at}, points, tires);
+  RunMulti(session, TwoLayers(1.0), {above, at}, points, tires);
   for (int i = 0; i < 2; ++i) {
-    const double scale = std::fabs(Block(StrainX, i, 0)) + std::fabs(Block(StrainY, i, 0));
+    const double scale = std::fabs(Block(session, StrainX, i, 0)) + std::fabs(Block(session, StrainY, i, 0));
     // 1e-7 in apart, on either side of the interface: continuous to the
     // accuracy of the quadrature.
     constexpr double kAcrossTheInterface = 2e-3;
-    EXPECT_NEAR(Block(StrainX, i, 0), Block(StrainX, i, 1), kAcrossTheInterface * scale) << i;
-    EXPECT_NEAR(Block(StrainY, i, 0), Block(StrainY, i, 1), kAcrossTheInterface * scale) << i;
+    EXPECT_NEAR(Block(session, StrainX, i, 0), Block(session, StrainX, i, 1), kAcrossTheInterface * scale) << i;
+    EXPECT_NEAR(Block(session, StrainY, i, 0), Block(session, StrainY, i, 1), kAcrossTheInterface * scale) << i;
   }
   // Frictionless: the faces slip; the jump matches the independent solution.
   const Structure slip = TwoLayers(0.0);
-  RunMulti(slip, {above, at}, points, tires);
+  RunMulti(session, slip, {above, at}, points, tires);
   const reference::LayeredHalfSpace ref = Reference(slip, a);
   for (int i = 0; i < 2; ++i) {
     const reference::Stresses up = ref.At(points.x[i] / a, at / a, true);
@@ -298,7 +300,7 @@ TEST(LayeredSolver, HorizontalStrainJumpsOnlyAtAFrictionlessInterface) {
     auto strainX = [&](const reference::Stresses& r, int layer) {
       return p * (r.sr - slip.poisson[layer] * (r.st + r.sz)) / slip.modulus[layer];
     };
-    const double jump = Block(StrainX, i, 1) - Block(StrainX, i, 0);
+    const double jump = Block(session, StrainX, i, 1) - Block(session, StrainX, i, 0);
     const double expectedJump = strainX(down, 1) - strainX(up, 0);
     EXPECT_GT(std::fabs(expectedJump), 0.1 * std::fabs(strainX(up, 0))) << "a real jump";
     constexpr double kJumpTolerance = 1e-3;  // both sides within the quadrature's accuracy
@@ -306,47 +308,47 @@ TEST(LayeredSolver, HorizontalStrainJumpsOnlyAtAFrictionlessInterface) {
   }
 }
 
-TEST(LayeredSolver, DepthOnAnInterfaceTakesTheLayerBelow) {
+TEST_F(LayeredSolver, DepthOnAnInterfaceTakesTheLayerBelow) {
   const Tires tires;
   const Structure s = ThreeLayers(1.0);
-  RunMulti(s, {4.0}, Points{{2.0}, {1.0}}, tires);
-  const double sz = Block(StressZ, 0, 0), sx = Block(StressX, 0, 0), sy = Block(StressY, 0, 0);
+  RunMulti(session, s, {4.0}, Points{{2.0}, {1.0}}, tires);
+  const double sz = Block(session, StressZ, 0, 0), sx = Block(session, StressX, 0, 0), sy = Block(session, StressY, 0, 0);
   const double E = s.modulus[1], nu = s.poisson[1];
-  EXPECT_DOUBLE_EQ(Block(StrainZ, 0, 0), (sz - nu * (sx + sy)) / E);
-  EXPECT_DOUBLE_EQ(Block(StrainX, 0, 0), (sx - nu * (sy + sz)) / E);
+  EXPECT_DOUBLE_EQ(Block(session, StrainZ, 0, 0), (sz - nu * (sx + sy)) / E);
+  EXPECT_DOUBLE_EQ(Block(session, StrainX, 0, 0), (sx - nu * (sy + sz)) / E);
 }
 
-TEST(LayeredSolver, NearSurfaceDepthsShareTheExtrapolatedSurfaceValues) {
+TEST_F(LayeredSolver, NearSurfaceDepthsShareTheExtrapolatedSurfaceValues) {
   const Tires tires;  // a = 4: every depth below 0.4 in is near-surface
   const Points points{{0.0, 3.0, 7.0}, {0.0, 0.0, 1.0}};
-  RunMulti(ThreeLayers(1.0), {0.0, 0.1, 0.39, 2.0, 0.2}, points, tires);
+  RunMulti(session, ThreeLayers(1.0), {0.0, 0.1, 0.39, 2.0, 0.2}, points, tires);
   for (int type = 0; type < kResponseTypes; ++type)
     for (int i = 0; i < 3; ++i)
-      for (int d : {1, 2, 4}) EXPECT_EQ(Block(ResponseType(type), i, d), Block(ResponseType(type), i, 0));
+      for (int d : {1, 2, 4}) EXPECT_EQ(Block(session, ResponseType(type), i, d), Block(session, ResponseType(type), i, 0));
 }
 
-TEST(LayeredSolver, ThinTopLayerInterpolatesEachShallowDepthFromTheSurfaceLevel) {
+TEST_F(LayeredSolver, ThinTopLayerInterpolatesEachShallowDepthFromTheSurfaceLevel) {
   // First layer 1 in < 0.3375 a (a = 4): only depths up to 0.01 in are possible.
   const Tires tires;
   const Structure s{{1.0, 8.0, 0.0}, {0.35, 0.4, 0.45}, {300000.0, 40000.0, 9000.0}, {1.0, 1.0}};
   const Points points{{0.0, 3.0, 6.0}, {0.0, 0.0, 0.0}};
-  RunMulti(s, {0.008}, points, tires);
-  const std::vector<double> alone = Snapshot(3, 1);
-  RunMulti(s, {0.0}, points, tires);
-  const std::vector<double> surface = Snapshot(3, 1);
+  RunMulti(session, s, {0.008}, points, tires);
+  const std::vector<double> alone = Snapshot(session, 3, 1);
+  RunMulti(session, s, {0.0}, points, tires);
+  const std::vector<double> surface = Snapshot(session, 3, 1);
   // Later near-surface depths of one call see the surface level, not an
   // interpolation an earlier depth made.
-  RunMulti(s, {0.005, 0.008, 0.0}, points, tires);
+  RunMulti(session, s, {0.005, 0.008, 0.0}, points, tires);
   for (int type = 0; type < kResponseTypes; ++type)
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(Block(ResponseType(type), i, 1), alone[(type * 3 + i)]) << type << " " << i;
-      EXPECT_EQ(Block(ResponseType(type), i, 2), surface[(type * 3 + i)]) << type << " " << i;
+      EXPECT_EQ(Block(session, ResponseType(type), i, 1), alone[(type * 3 + i)]) << type << " " << i;
+      EXPECT_EQ(Block(session, ResponseType(type), i, 2), surface[(type * 3 + i)]) << type << " " << i;
     }
-  EXPECT_NE(Block(StressX, 0, 0), Block(StressX, 0, 1)) << "each depth its own interpolation";
-  EXPECT_NE(Block(StressX, 0, 0), Block(StressX, 0, 2));
+  EXPECT_NE(Block(session, StressX, 0, 0), Block(session, StressX, 0, 1)) << "each depth its own interpolation";
+  EXPECT_NE(Block(session, StressX, 0, 0), Block(session, StressX, 0, 2));
 }
 
-TEST(LayeredSolver, DepthsInsideAThinTopLayerNearTheSurfaceMatchTheIndependentSolution) {
+TEST_F(LayeredSolver, DepthsInsideAThinTopLayerNearTheSurfaceMatchTheIndependentSolution) {
   // A 0.45 in top sublayer (0.13 a) over the rest of the asphalt: depths of
   // 0.2 and 0.34 in lie within 0.1 a of the surface, where the near-surface
   // levels would leave the top layer. They take the half-space of the top
@@ -364,7 +366,7 @@ TEST(LayeredSolver, DepthsInsideAThinTopLayerNearTheSurfaceMatchTheIndependentSo
   // Under a wheel, 0.13 a inside its rim, and between the wheels.
   const Points points{{0.0, 3.0, 6.0}, {0.0, 0.0, 0.0}};
   const std::vector<double> depths = {0.2, 0.34};
-  RunMulti(s, depths, points, tires);
+  RunMulti(session, s, depths, points, tires);
   const reference::LayeredHalfSpace ref = Reference(s, a);
   const double E = s.modulus[0], nu = s.poisson[0];
   for (size_t d = 0; d < depths.size(); ++d)
@@ -377,11 +379,11 @@ TEST(LayeredSolver, DepthsInsideAThinTopLayerNearTheSurfaceMatchTheIndependentSo
         sy += p * r.st;
       }
       SCOPED_TRACE("depth " + std::to_string(depths[d]) + ", x " + std::to_string(points.x[i]));
-      ExpectReferenceResponses(i, static_cast<int>(d), sz, sx, sy, E, nu, p);
+      ExpectReferenceResponses(session, i, static_cast<int>(d), sz, sx, sy, E, nu, p);
     }
 }
 
-TEST(LayeredSolver, DepthsBelowAThinTopLayerNearTheSurfaceMatchTheIndependentSolution) {
+TEST_F(LayeredSolver, DepthsBelowAThinTopLayerNearTheSurfaceMatchTheIndependentSolution) {
   // The two 0.25 in top sublayers of a surface course that did not merge (a
   // warm step: their moduli 10 % or more apart) under a 90 psi tire
   // (a = 3.99 in, 0.1 a = 0.399 in): the interface and the second
@@ -411,7 +413,7 @@ TEST(LayeredSolver, DepthsBelowAThinTopLayerNearTheSurfaceMatchTheIndependentSol
     tires.pressure = 90.0;
     const double a = tires.radius, p = tires.pressure;
     const Points points{{0.0, a, 1.1 * a, 20.0, 44.0}, {0.0, 0.0, 0.0, 0.0, 0.0}};
-    RunMulti(c.s, c.depths, points, tires);
+    RunMulti(session, c.s, c.depths, points, tires);
     const reference::LayeredHalfSpace ref = Reference(c.s, a);
     // A depth on the interface belongs to the layer below.
     const double E = c.s.modulus[1], nu = c.s.poisson[1];
@@ -421,12 +423,12 @@ TEST(LayeredSolver, DepthsBelowAThinTopLayerNearTheSurfaceMatchTheIndependentSol
         const double sz = p * r.sz, sx = p * r.sr, sy = p * r.st;
         SCOPED_TRACE("a " + std::to_string(a) + ", depth " + std::to_string(c.depths[d]) + ", x " +
                      std::to_string(points.x[i]));
-        ExpectReferenceResponses(i, static_cast<int>(d), sz, sx, sy, E, nu, p);
+        ExpectReferenceResponses(session, i, static_cast<int>(d), sz, sx, sy, E, nu, p);
       }
   }
 }
 
-TEST(LayeredSolver, StiffBaseOverSoftSubgradeNearTheSurfaceStaysInRange) {
+TEST_F(LayeredSolver, StiffBaseOverSoftSubgradeNearTheSurfaceStaysInRange) {
   // A cement-treated base over a soft subgrade: at the largest transform
   // values the exponent guard admits, the interface rows of the literal
   // system pass the double range; the solver must still give the surface.
@@ -438,8 +440,8 @@ TEST(LayeredSolver, StiffBaseOverSoftSubgradeNearTheSurfaceStaysInRange) {
                     {0.15, 0.35, 0.2, 0.4, 0.4},
                     {3652068.0, 3321820.0, 1474819.0, 8928.0, 11040.0},
                     {1.0, 1.0, 1.0, 1.0}};
-  RunMulti(s, {0.0, 0.5}, Points{{0.0}, {0.0}}, tires);
-  EXPECT_EQ(Block(StressZ, 0, 0), p);
+  RunMulti(session, s, {0.0, 0.5}, Points{{0.0}, {0.0}}, tires);
+  EXPECT_EQ(Block(session, StressZ, 0, 0), p);
   // The extrapolated surface value against the exact solution just below the
   // surface (0.02 in), where the horizontal stress still rises by about
   // 70 psi per inch towards the surface.
@@ -447,12 +449,12 @@ TEST(LayeredSolver, StiffBaseOverSoftSubgradeNearTheSurfaceStaysInRange) {
   // The slope over the 0.02 in (1.4 psi) is added; the extrapolation is
   // then good to a percent of the pressure.
   constexpr double kExtrapolatedSurface = 0.01;
-  EXPECT_NEAR(Block(StressX, 0, 0), p * nearSurface.sr + 1.4, kExtrapolatedSurface * p);
+  EXPECT_NEAR(Block(session, StressX, 0, 0), p * nearSurface.sr + 1.4, kExtrapolatedSurface * p);
   const reference::Stresses ordinary = Reference(s, a).At(0.0, 0.5 / a);
-  EXPECT_NEAR(Block(StressX, 0, 1), p * ordinary.sr, kStressTolerance * p);
+  EXPECT_NEAR(Block(session, StressX, 0, 1), p * ordinary.sr, kStressTolerance * p);
 }
 
-TEST(LayeredSolver, DeepInAThickLayerOverAStiffBottomMatchesTheIndependentSolution) {
+TEST_F(LayeredSolver, DeepInAThickLayerOverAStiffBottomMatchesTheIndependentSolution) {
   // A thin stiff top over a thick subgrade column on the stiff bottom layer:
   // deep in the column the growth factors of the layer system magnify the
   // round-off of its rising waves beyond any physical stress (1e4 psi and
@@ -491,7 +493,7 @@ TEST(LayeredSolver, DeepInAThickLayerOverAStiffBottomMatchesTheIndependentSoluti
        2},
   };
   for (const Case& c : cases) {
-    RunMulti(c.structure, c.depths, points, tires);
+    RunMulti(session, c.structure, c.depths, points, tires);
     const reference::LayeredHalfSpace ref = Reference(c.structure, a);
     const double E = c.structure.modulus[c.layer], nu = c.structure.poisson[c.layer];
     for (size_t d = 0; d < c.depths.size(); ++d) {
@@ -506,13 +508,13 @@ TEST(LayeredSolver, DeepInAThickLayerOverAStiffBottomMatchesTheIndependentSoluti
         }
         SCOPED_TRACE(std::string(c.what) + ", depth " + std::to_string(c.depths[d]) + ", x " +
                      std::to_string(points.x[i]));
-        ExpectReferenceResponses(i, static_cast<int>(d), sz, sx, sy, E, nu, p);
+        ExpectReferenceResponses(session, i, static_cast<int>(d), sz, sx, sy, E, nu, p);
       }
     }
   }
 }
 
-TEST(LayeredSolver, PlausibilityGuardRefusesWhatNoLoadCanCause) {
+TEST_F(LayeredSolver, PlausibilityGuardRefusesWhatNoLoadCanCause) {
   // The last line of defence behind the solution: a vertical stress beyond
   // 10 x pressure x loads below the surface, or anything not finite.
   EXPECT_NO_THROW(CheckPlausible(100.0, 1, 2399.0, 1.0, 1.0, 0.0, 0.0, 120.0, 2));
@@ -529,13 +531,13 @@ TEST(LayeredSolver, PlausibilityGuardRefusesWhatNoLoadCanCause) {
   EXPECT_NO_THROW(CheckPlausible(0.0, 1, 5000.0, 1.0, 1.0, 0.0, 0.0, 120.0, 2));
 }
 
-TEST(LayeredSolver, CallWithFewerPointsAndDepthsLeavesOtherElements) {
+TEST_F(LayeredSolver, CallWithFewerPointsAndDepthsLeavesOtherElements) {
   const Tires tires;
   const Structure s = ThreeLayers(1.0);
-  RunMulti(s, {1.0, 5.0, 9.0}, Points{{0.0, 2.0, 4.0}, {0.0, 0.0, 0.0}}, tires);
-  const std::vector<double> before = Snapshot(3, 3);
-  RunMulti(s, {20.0}, Points{{1.0}, {1.0}}, tires);
-  const std::vector<double> after = Snapshot(3, 3);
+  RunMulti(session, s, {1.0, 5.0, 9.0}, Points{{0.0, 2.0, 4.0}, {0.0, 0.0, 0.0}}, tires);
+  const std::vector<double> before = Snapshot(session, 3, 3);
+  RunMulti(session, s, {20.0}, Points{{1.0}, {1.0}}, tires);
+  const std::vector<double> after = Snapshot(session, 3, 3);
   for (int type = 0; type < kResponseTypes; ++type)
     for (int i = 0; i < 3; ++i)
       for (int d = 0; d < 3; ++d) {
@@ -547,11 +549,11 @@ TEST(LayeredSolver, CallWithFewerPointsAndDepthsLeavesOtherElements) {
         }
       }
   // No depths: nothing is computed and nothing changes.
-  RunMulti(s, {}, Points{{0.0}, {0.0}}, tires);
-  EXPECT_EQ(Snapshot(3, 3), after);
+  RunMulti(session, s, {}, Points{{0.0}, {0.0}}, tires);
+  EXPECT_EQ(Snapshot(session, 3, 3), after);
 }
 
-TEST(LayeredSolver, CountsBeyondTheResultBlocksAreRefused) {
+TEST_F(LayeredSolver, CountsBeyondTheResultBlocksAreRefused) {
   const Tires tires;
   Structure many;
   for (int i = 0; i < 21; ++i) {
@@ -560,29 +562,29 @@ TEST(LayeredSolver, CountsBeyondTheResultBlocksAreRefused) {
     many.modulus.push_back(100000.0);
     many.bond.push_back(1.0);
   }
-  EXPECT_THROW(RunMulti(many, {1.0}, Points{{0.0}, {0.0}}, tires), platform::RunError);
-  EXPECT_THROW(RunMulti(ThreeLayers(1.0), std::vector<double>(kBlockDepths + 1, 1.0), Points{{0.0}, {0.0}}, tires),
+  EXPECT_THROW(RunMulti(session, many, {1.0}, Points{{0.0}, {0.0}}, tires), platform::RunError);
+  EXPECT_THROW(RunMulti(session, ThreeLayers(1.0), std::vector<double>(kBlockDepths + 1, 1.0), Points{{0.0}, {0.0}}, tires),
                platform::RunError);
   Points tooMany{std::vector<double>(71, 0.0), std::vector<double>(71, 0.0)};
-  EXPECT_THROW(RunMulti(ThreeLayers(1.0), {1.0}, tooMany, tires), platform::RunError);
+  EXPECT_THROW(RunMulti(session, ThreeLayers(1.0), {1.0}, tooMany, tires), platform::RunError);
 }
 
-TEST(LayeredSolver, LayerWithoutStiffnessIsRefusedBeforeAnythingIsWritten) {
+TEST_F(LayeredSolver, LayerWithoutStiffnessIsRefusedBeforeAnythingIsWritten) {
   // A zero modulus would make the displacement conditions meaningless (the
   // elimination meets infinities and reports a singular system).
   const Tires tires;
   const Structure s{{4.0, 10.0, 0.0}, {0.35, 0.4, 0.45}, {400000.0, 0.0, 8000.0}, {1.0, 1.0}};
-  RunMulti(ThreeLayers(1.0), {1.0}, Points{{0.0}, {0.0}}, tires);
-  const double before = Block(StressZ, 0, 0);
+  RunMulti(session, ThreeLayers(1.0), {1.0}, Points{{0.0}, {0.0}}, tires);
+  const double before = Block(session, StressZ, 0, 0);
   try {
-    RunMulti(s, {1.0, 6.0}, Points{{0.0}, {0.0}}, tires);
+    RunMulti(session, s, {1.0, 6.0}, Points{{0.0}, {0.0}}, tires);
     FAIL() << "expected a stop";
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit) << e.what();
     EXPECT_NE(std::string(e.what()).find("layer 2 of 3 has modulus 0 psi"), std::string::npos)
         << e.what();
   }
-  EXPECT_EQ(Block(StressZ, 0, 0), before);
+  EXPECT_EQ(Block(session, StressZ, 0, 0), before);
 }
 
 }  // namespace

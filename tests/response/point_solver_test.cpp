@@ -21,6 +21,8 @@ using testing_support::Snapshot;
 using testing_support::Structure;
 using testing_support::Tires;
 
+class PointSolver : public testing_support::SessionTest {};
+
 Structure ThreeLayers() {
   return {{4.0, 10.0, 0.0}, {0.35, 0.4, 0.45}, {400000.0, 30000.0, 8000.0}, {1.0, 1.0}};
 }
@@ -38,64 +40,64 @@ Tires DualTires() {
 // stopping rule, which moves a strain by about 1e-4 of its size.
 constexpr double kSolverAgreement = 2e-4;
 
-TEST(PointSolver, AgreesWithTheMultiDepthSolverAtTheSameDepth) {
+TEST_F(PointSolver, AgreesWithTheMultiDepthSolverAtTheSameDepth) {
   const Structure s = ThreeLayers();
   const Tires tires = DualTires();
   const Points points{{0.0, 3.0, 6.0, 9.0, 14.0}, {0.0, 0.0, 0.0, 2.0, 0.0}};
   const std::vector<double> depths = {1.5, 3.999999, 4.0, 8.0, 20.0, 30.0};
-  RunMulti(s, depths, points, tires);
+  RunMulti(session, s, depths, points, tires);
   for (size_t d = 0; d < depths.size(); ++d) {
-    RunPoint(s, depths[d], points, tires);
+    RunPoint(session, s, depths[d], points, tires);
     for (size_t i = 0; i < points.x.size(); ++i) {
-      const double ex = Block(StrainX, i, d), ey = Block(StrainY, i, d);
+      const double ex = Block(session, StrainX, i, d), ey = Block(session, StrainY, i, d);
       const double scale = std::fabs(ex) + std::fabs(ey);
-      EXPECT_NEAR(REHABSTRX.pointStrainX[i], ex, kSolverAgreement * scale)
+      EXPECT_NEAR(session.REHABSTRX.pointStrainX[i], ex, kSolverAgreement * scale)
           << "depth " << depths[d] << ", point " << i;
-      EXPECT_NEAR(REHABSTRY.pointStrainY[i], ey, kSolverAgreement * scale)
+      EXPECT_NEAR(session.REHABSTRY.pointStrainY[i], ey, kSolverAgreement * scale)
           << "depth " << depths[d] << ", point " << i;
     }
   }
 }
 
-TEST(PointSolver, LeavesTheResponseBlocksOfTheMultiDepthSolverUntouched) {
+TEST_F(PointSolver, LeavesTheResponseBlocksOfTheMultiDepthSolverUntouched) {
   const Structure s = ThreeLayers();
   const Tires tires = DualTires();
   const Points points{{0.0, 6.0}, {0.0, 0.0}};
-  RunMulti(s, {0.0, 2.0, 7.0}, points, tires);
-  const std::vector<double> before = Snapshot(2, 3);
-  RunPoint(s, 3.0, points, tires);
-  EXPECT_EQ(Snapshot(2, 3), before);
+  RunMulti(session, s, {0.0, 2.0, 7.0}, points, tires);
+  const std::vector<double> before = Snapshot(session, 2, 3);
+  RunPoint(session, s, 3.0, points, tires);
+  EXPECT_EQ(Snapshot(session, 2, 3), before);
 }
 
-TEST(PointSolver, WritesOnlyThePositionsOfItsPoints) {
+TEST_F(PointSolver, WritesOnlyThePositionsOfItsPoints) {
   const Structure s = ThreeLayers();
   const Tires tires = DualTires();
-  RunPoint(s, 2.0, Points{{0.0, 3.0, 6.0}, {0.0, 0.0, 0.0}}, tires);
-  const double third = REHABSTRX.pointStrainX[2];
-  RunPoint(s, 2.0, Points{{0.0, 3.0}, {0.0, 0.0}}, tires);
-  EXPECT_EQ(REHABSTRX.pointStrainX[2], third);
+  RunPoint(session, s, 2.0, Points{{0.0, 3.0, 6.0}, {0.0, 0.0, 0.0}}, tires);
+  const double third = session.REHABSTRX.pointStrainX[2];
+  RunPoint(session, s, 2.0, Points{{0.0, 3.0}, {0.0, 0.0}}, tires);
+  EXPECT_EQ(session.REHABSTRX.pointStrainX[2], third);
 }
 
-TEST(PointSolver, ShallowDepthsBelowTheWiderRatioUseTheSurfaceValues) {
+TEST_F(PointSolver, ShallowDepthsBelowTheWiderRatioUseTheSurfaceValues) {
   // a = 3.4549: t < 0.199 up to about 0.687 in. A depth of 0.5 in (t = 0.145)
   // is an ordinary depth for the multi-depth solver but takes the
   // extrapolated surface values here, like depth 0.
   const Structure s = ThreeLayers();
   const Tires tires = DualTires();
   const Points points{{0.0, 3.0, 6.0}, {0.0, 0.0, 0.0}};
-  RunPoint(s, 0.0, points, tires);
-  const std::vector<double> surfaceX(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + 3);
-  RunPoint(s, 0.5, points, tires);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(REHABSTRX.pointStrainX[i], surfaceX[i]) << i;
-  RunMulti(s, {0.5}, points, tires);
-  EXPECT_NE(Block(StrainX, 0, 0), surfaceX[0]);
+  RunPoint(session, s, 0.0, points, tires);
+  const std::vector<double> surfaceX(session.REHABSTRX.pointStrainX, session.REHABSTRX.pointStrainX + 3);
+  RunPoint(session, s, 0.5, points, tires);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(session.REHABSTRX.pointStrainX[i], surfaceX[i]) << i;
+  RunMulti(session, s, {0.5}, points, tires);
+  EXPECT_NE(Block(session, StrainX, 0, 0), surfaceX[0]);
 }
 
-TEST(PointSolver, HalfSpaceStrainsMatchClosedFormOnAxis) {
+TEST_F(PointSolver, HalfSpaceStrainsMatchClosedFormOnAxis) {
   const double E = 50000.0, nu = 0.4;
   const Tires tires;  // a = 4, p = 100
   for (double z : {2.0, 4.0, 10.0, 25.0}) {
-    RunPoint({{0.0}, {nu}, {E}, {}}, z, Points{{0.0}, {0.0}}, tires);
+    RunPoint(session, {{0.0}, {nu}, {E}, {}}, z, Points{{0.0}, {0.0}}, tires);
     const double t = z / tires.radius, p = tires.pressure;
     const double q = t * t * t / std::pow(1.0 + t * t, 1.5);
     const double sz = p * (1.0 - q);
@@ -104,12 +106,12 @@ TEST(PointSolver, HalfSpaceStrainsMatchClosedFormOnAxis) {
     // Three stresses within 1e-4 of the pressure each (the quadrature's
     // accuracy) make the strain.
     constexpr double kStrainOfThreeStresses = 3e-4;
-    EXPECT_NEAR(REHABSTRX.pointStrainX[0], exact, kStrainOfThreeStresses * p / E) << z;
-    EXPECT_EQ(REHABSTRX.pointStrainX[0], REHABSTRY.pointStrainY[0]);
+    EXPECT_NEAR(session.REHABSTRX.pointStrainX[0], exact, kStrainOfThreeStresses * p / E) << z;
+    EXPECT_EQ(session.REHABSTRX.pointStrainX[0], session.REHABSTRY.pointStrainY[0]);
   }
 }
 
-TEST(PointSolver, LoadCheckAcceptsTheAnalysisTireDataAndRefusesInconsistentOnes) {
+TEST_F(PointSolver, LoadCheckAcceptsTheAnalysisTireDataAndRefusesInconsistentOnes) {
   const Structure s = ThreeLayers();
   const Points points{{0.0}, {0.0}};
   // The analysis derives area = load / pressure and radius = sqrt(area / pi).
@@ -118,14 +120,14 @@ TEST(PointSolver, LoadCheckAcceptsTheAnalysisTireDataAndRefusesInconsistentOnes)
   const double radius = std::sqrt(area / 3.14159265359);
   const double x[1] = {0.0}, y[1] = {0.0};
   auto run = [&](double a, double ar, double p, double l) {
-    RESPPOINT(3, s.thickness.data(), s.poisson.data(), s.modulus.data(), 1, 2.0, s.bond.data(), 1,
+    RESPPOINT(session, 3, s.thickness.data(), s.poisson.data(), s.modulus.data(), 1, 2.0, s.bond.data(), 1,
               points.x.data(), points.y.data(), 1, a, ar, p, l, x, y, 1, 1);
   };
   EXPECT_NO_THROW(run(radius, area, pressure, load));
   // Moduli are checked like those of the multi-depth solver.
   Structure soft = s;
   soft.modulus[1] = 0.0;
-  EXPECT_THROW(RunPoint(soft, 2.0, points, DualTires()), platform::RunError);
+  EXPECT_THROW(RunPoint(session, soft, 2.0, points, DualTires()), platform::RunError);
   struct Case {
     const char* what;
     double areaFactor, loadFactor;
@@ -141,7 +143,7 @@ TEST(PointSolver, LoadCheckAcceptsTheAnalysisTireDataAndRefusesInconsistentOnes)
   }
 }
 
-TEST(PointSolver, DepthBelowAThinTopLayerNearTheSurfaceMatchesTheIndependentSolution) {
+TEST_F(PointSolver, DepthBelowAThinTopLayerNearTheSurfaceMatchesTheIndependentSolution) {
   // First layer 0.2 in = 0.05 a (a = 4): 0.3 in lies below it within 0.1 a
   // of the surface, short of where an ordinary depth begins (0.1 a); it is
   // integrated at the depth with the waves normalised per layer.
@@ -153,18 +155,18 @@ TEST(PointSolver, DepthBelowAThinTopLayerNearTheSurfaceMatchesTheIndependentSolu
     layers.push_back({s.thickness[i] / a, s.modulus[i], s.poisson[i], true});
   const reference::LayeredHalfSpace ref(layers);
   const Points points{{0.0, 6.0}, {0.0, 0.0}};
-  RunPoint(s, z, points, tires);
+  RunPoint(session, s, z, points, tires);
   const double E = s.modulus[1], nu = s.poisson[1];
   for (int i = 0; i < 2; ++i) {
     // On the x axis sx is the radial stress, sy the tangential one.
     const reference::Stresses r = ref.At(points.x[i] / a, z / a);
     const double sz = p * r.sz, sx = p * r.sr, sy = p * r.st;
-    EXPECT_NEAR(REHABSTRX.pointStrainX[i], (sx - nu * (sy + sz)) / E, 0.5e-6) << "x " << points.x[i];
-    EXPECT_NEAR(REHABSTRY.pointStrainY[i], (sy - nu * (sx + sz)) / E, 0.5e-6) << "x " << points.x[i];
+    EXPECT_NEAR(session.REHABSTRX.pointStrainX[i], (sx - nu * (sy + sz)) / E, 0.5e-6) << "x " << points.x[i];
+    EXPECT_NEAR(session.REHABSTRY.pointStrainY[i], (sy - nu * (sx + sz)) / E, 0.5e-6) << "x " << points.x[i];
   }
 }
 
-TEST(PointSolver, ThinTopLayerDepthsMatchTheIndependentSolution) {
+TEST_F(PointSolver, ThinTopLayerDepthsMatchTheIndependentSolution) {
   // A 0.25 in top sublayer (0.072 a) of stiff cold asphalt: 0.125 in lies
   // inside it (the half-space of its material plus the layered remainder),
   // 0.6 in below it but within 0.199 a (an ordinary depth).
@@ -184,7 +186,7 @@ TEST(PointSolver, ThinTopLayerDepthsMatchTheIndependentSolution) {
     int layer;
   };
   for (const Depth depth : {Depth{0.125, 0}, Depth{0.6, 1}}) {
-    RunPoint(s, depth.z, points, tires);
+    RunPoint(session, s, depth.z, points, tires);
     const double E = s.modulus[depth.layer], nu = s.poisson[depth.layer];
     for (int i = 0; i < 2; ++i) {
       double sz = 0.0, sx = 0.0, sy = 0.0;
@@ -194,15 +196,15 @@ TEST(PointSolver, ThinTopLayerDepthsMatchTheIndependentSolution) {
         sx += p * r.sr;
         sy += p * r.st;
       }
-      EXPECT_NEAR(REHABSTRX.pointStrainX[i], (sx - nu * (sy + sz)) / E, 0.5e-6)
+      EXPECT_NEAR(session.REHABSTRX.pointStrainX[i], (sx - nu * (sy + sz)) / E, 0.5e-6)
           << depth.z << " in, x " << points.x[i];
-      EXPECT_NEAR(REHABSTRY.pointStrainY[i], (sy - nu * (sx + sz)) / E, 0.5e-6)
+      EXPECT_NEAR(session.REHABSTRY.pointStrainY[i], (sy - nu * (sx + sz)) / E, 0.5e-6)
           << depth.z << " in, x " << points.x[i];
     }
   }
 }
 
-TEST(PointSolver, DeepInAThickLayerOverAStiffBottomMatchesTheIndependentSolution) {
+TEST_F(PointSolver, DeepInAThickLayerOverAStiffBottomMatchesTheIndependentSolution) {
   // Cold asphalt on a 150 in column over the stiff bottom layer: the
   // layer system's own waves would magnify round-off here; the normalised
   // ones take over as in the multi-depth solver.
@@ -217,7 +219,7 @@ TEST(PointSolver, DeepInAThickLayerOverAStiffBottomMatchesTheIndependentSolution
   const Points points{{0.0, 6.0}, {0.0, 0.0}};
   const double E = s.modulus[1], nu = s.poisson[1];
   for (double z : {100.0, 151.0}) {
-    RunPoint(s, z, points, tires);
+    RunPoint(session, s, z, points, tires);
     for (int i = 0; i < 2; ++i) {
       double sz = 0.0, sx = 0.0, sy = 0.0;
       for (double wheel : tires.x) {
@@ -226,13 +228,13 @@ TEST(PointSolver, DeepInAThickLayerOverAStiffBottomMatchesTheIndependentSolution
         sx += p * r.sr;
         sy += p * r.st;
       }
-      EXPECT_NEAR(REHABSTRX.pointStrainX[i], (sx - nu * (sy + sz)) / E, 0.5e-6) << z;
-      EXPECT_NEAR(REHABSTRY.pointStrainY[i], (sy - nu * (sx + sz)) / E, 0.5e-6) << z;
+      EXPECT_NEAR(session.REHABSTRX.pointStrainX[i], (sx - nu * (sy + sz)) / E, 0.5e-6) << z;
+      EXPECT_NEAR(session.REHABSTRY.pointStrainY[i], (sy - nu * (sx + sz)) / E, 0.5e-6) << z;
     }
   }
 }
 
-TEST(PointSolver, RoomForAsManySubdividedLayersAsTheMultiDepthSolver) {
+TEST_F(PointSolver, RoomForAsManySubdividedLayersAsTheMultiDepthSolver) {
   // 20 layers, the first 30 in thick. With a = 4 at depth 0.9 in (t = 0.225)
   // the cut limit is 30 t a = 27 in, so the first layer becomes 2 and the
   // system 21 layers: more than the 20 the single-depth solver once had.
@@ -247,8 +249,8 @@ TEST(PointSolver, RoomForAsManySubdividedLayersAsTheMultiDepthSolver) {
   s.poisson.push_back(0.45);
   s.modulus.push_back(10000.0);
   const Tires tires;
-  EXPECT_NO_THROW(RunPoint(s, 0.9, Points{{0.0}, {0.0}}, tires));
-  EXPECT_TRUE(std::isfinite(REHABSTRX.pointStrainX[0]));
+  EXPECT_NO_THROW(RunPoint(session, s, 0.9, Points{{0.0}, {0.0}}, tires));
+  EXPECT_TRUE(std::isfinite(session.REHABSTRX.pointStrainX[0]));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ namespace {
 
 using namespace testing_support;
 
+class SolverRoom : public SessionTest {};
+
 constexpr double kRadius = 4.0;  // the tires of solver_fixture.h
 
 // Asphalt, a base, a subgrade column of `column` in and a stiff bottom layer.
@@ -62,7 +64,7 @@ const Points kTwoPoints{{0.0, 6.0}, {0.0, 0.0}};
 // k + 1 pieces, and the bottom layer. The thin top (0.5 in, under 0.3375 a)
 // puts a depth of 0.3 in within 0.1 a of the surface as well: however that
 // depth is evaluated, it may not need more layers than the count says.
-TEST(SolverRoom, MultiDepthCountAtTheRoomRunsAndOneLayerMoreStops) {
+TEST_F(SolverRoom, MultiDepthCountAtTheRoomRunsAndOneLayerMoreStops) {
   struct Top {
     double thickness;
     std::vector<double> extraDepths;
@@ -78,7 +80,7 @@ TEST(SolverRoom, MultiDepthCountAtTheRoomRunsAndOneLayerMoreStops) {
       EXPECT_EQ(need.depth, 0.0) << "the surface, at the near-surface levels";
       EXPECT_FALSE(need.singleDepth);
       const std::vector<double> z(depths.solverDepths, depths.solverDepths + depths.nSolverDepths);
-      const std::string stop = Stop([&] { RunMulti(SolverLayers(s), z, kTwoPoints, Tires{}); });
+      const std::string stop = Stop([&] { RunMulti(session, SolverLayers(s), z, kTwoPoints, Tires{}); });
       const bool subdivisionStop = stop.find("NUMBER OF LAYER IS INCREASED TO") != std::string::npos;
       EXPECT_EQ(subdivisionStop, need.layers > kMaxSystemLayers)
           << "top " << top.thickness << " in, " << need.layers << " layers: " << stop;
@@ -86,14 +88,14 @@ TEST(SolverRoom, MultiDepthCountAtTheRoomRunsAndOneLayerMoreStops) {
   }
 }
 
-TEST(SolverRoom, SingleDepthCountAtTheRoomRunsAndOneLayerMoreStops) {
+TEST_F(SolverRoom, SingleDepthCountAtTheRoomRunsAndOneLayerMoreStops) {
   // A depth of 1 in (t = 0.25) inside a 3 in top: cut at 30 in.
   for (int extra : {0, 1, 2}) {
     PavementStructure s = Column(3.0, 30.0 * (kMaxSystemLayers - 4 + extra - 1) + 15.0);
     const SubdivisionNeed need = MostSubdividedLayers(s, DepthSet{}, kRadius, {1.0});
     EXPECT_EQ(need.layers, kMaxSystemLayers - 1 + extra + 0.0);
     EXPECT_TRUE(need.singleDepth);
-    const std::string stop = Stop([&] { RunPoint(SolverLayers(s), 1.0, kTwoPoints, Tires{}); });
+    const std::string stop = Stop([&] { RunPoint(session, SolverLayers(s), 1.0, kTwoPoints, Tires{}); });
     if (need.layers <= kMaxSystemLayers)
       EXPECT_EQ(stop, "");
     else
@@ -101,7 +103,7 @@ TEST(SolverRoom, SingleDepthCountAtTheRoomRunsAndOneLayerMoreStops) {
   }
 }
 
-TEST(SolverRoom, MergedSublayersNeverNeedMoreThanTheirParts) {
+TEST_F(SolverRoom, MergedSublayersNeverNeedMoreThanTheirParts) {
   // The column as one sublayer or as six: the six never count fewer.
   PavementStructure one = Column(1.5, 300.0);
   PavementStructure six;

@@ -134,21 +134,21 @@ struct Outcome {
   std::string printed;
 };
 
-Outcome RunMultiWith(const SolverOptions& options, const Case& c) {
-  SetSolverOptions(options);
+Outcome RunMultiWith(SolverSession& session, const SolverOptions& options, const Case& c) {
+  session.options = options;
   // A recognisable pattern in every element a call must not write.
-  for (auto& block : REHABSTRX.block)
+  for (auto& block : session.REHABSTRX.block)
     for (int e = 0; e < kBlockPoints * kBlockDepths; ++e) block.value[e] = -1000.0 - e;
   Outcome outcome;
   testing::internal::CaptureStdout();
   try {
-    RunMulti(c.structure, c.depths, c.points, c.tires);
+    RunMulti(session, c.structure, c.depths, c.points, c.tires);
   } catch (const platform::RunError& e) {
     outcome.error = e.what();
   }
   outcome.printed = testing::internal::GetCapturedStdout();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(REHABSTRX.block);
-  outcome.blocks.assign(bytes, bytes + sizeof REHABSTRX.block);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(session.REHABSTRX.block);
+  outcome.blocks.assign(bytes, bytes + sizeof session.REHABSTRX.block);
   return outcome;
 }
 
@@ -168,15 +168,12 @@ const Variant kFastVariants[] = {
     {"all on three threads", {true, true, true, true, 3}},
 };
 
-class SolverSpeed : public testing::Test {
- protected:
-  void TearDown() override { SetSolverOptions(SolverOptions{}); }
-};
+class SolverSpeed : public testing_support::SessionTest {};
 
 TEST_F(SolverSpeed, EveryFastFormReproducesTheStraightforwardBlocksBitForBit) {
   const std::vector<Case> cases = Cases();
   std::vector<Outcome> reference;
-  for (const Case& c : cases) reference.push_back(RunMultiWith(kStraightforwardSolver, c));
+  for (const Case& c : cases) reference.push_back(RunMultiWith(session, kStraightforwardSolver, c));
   // The table holds failures of each kind, so the comparison covers them,
   // and a case of each evaluation path.
   EXPECT_EQ(reference[6].error, "");
@@ -186,10 +183,10 @@ TEST_F(SolverSpeed, EveryFastFormReproducesTheStraightforwardBlocksBitForBit) {
   EXPECT_EQ(reference[10].error, "") << "thin top: half-space and remainder";
 
   for (const Variant& v : kFastVariants) {
-    ClearRunCaches();
+    session.caches.Clear();
     for (int pass = 0; pass < 2; ++pass) {  // cold caches, then warm ones
       for (std::size_t k = 0; k < cases.size(); ++k) {
-        const Outcome fast = RunMultiWith(v.options, cases[k]);
+        const Outcome fast = RunMultiWith(session, v.options, cases[k]);
         SCOPED_TRACE(std::string(v.name) + ", pass " + std::to_string(pass) + ": " + cases[k].name);
         EXPECT_EQ(fast.error, reference[k].error);
         EXPECT_EQ(fast.printed, reference[k].printed);
@@ -208,14 +205,14 @@ TEST_F(SolverSpeed, SingleDepthSolverWithRunCachesAndBandReproducesItsStrains) {
       {0, shallowAndOrdinary}, {1, shallowAndOrdinary}, {2, shallowAndOrdinary},
       {9, {50.0, 100.0, 120.0}}, {10, {0.02, 0.25, 0.3, 0.499999, 0.6}},
       {7, {0.1, 0.3, 0.5}}};
-  auto strains = [](const SolverOptions& options, const Case& c, double z) {
-    SetSolverOptions(options);
-    RunPoint(c.structure, z, c.points, c.tires);
-    std::vector<double> out(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + kBlockPoints);
-    out.insert(out.end(), REHABSTRY.pointStrainY, REHABSTRY.pointStrainY + kBlockPoints);
+  auto strains = [&](const SolverOptions& options, const Case& c, double z) {
+    session.options = options;
+    RunPoint(session, c.structure, z, c.points, c.tires);
+    std::vector<double> out(session.REHABSTRX.pointStrainX, session.REHABSTRX.pointStrainX + kBlockPoints);
+    out.insert(out.end(), session.REHABSTRY.pointStrainY, session.REHABSTRY.pointStrainY + kBlockPoints);
     return out;
   };
-  ClearRunCaches();
+  session.caches.Clear();
   for (int pass = 0; pass < 2; ++pass)
     for (const auto& [k, depths] : runs)
       for (double z : depths) {
@@ -231,14 +228,14 @@ TEST_F(SolverSpeed, RunCachesShareValuesBetweenTheTwoSolvers) {
   // The single-depth solver at a depth the multi-depth call already walked
   // with the same table meets filled caches and still gives its own bits.
   const Case c = Cases()[0];
-  ClearRunCaches();
-  SetSolverOptions(SolverOptions{});
-  RunMulti(c.structure, c.depths, c.points, c.tires);
-  RunPoint(c.structure, 4.499999, c.points, c.tires);
-  const std::vector<double> shared(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + kBlockPoints);
-  SetSolverOptions(kStraightforwardSolver);
-  RunPoint(c.structure, 4.499999, c.points, c.tires);
-  EXPECT_EQ(std::memcmp(shared.data(), REHABSTRX.pointStrainX, sizeof(double) * kBlockPoints), 0);
+  session.caches.Clear();
+  session.options = SolverOptions{};
+  RunMulti(session, c.structure, c.depths, c.points, c.tires);
+  RunPoint(session, c.structure, 4.499999, c.points, c.tires);
+  const std::vector<double> shared(session.REHABSTRX.pointStrainX, session.REHABSTRX.pointStrainX + kBlockPoints);
+  session.options = kStraightforwardSolver;
+  RunPoint(session, c.structure, 4.499999, c.points, c.tires);
+  EXPECT_EQ(std::memcmp(shared.data(), session.REHABSTRX.pointStrainX, sizeof(double) * kBlockPoints), 0);
 }
 
 TEST_F(SolverSpeed, RepeatedSingleDepthCallRestoresItsOwnStrains) {
@@ -246,24 +243,24 @@ TEST_F(SolverSpeed, RepeatedSingleDepthCallRestoresItsOwnStrains) {
   // type, with other depths in between: each repeat must leave its own
   // strains at the heads of the result blocks.
   const Case c = Cases()[0];
-  SetSolverOptions(SolverOptions{});
-  auto heads = [] {
-    std::vector<double> out(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + kBlockPoints);
-    out.insert(out.end(), REHABSTRY.pointStrainY, REHABSTRY.pointStrainY + kBlockPoints);
+  session.options = SolverOptions{};
+  auto heads = [&] {
+    std::vector<double> out(session.REHABSTRX.pointStrainX, session.REHABSTRX.pointStrainX + kBlockPoints);
+    out.insert(out.end(), session.REHABSTRY.pointStrainY, session.REHABSTRY.pointStrainY + kBlockPoints);
     return out;
   };
-  RunPoint(c.structure, 2.499999, c.points, c.tires);
+  RunPoint(session, c.structure, 2.499999, c.points, c.tires);
   const std::vector<double> first = heads();
-  RunPoint(c.structure, 4.499999, c.points, c.tires);
+  RunPoint(session, c.structure, 4.499999, c.points, c.tires);
   const std::vector<double> other = heads();
-  RunPoint(c.structure, 2.499999, c.points, c.tires);
+  RunPoint(session, c.structure, 2.499999, c.points, c.tires);
   EXPECT_TRUE(heads() == first);
-  RunPoint(c.structure, 4.499999, c.points, c.tires);
+  RunPoint(session, c.structure, 4.499999, c.points, c.tires);
   EXPECT_TRUE(heads() == other);
   // A changed modulus is a new structure, not a repeat.
   Structure softer = c.structure;
   softer.modulus[0] *= 0.5;
-  RunPoint(softer, 2.499999, c.points, c.tires);
+  RunPoint(session, softer, 2.499999, c.points, c.tires);
   EXPECT_FALSE(heads() == first);
 }
 
@@ -279,17 +276,17 @@ TEST_F(SolverSpeed, SingleDepthsSolvedAheadOnSeveralThreadsAreTheStrainsOfEachCa
   const std::vector<Ask> asks = {{0, 0.0},      {0, 0.005}, {0, 0.999999}, {0, 4.499999},
                                  {0, 21.5},     {1, 2.499999}, {4, 0.005}, {4, 3.0},
                                  {6, 1.5},      {7, 0.02},  {0, 4.499999}};
-  auto strains = [] {
-    std::vector<double> out(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + kBlockPoints);
-    out.insert(out.end(), REHABSTRY.pointStrainY, REHABSTRY.pointStrainY + kBlockPoints);
+  auto strains = [&] {
+    std::vector<double> out(session.REHABSTRX.pointStrainX, session.REHABSTRX.pointStrainX + kBlockPoints);
+    out.insert(out.end(), session.REHABSTRY.pointStrainY, session.REHABSTRY.pointStrainY + kBlockPoints);
     return out;
   };
   auto ask = [&](const Ask& a, std::string& error) {
     const Case& c = cases[a.caseIndex];
-    std::fill(REHABSTRX.pointStrainX, REHABSTRX.pointStrainX + kBlockPoints, -7.0);
-    std::fill(REHABSTRY.pointStrainY, REHABSTRY.pointStrainY + kBlockPoints, -7.0);
+    std::fill(session.REHABSTRX.pointStrainX, session.REHABSTRX.pointStrainX + kBlockPoints, -7.0);
+    std::fill(session.REHABSTRY.pointStrainY, session.REHABSTRY.pointStrainY + kBlockPoints, -7.0);
     try {
-      RunPoint(c.structure, a.depth, c.points, c.tires);
+      RunPoint(session, c.structure, a.depth, c.points, c.tires);
     } catch (const platform::RunError& e) {
       error = e.what();
     }
@@ -297,13 +294,15 @@ TEST_F(SolverSpeed, SingleDepthsSolvedAheadOnSeveralThreadsAreTheStrainsOfEachCa
   };
   std::vector<std::vector<double>> reference;
   std::vector<std::string> referenceErrors(asks.size());
-  SetSolverOptions(kStraightforwardSolver);
+  session.options = kStraightforwardSolver;
   for (std::size_t k = 0; k < asks.size(); ++k) reference.push_back(ask(asks[k], referenceErrors[k]));
 
   for (int threads : {1, 3, 0}) {
     SCOPED_TRACE(std::to_string(threads) + " threads (0: every core)");
-    ClearRunCaches();
-    SetSolverOptions(SolverOptions{});
+    session.caches.Clear();
+    session.singleDepth.reset();  // no recent solution from the previous thread count
+    session.options = SolverOptions{};
+    session.options.threads = threads;
     std::vector<SingleDepthSolve> batch;
     for (const Ask& a : asks) {
       const Case& c = cases[a.caseIndex];
@@ -324,7 +323,7 @@ TEST_F(SolverSpeed, SingleDepthsSolvedAheadOnSeveralThreadsAreTheStrainsOfEachCa
       solve.loadX = c.tires.x.data();
       solve.loadY = c.tires.y.data();
     }
-    SolveSingleDepthsAhead(batch, ThreadsToUse(threads));
+    SolveSingleDepthsAhead(session, batch);
     for (std::size_t k = 0; k < asks.size(); ++k) {
       std::string error;
       const std::vector<double> got = ask(asks[k], error);
