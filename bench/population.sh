@@ -2,11 +2,12 @@
 # Population run: a seeded population of realistic projects (new pavements
 # and rehabilitation designs from tools/generate_projects), each run by
 # Velmo to the end; prints how many complete, the others by exit code and
-# by cause (the first line of the error), and the wall time. Printed, not
-# asserted.
+# by cause (the first line of the error), the wall time and the run time per
+# project. Printed, not asserted.
 #
-#   bench/population.sh [build folder] [seed] [new] [rehab] [months] [jobs]
-#     (defaults: build 1 180 120 0 8; months 0: 1 or 2 years each)
+#   bench/population.sh [build folder] [seed] [new] [rehab] [months] [jobs] [split]
+#     (defaults: build 1 180 120 0 8; months 0: 1 or 2 years each; split:
+#     the first asphalt node of every project split into two thin ones)
 #
 # VELMO_KEEP=folder keeps the projects and their logs there.
 set -euo pipefail
@@ -18,6 +19,7 @@ new=${3:-180}
 rehab=${4:-120}
 months=${5:-0}
 jobs=${6:-8}
+top=${7:-}
 velmo=$build/Velmo
 generate=$build/generate_projects
 for exe in "$velmo" "$generate"; do
@@ -34,13 +36,16 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
-"$generate" "$root/examples" "$work" "$seed" "$new" "$rehab" "$months"
+"$generate" "$root/examples" "$work" "$seed" "$new" "$rehab" "$months" $top
 
 run_one() {
-  local dir=$1 velmo=$2 name
+  local dir=$1 velmo=$2 name from code
   name=$(basename "$dir")
-  (cd "$dir" && timeout 1800 "$velmo" "$name.qrn" > console.txt 2> errors.txt < /dev/null)
-  echo $? > "$dir/exit_code"
+  from=$(date +%s.%N)
+  code=0
+  (cd "$dir" && timeout 1800 "$velmo" "$name.qrn" > console.txt 2> errors.txt < /dev/null) || code=$?
+  echo "$code" > "$dir/exit_code"
+  awk -v s="$from" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f\n", e - s }' > "$dir/seconds"
 }
 export -f run_one
 
@@ -82,8 +87,14 @@ for dir in "$work"/p*/; do
   fi
 done
 
-printf 'population seed %s: %s new, %s rehabilitation, months %s\n' "$seed" "$new" "$rehab" \
-  "$([ "$months" = 0 ] && echo '12-24' || echo "$months")"
+printf 'population seed %s: %s new, %s rehabilitation, months %s%s\n' "$seed" "$new" "$rehab" \
+  "$([ "$months" = 0 ] && echo '12-24' || echo "$months")" "${top:+, first node split}"
 for k in "${!byCode[@]}"; do printf '  %-12s %5d\n' "$k" "${byCode[$k]}"; done | sort
 for k in "${!byCause[@]}"; do printf '  %-72s %5d\n' "$k" "${byCause[$k]}"; done | sort
-awk -v s="$start" -v e="$end" -v n="$total" 'BEGIN { printf "  %d projects in %.1f s wall\n", n, e - s }'
+awk -v s="$start" -v e="$end" -v n="$total" -v j="$jobs" \
+  'BEGIN { printf "  %d projects in %.1f s wall, %d at a time\n", n, e - s, j }'
+# Wall time of each project's run (with the others running beside it).
+cat "$work"/p*/seconds | sort -g |
+  awk '{ t[NR] = $1; sum += $1 }
+       END { printf "  per project: mean %.2f s, median %.2f s, 90th %.2f s, longest %.2f s\n",
+                    sum / NR, t[int((NR + 1) / 2)], t[int(0.9 * NR + 0.5)], t[NR] }'

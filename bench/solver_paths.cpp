@@ -9,7 +9,9 @@
 //   - near-surface depths under a 1.5 in top layer (the four extrapolation
 //     levels, once per call), against the same depths inside a 0.45 in top
 //     layer (per depth the half-space of its material and a walk of the
-//     layered remainder).
+//     layered remainder), and below a 0.15 in top sublayer that did not
+//     merge with the next (per depth a walk of the normalised waves over the
+//     1200-node table).
 // Each is timed as the solver is stated and with the run caches and the
 // band-only elimination (the caches warm after the first iteration, as after
 // the first step of a run); figures are printed, not asserted.
@@ -71,6 +73,12 @@ const PathCase kColumnNormalised = ThickColumn({125.0, 130.0, 140.0, 150.0, 155.
 
 const PathCase kNearSurfaceLevels = TopSublayer(1.5, {0.1, 0.2, 0.3, 0.34});
 const PathCase kInsideThinTop = TopSublayer(0.45, {0.1, 0.2, 0.3, 0.34});
+// Two top sublayers, 0.15 and 0.35 in, a third apart in modulus.
+const PathCase kBelowThinTop = {{0.15, 0.35, 3.5, 8.0, 0.0},
+                                {0.35, 0.35, 0.35, 0.35, 0.45},
+                                {1500000.0, 1000000.0, 900000.0, 30000.0, 12000.0},
+                                {1.0, 1.0, 1.0, 1.0},
+                                {0.15, 0.2, 0.25, 0.325}};
 
 BENCHMARK_CAPTURE(SolvePath, column_ordinary_straightforward, kColumnOrdinary,
                   kStraightforwardSolver)
@@ -88,9 +96,13 @@ BENCHMARK_CAPTURE(SolvePath, near_surface_levels_straightforward, kNearSurfaceLe
 BENCHMARK_CAPTURE(SolvePath, inside_thin_top_straightforward, kInsideThinTop,
                   kStraightforwardSolver)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolvePath, below_thin_top_straightforward, kBelowThinTop, kStraightforwardSolver)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SolvePath, near_surface_levels_fast, kNearSurfaceLevels, kFastOneThread)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SolvePath, inside_thin_top_fast, kInsideThinTop, kFastOneThread)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolvePath, below_thin_top_fast, kBelowThinTop, kFastOneThread)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,13 +1,15 @@
 // Writes a seeded population of realistic projects, one folder each, and a
 // list of them (population.txt: one line per project, see Describe).
 //
-//   generate_projects <examples folder> <output folder> <seed> <new> <rehab> [months]
+//   generate_projects <examples folder> <output folder> <seed> <new> <rehab> [months] [split]
 //
-// months 0 or absent: each project runs 1 or 2 years.
+// months 0 or absent: each project runs 1 or 2 years. split: the first
+// asphalt node of every project is split into two thin ones.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <string>
 
 #include "tools/project_generator.h"
 
@@ -15,7 +17,7 @@ int main(int argc, char** argv) {
   if (argc < 6) {
     std::fprintf(stderr,
                  "usage: generate_projects <examples folder> <output folder> <seed> <new> <rehab> "
-                 "[months]\n");
+                 "[months] [split]\n");
     return 2;
   }
   try {
@@ -25,9 +27,15 @@ int main(int argc, char** argv) {
     const int newCount = std::atoi(argv[4]);
     const int rehabCount = std::atoi(argv[5]);
     const int months = argc > 6 ? std::atoi(argv[6]) : 0;
+    const bool split = argc > 7 && std::string(argv[7]) == "split";
+    if (argc > 7 && !split) {
+      std::fprintf(stderr, "generate_projects: the last argument is \"split\" or nothing\n");
+      return 2;
+    }
     std::filesystem::create_directories(out);
     std::ofstream list(out / "population.txt", std::ios::binary | std::ios::trunc);
-    for (const auto& spec : population::Population(seed, newCount, rehabCount, months)) {
+    const auto top = split ? population::TopNodes::SplitFirst : population::TopNodes::AsDrawn;
+    for (const auto& spec : population::Population(seed, newCount, rehabCount, months, top)) {
       population::WriteProject(spec, examples, out);
       list << population::Describe(spec) << "\n";
     }

@@ -130,6 +130,17 @@ void BuildNodes(ProjectSpec& p, Random& r) {
   }
 }
 
+// The first node (the top of the first asphalt layer) made two: 0.10 to
+// 0.25 in and the rest of it, at least 0.10 in; where the climate file has
+// room for one more node.
+void SplitFirstNode(ProjectSpec& p, Random& r) {
+  if (p.nodes.size() >= static_cast<std::size_t>(kMaxNodes)) return;
+  const Node first = p.nodes.front();
+  const double top = r.Step(0.1, std::min(0.25, first.thickness - 0.1), 0.05);
+  p.nodes.front().thickness = top;
+  p.nodes.insert(p.nodes.begin() + 1, Node{first.layer, first.thickness - top});
+}
+
 }  // namespace
 
 const char* DesignName(Design design) {
@@ -149,7 +160,7 @@ bool IsRehabilitation(Design design) {
          design == Design::OverlayOnSlab;
 }
 
-ProjectSpec Draw(Design design, std::uint64_t seed, int months) {
+ProjectSpec Draw(Design design, std::uint64_t seed, int months, TopNodes top) {
   Random r(seed);
   ProjectSpec p;
   p.design = design;
@@ -209,10 +220,12 @@ ProjectSpec Draw(Design design, std::uint64_t seed, int months) {
     p.existingStabilizedModulus = r.Step(400000.0, 1200000.0, 50000.0);
   }
   BuildNodes(p, r);
+  if (top == TopNodes::SplitFirst) SplitFirstNode(p, r);
   return p;
 }
 
-std::vector<ProjectSpec> Population(std::uint64_t seed, int newCount, int rehabCount, int months) {
+std::vector<ProjectSpec> Population(std::uint64_t seed, int newCount, int rehabCount, int months,
+                                    TopNodes top) {
   static const Design kNew[] = {Design::FullDepthAsphalt, Design::AsphaltOnGranularBase,
                                 Design::SurfaceBinderBase};
   static const Design kRehab[] = {Design::OverlayOnAsphalt, Design::OverlayOnCementTreatedBase,
@@ -220,7 +233,7 @@ std::vector<ProjectSpec> Population(std::uint64_t seed, int newCount, int rehabC
   std::vector<ProjectSpec> out;
   for (int i = 0; i < newCount + rehabCount; ++i) {
     const Design d = i < newCount ? kNew[i % 3] : kRehab[(i - newCount) % 3];
-    ProjectSpec p = Draw(d, Mix(seed, static_cast<std::uint64_t>(i)), months);
+    ProjectSpec p = Draw(d, Mix(seed, static_cast<std::uint64_t>(i)), months, top);
     char name[16];
     std::snprintf(name, sizeof name, "p%03d_", i);
     p.name = name + p.name;

@@ -21,6 +21,9 @@
 // - tire pressure 70-130 psi; traffic mode 0 (processed traffic, 4,500 lbf
 //   tires) or 1 (one load group, 4,500-6,000 lbf tires); 1 or 2 years, or a
 //   fixed number of months for short runs; the opening month over a year.
+// On request (TopNodes::SplitFirst) the first asphalt node is split into two
+// thin ones, 0.10-0.25 in and the rest of it (a climate model that resolves
+// the surface finely); the other draws stay as they are.
 #pragma once
 
 #include <cstdint>
@@ -84,15 +87,18 @@ struct ProjectSpec {
   double existingStabilizedModulus = 0.0;  // psi, measured
 };
 
+enum class TopNodes { AsDrawn, SplitFirst };
+
 // One project of the given design, drawn from `seed`; months 0 draws 1 or
 // 2 years.
-ProjectSpec Draw(Design design, std::uint64_t seed, int months = 0);
+ProjectSpec Draw(Design design, std::uint64_t seed, int months = 0,
+                 TopNodes top = TopNodes::AsDrawn);
 
 // A population: `newCount` new pavements (the three designs in turn) and
 // `rehabCount` rehabilitation designs (the three in turn), named p000, p001,
 // ... with the design appended.
 std::vector<ProjectSpec> Population(std::uint64_t seed, int newCount, int rehabCount,
-                                    int months = 0);
+                                    int months = 0, TopNodes top = TopNodes::AsDrawn);
 
 // Writes the project into folder/<spec.name>/ (created); `examples` is the
 // samples folder. Run Velmo from inside that folder on <name>.qrn (traffic
