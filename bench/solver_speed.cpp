@@ -11,6 +11,7 @@
 //   bench_solver_speed --benchmark_filter=Solve      (the solver calls only)
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -57,6 +58,28 @@ BENCHMARK_CAPTURE(SolveMulti, fast_one_thread, kFastOneThread)
 BENCHMARK_CAPTURE(SolveMulti, fast_all_cores, kFastAllCores)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// One call on every core as a run makes it: the calling thread first works
+// alone for about a millisecond (the damage models and the next step's
+// moduli), so the workers have gone to sleep when the call starts. Only the
+// call is timed.
+void SolveMultiAfterSerialWork(benchmark::State& state) {
+  const BenchmarkStep s;
+  auto session = std::make_unique<SolverSession>(kFastAllCores);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    state.ResumeTiming();
+    RESPMULTI(*session, 8, s.thickness.data(), s.poisson.data(), s.modulus.data(), 30, s.depths.data(),
+              s.bond.data(), 70, s.pointX.data(), s.pointY.data(), 2, s.radius, s.area, s.pressure,
+              s.load, s.wheelX.data(), s.wheelY.data(), 1, 1);
+    benchmark::DoNotOptimize(session->REHABSTRX.block[StrainX].value[0]);
+  }
+  state.counters["cores"] = HardwareThreads();
+}
+BENCHMARK(SolveMultiAfterSerialWork)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SolvePoint(benchmark::State& state, const SolverOptions& options) {
   BenchmarkStep s;

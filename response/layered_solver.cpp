@@ -669,6 +669,7 @@ void FinishDepths(const SolverInputCopy& in, double p, MultiDepthCall& call, Reh
 // RESPMULTI's depths as planned jobs (see above).
 void SolveDepthsAsJobs(SolverSession& session, const SolverInputCopy& in, int n, double p) {
   const SolverOptions& options = session.options;
+  if (session.Threads() > 1) session.workers.WakeAhead();  // they wake while the depths are planned
   MultiDepthState& state = StateOf(session);
   MultiDepthCall& call = state.call;
   call.caches = options.runCaches ? &session.caches : nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,38 @@
 
 namespace velmo {
 
+namespace {
+
+// How long a worker keeps looking for the next call before it sleeps, and
+// the caller for the last jobs of its call. A run's calls follow each other
+// within tens of microseconds, and a sleeping thread takes the kernel about
+// as long to wake (far longer on a busy machine).
+constexpr auto kWorkerSpin = std::chrono::microseconds(100);
+constexpr auto kCallerSpin = std::chrono::microseconds(1000);
+
+inline void CpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Spins until done() or for about `limit`; true when done.
+template <class Done>
+bool SpinUntil(Done done, std::chrono::microseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    for (int k = 0; k < 64; ++k) {
+      if (done()) return true;
+      CpuPause();
+    }
+    if (std::chrono::steady_clock::now() >= end) return done();
+  }
+}
+
+}  // namespace
+
 // One Run call. Workers that wake late keep it alive through their shared
 // pointer and find no job left; the call returns once every job has
 // finished, so a job never outlives it.
@@ -23,13 +56,14 @@ struct WorkerPool::Batch {
   int jobCount = 0;
   int helpers = 0;
   std::atomic<int> next{0};
-  int finished = 0;  // guarded by the pool's mutex
+  std::atomic<int> finished{0};
 };
 
 WorkerPool::~WorkerPool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
+    generation_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_all();
   for (auto& thread : threads_) thread.join();
@@ -58,32 +92,57 @@ void WorkerPool::Run(int jobCount, int participants, const std::function<void(in
   {
     std::lock_guard<std::mutex> lock(mutex_);
     current_ = batch;
-    ++generation_;
+    generation_.fetch_add(1, std::memory_order_release);
   }
-  wake_.notify_all();
+  // A worker counts itself asleep under the mutex before it waits, so one
+  // that has not yet seen the new call either sees it or is counted here.
+  if (sleeping_.load() > 0) wake_.notify_all();
   Work(*batch, 0);
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [&] { return batch->finished == jobCount; });
+  if (!SpinUntil([&] { return batch->finished.load() == jobCount; }, kCallerSpin)) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return batch->finished.load() == jobCount; });
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
   current_.reset();
 }
 
 void WorkerPool::Work(Batch& batch, int participant) {
   for (int i = batch.next.fetch_add(1); i < batch.jobCount; i = batch.next.fetch_add(1)) {
     (*batch.job)(i, participant);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (++batch.finished == batch.jobCount) done_.notify_one();
+    if (batch.finished.fetch_add(1) + 1 == batch.jobCount) {
+      // The caller may be waiting: take the mutex so the notice cannot fall
+      // between its test and its wait.
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_.notify_one();
+    }
   }
+}
+
+void WorkerPool::WakeAhead() {
+  if (sleeping_.load() == 0) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++wakeAhead_;
+  }
+  wake_.notify_all();
 }
 
 void WorkerPool::Serve(int participant) {
   std::uint64_t seen = 0;
   for (;;) {
+    SpinUntil([&] { return generation_.load(std::memory_order_acquire) != seen; }, kWorkerSpin);
     std::shared_ptr<Batch> batch;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      if (!stop_ && generation_.load() == seen) {
+        const std::uint64_t ahead = wakeAhead_;
+        sleeping_.fetch_add(1);
+        wake_.wait(lock, [&] { return stop_ || generation_.load() != seen || wakeAhead_ != ahead; });
+        sleeping_.fetch_sub(1);
+        if (!stop_ && generation_.load() == seen) continue;  // woken ahead: look for the call
+      }
       if (stop_) return;
-      seen = generation_;
+      seen = generation_.load();
       if (!current_ || participant > current_->helpers) continue;
       batch = current_;
     }

@@ -10,8 +10,15 @@
 // job has finished; with one participant it runs them in order on the
 // calling thread and starts no worker. A job must not throw; it reports a
 // failure through its own data. One Run call of a pool runs at a time.
+//
+// Between calls a worker looks for the next one for about 0.1 ms before it
+// sleeps, and the caller waits for the last jobs of its call the same way
+// for up to 1 ms: a run's calls follow each other closely, and waking a
+// sleeping thread costs the kernel as long as a short call (far longer on a
+// busy machine). A single-threaded setting starts no worker and never waits.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -38,6 +45,11 @@ class WorkerPool {
 
   void Run(int jobCount, int participants, const std::function<void(int job, int participant)>& job);
 
+  // Wakes the sleeping workers ahead of a Run the caller is about to make,
+  // so that their wake-up overlaps the caller's preparation. Changes nothing
+  // else; a worker that sees no Run soon sleeps again.
+  void WakeAhead();
+
  private:
   struct Batch;
   void Work(Batch& batch, int participant);
@@ -47,9 +59,11 @@ class WorkerPool {
   std::mutex runMutex_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::shared_ptr<Batch> current_;
-  std::uint64_t generation_ = 0;
-  bool stop_ = false;
+  std::shared_ptr<Batch> current_;          // guarded by mutex_
+  std::atomic<std::uint64_t> generation_{0};  // changed under mutex_, read anywhere
+  std::atomic<int> sleeping_{0};            // workers waiting on wake_
+  std::uint64_t wakeAhead_ = 0;             // guarded by mutex_
+  bool stop_ = false;                       // guarded by mutex_
 };
 
 }  // namespace velmo

@@ -6,8 +6,10 @@
 // before the failing depth.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -194,6 +196,24 @@ TEST_F(SolverSpeed, EveryFastFormReproducesTheStraightforwardBlocksBitForBit) {
       }
     }
   }
+}
+
+TEST_F(SolverSpeed, CallsOnEveryCoreAfterTheWorkersSleptKeepTheirBits) {
+  // The workers wait for the next call a short while, then sleep and are
+  // woken ahead of it: calls in quick succession and after pauses give the
+  // straightforward blocks alike.
+  const std::vector<Case> cases = Cases();
+  const std::size_t picked[] = {0, 1, 6, 9, 10};
+  std::vector<Outcome> reference;
+  for (std::size_t k : picked) reference.push_back(RunMultiWith(session, kStraightforwardSolver, cases[k]));
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t e = 0; e < std::size(picked); ++e) {
+      if ((round + e) % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      const Outcome fast = RunMultiWith(session, SolverOptions{}, cases[picked[e]]);
+      SCOPED_TRACE("round " + std::to_string(round) + ": " + cases[picked[e]].name);
+      EXPECT_EQ(fast.error, reference[e].error);
+      EXPECT_TRUE(fast.blocks == reference[e].blocks) << "response blocks differ";
+    }
 }
 
 TEST_F(SolverSpeed, SingleDepthSolverWithRunCachesAndBandReproducesItsStrains) {

@@ -1,0 +1,78 @@
+// The worker pool hands out every job of a call exactly once, to one
+// participant at a time, and returns only when all of them have finished:
+// back to back (the workers still looking for work), after pauses long
+// enough for them to sleep, and after a wake-up ahead of a call.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "response/worker_pool.h"
+
+namespace velmo {
+namespace {
+
+// Runs `calls` calls of `jobs` jobs each; before call c waits pause(c).
+// Every job writes its own slot, and a participant that ran two jobs at
+// once (its working data would be shared) is counted.
+template <class Pause>
+void CheckCalls(WorkerPool& pool, int participants, int calls, int jobs, Pause pause) {
+  const int cores = HardwareThreads();
+  std::vector<std::atomic<int>> busy(cores);
+  for (int c = 0; c < calls; ++c) {
+    pause(c);
+    std::vector<int> runs(jobs, 0);
+    std::vector<int> who(jobs, -1);
+    std::atomic<int> overlaps{0};
+    pool.Run(jobs, participants, [&](int job, int participant) {
+      if (busy[participant].fetch_add(1) != 0) ++overlaps;
+      ++runs[job];
+      who[job] = participant;
+      volatile double x = 0.0;  // a little work, so that calls overlap with waking workers
+      for (int k = 0; k < 200 * (job % 7 + 1); ++k) x = x + k;
+      busy[participant].fetch_sub(1);
+    });
+    // Read right after Run: every job's writes are there.
+    for (int j = 0; j < jobs; ++j) {
+      ASSERT_EQ(runs[j], 1) << "call " << c << ", job " << j;
+      ASSERT_GE(who[j], 0);
+      ASSERT_LT(who[j], std::min(participants, cores));
+    }
+    ASSERT_EQ(overlaps.load(), 0) << "call " << c;
+  }
+}
+
+TEST(WorkerPool, BackToBackCallsRunEveryJobOnce) {
+  WorkerPool pool;
+  CheckCalls(pool, 8, 2000, 24, [](int) {});
+}
+
+TEST(WorkerPool, CallsAfterTheWorkersSleptRunEveryJobOnce) {
+  WorkerPool pool;
+  CheckCalls(pool, 8, 40, 13, [](int c) {
+    std::this_thread::sleep_for(std::chrono::microseconds(c % 2 ? 3000 : 300));
+  });
+}
+
+TEST(WorkerPool, WakingAheadOfACallChangesNothingButTheTiming) {
+  WorkerPool pool;
+  CheckCalls(pool, 8, 60, 30, [&pool](int c) {
+    std::this_thread::sleep_for(std::chrono::microseconds(c % 3 ? 2000 : 50));
+    pool.WakeAhead();
+    if (c % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));  // woken for nothing
+  });
+  pool.WakeAhead();  // with no call to follow: the pool still ends cleanly
+}
+
+TEST(WorkerPool, FewerParticipantsThanWorkersAndSingleJobs) {
+  WorkerPool pool;
+  CheckCalls(pool, 8, 50, 40, [](int) {});
+  CheckCalls(pool, 3, 200, 40, [](int) {});  // the started workers beyond 2 stay out
+  CheckCalls(pool, 8, 100, 1, [](int) {});   // one job: the caller alone
+  CheckCalls(pool, 1, 100, 9, [](int) {});   // one participant: in order on the caller
+}
+
+}  // namespace
+}  // namespace velmo
