@@ -67,9 +67,8 @@ constexpr std::size_t kMaxNameStem = 255 - 9 - 6;
 
 // Six letters or digits; the exclusive create below is what makes the name
 // the run's own, the randomness only keeps retries rare.
-std::string RandomTag() {
+std::string RandomTag(std::mt19937_64& engine) {
   static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937_64 engine{std::random_device{}() ^ (static_cast<std::uint64_t>(getpid()) << 32)};
   std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) - 2);
   std::string tag(6, '0');
   for (char& c : tag) c = kAlphabet[pick(engine)];
@@ -81,8 +80,10 @@ std::string RandomTag() {
 int CreateTemporary(const std::string& native, std::string& temporary) {
   const std::string folder = FolderOf(native);
   const std::string stem = FileNameOf(native).substr(0, kMaxNameStem);
+  // Seeded per file: nothing is kept between files, threads or runs.
+  std::mt19937_64 engine{std::random_device{}() ^ (static_cast<std::uint64_t>(getpid()) << 32)};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = folder + stem + kTemporaryMark + RandomTag();
+    temporary = folder + stem + kTemporaryMark + RandomTag(engine);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

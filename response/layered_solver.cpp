@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdint>
 #include <cstring>
-#include <limits>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -13,8 +11,8 @@
 
 #include "platform/run_error.h"
 #include "response/bessel.h"
-#include "response/half_space.h"
 #include "response/normalised_layers.h"
+#include "response/response_integration.h"
 #include "response/subdivision.h"
 #include "response/worker_pool.h"
 
@@ -33,31 +31,8 @@ constexpr double kThinTopMaxDepth = static_cast<double>(0.01f);
 // Depths up to this (0.15 in single precision) use the 750-node table.
 constexpr double kShallowTableRatio = static_cast<double>(0.15f);
 constexpr double kDeepTableRatio = 3.0;
-constexpr int kAlwaysIntegratedLimit = 450;
-constexpr double kSmallStress = 1e-5;        // a term of a stress integral counts as small below
-constexpr double kSmallDisplacement = 1e-6;  // a term of a displacement integral
-constexpr double kPointOnAxis = 0.001;      // rho at or below: limit forms of the Bessel factors
 constexpr double kFarFromEveryLoad = 20.0;  // rho beyond which the surface takes the t = 0.1 values
 constexpr double kInterpolateBelow = 0.001; // depth (in) above which a thin top is interpolated
-// Round-off that the specified waves may carry into a stress, as a share of
-// the tire pressure: a hundredth of the node rule's own accuracy (about 1e-4
-// of the pressure), which leaves room for the estimate's spread (it is
-// within a factor of about 100 of the round-off found).
-constexpr double kTrustedRoundOff = 1e-6;
-
-// Walks side by side, one lane each: two to a vector.
-constexpr int kWalkLanes = 4;
-typedef double Lanes __attribute__((vector_size(16)));
-typedef long long LaneMask __attribute__((vector_size(16)));
-
-// SmallTermRun::Add lane by lane: the count plus 1 where |term| < limit
-// (false for NaN), else 0.
-inline Lanes SmallTermCount(Lanes count, Lanes term, Lanes limit) {
-  const LaneMask noSign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
-  const LaneMask small = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(term) & noSign) < limit;
-  return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(count + 1.0) & small);
-}
-
 bool AllFinite(const double* solution, int N) {
   for (int r = 1; r <= N; ++r)
     if (!std::isfinite(solution[r])) return false;
@@ -81,24 +56,6 @@ double InterpolateNearSurface(double t, double v0, double v1, double v2, double 
   const double w2 = t * (t - t1) * (t - t3) / -0.0005625;
   const double w3 = t * (t - t1) * (t - t2) / 0.002109375;
   return w0 * v0 + w1 * v1 + w2 * v2 + w3 * v3;
-}
-
-// The parts of node j's integrands that every point and load shares, as
-// the integrands group them: T = W F0 (bracket) and so on.
-void ShareNodeParts(NodeTerms& node, double x, double w, double p, double t, double nu, double Kd,
-                    bool displacementTerms) {
-  const double P1 = node.p1, P2 = node.p2, P3 = node.p3, P4 = node.p4;
-  node.W = w * p / t;
-  node.Q = P1 + P2 + (1.0 + x) * P3 - (1.0 - x) * P4;
-  node.zBracket = P1 + P2 - (1.0 - x - 2.0 * nu) * P3 + (1.0 + x - 2.0 * nu) * P4;
-  node.rBracket = P1 + P2 + (1.0 + x + 2.0 * nu) * P3 - (1.0 - x + 2.0 * nu) * P4;
-  node.p3MinusP4 = P3 - P4;
-  if (displacementTerms) {
-    node.Wm = node.W * node.m;
-    node.vBracket = (P1 - P2) + (2.0 * nu + x) * P3 + (2.0 * nu - x) * P4;
-    node.wKd = w * Kd;
-    node.wBracket = (P1 - P2) - (2.0 - 4.0 * nu + x) * P4 - (2.0 - 4.0 * nu - x) * P3;
-  }
 }
 
 // J1(m) of node j, from the run cache when the walk has one.
@@ -132,59 +89,6 @@ NodeTerms TermsOfNode(const double* sol, int j, double x, double m, int L, int n
   return node;
 }
 
-// What the round-off of the rising waves of layer L (top at depth ratio
-// top) can add to a stress at depth ratio t, summed over the nodes a walk
-// has solved. The elimination leaves A_L and C_L with an absolute round-off
-// of about the size of the falling waves at the top of the layer, which the
-// integrand's exp(2 m t) raises by exp(2 m (t - top)) relative to the
-// falling waves' own terms P2, P4 at the depth.
-double RisingWaveRoundOff(const SolverWorkspace& ws, const double* x, int nNodes, int lowestReached,
-                          double t, double top) {
-  double sum = 0.0;
-  for (int j = nNodes; j >= lowestReached; --j) {
-    if (!ws.nodeCached[j]) continue;
-    const NodeTerms& node = ws.node[j];
-    const double magnified = std::exp(2.0 * node.m * (t - top));
-    sum += std::fabs(node.W * node.m * node.besselJ1m) * magnified *
-           (std::fabs(node.p2) + (2.0 + x[j - 1]) * std::fabs(node.p4));
-  }
-  return std::numeric_limits<double>::epsilon() * sum;
-}
-
-// Adds to out the stresses of a half-space of layer 1's material at depth
-// ratio t under every load (the pairs of ws give the geometry).
-void AddTopLayerHalfSpace(const SolverInputCopy& in, SolverWorkspace& ws, double p, double t,
-                          const WalkOptions& walk, PointStresses& out) {
-  const double nu = ws.system.sysPoisson[1];
-  const int nPairs = in.nPoints * in.nLoads;
-  for (int q = 0; q < nPairs; ++q) {
-    PairGeometry& g = ws.pair[q];
-    if (g.walkOf != q) continue;
-    const HalfSpaceStresses h = StressesFromIntegrals(
-        walk.cache ? walk.cache->HalfSpaceAt(g.rho, t) : CircularLoadIntegrals(g.rho, t), g.rho, t,
-        nu);
-    g.sums = StressSums{p * h.sz, p * h.sr, p * h.st};
-  }
-  for (int i = 0; i < in.nPoints; ++i) {
-    double sz = 0.0, sx = 0.0, sy = 0.0;
-    for (int k = 0; k < in.nLoads; ++k) {
-      const PairGeometry& g = ws.pair[i * in.nLoads + k];
-      const StressSums& h = ws.pair[g.walkOf].sums;
-      sz += h.Sz;
-      if (g.atCentre) {
-        sx += h.St;
-        sy += h.St;
-      } else {
-        sx += h.Sr * g.c * g.c + h.St * g.s * g.s;
-        sy += h.St * g.c * g.c + h.Sr * g.s * g.s;
-      }
-    }
-    out.sz[i] += sz;
-    out.sx[i] += sx;
-    out.sy[i] += sy;
-  }
-}
-
 }  // namespace
 
 void ThrowSolverLimit(const std::string& what) {
@@ -197,312 +101,6 @@ bool InsideThinTopLayer(double z, double t, const WorkingLayerSystem& sys, doubl
 
 bool BelowThinTopLayer(double z, double t, const WorkingLayerSystem& sys, double thinTop) {
   return sys.sysDepth[1] < thinTop && z > kThinTopMaxDepth && !(t < sys.sysDepth[1]);
-}
-
-void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* x,
-                        const double* w, int nNodes, double t, int L, bool nearSurface,
-                        bool unitGrowth, double depthInches, const NodeWalkRule& rule,
-                        const WalkOptions& walk, PointStresses& out, const NodeKernel& kernel) {
-  WorkingLayerSystem& sys = ws.system;
-  const int n = sys.nLayers;
-  const double* D = sys.sysDepth;
-  const bool specified = kernel.form == WaveForm::Specified;
-
-  // Nodes above lastTested (the smallest abscissae) are always integrated.
-  const double lastTested = std::min(nNodes - std::trunc(5.0 * t), double(kAlwaysIntegratedLimit));
-  // Nodes below j0 would need exp(2 m h) beyond the guard for some layer.
-  double hmax = D[L];
-  for (int i = 2; i <= n - 1; ++i) hmax = std::max(hmax, D[i] - D[i - 1]);
-  int j0 = 1;
-  // The remainder of a thin top layer and the waves of a depth below one
-  // form no growing exponential: no guard.
-  const bool guarded =
-      kernel.form != WaveForm::TopLayerRemainder && kernel.form != WaveForm::NormalisedEveryNode;
-  if (guarded && t < hmax) {
-    j0 = nNodes + 1;
-    for (int j = 1; j <= nNodes; ++j)
-      if (2.0 * hmax * x[j - 1] / t < rule.exponentGuard) {
-        j0 = j;
-        break;
-      }
-  }
-  sys.sysGrowth[n] = 1.0;
-  std::fill(ws.nodeCached, ws.nodeCached + nNodes + 1, false);
-
-  const double nu = sys.sysPoisson[L];
-  const double a = in.radius;
-  const int smallLimit = nearSurface ? rule.smallTermsNearSurface : rule.smallTermsOrdinary;
-  // Displacement scale of the single-depth solver's extra terms.
-  const double Kd = (1.0 + nu) * a * (p / t) / sys.sysModulus[L];
-  GeometryExponentials* exponentials =
-      walk.cache && specified ? &walk.cache->Exponentials(sys, L) : nullptr;
-  const double twoNu = 2.0 * nu;
-
-  // Node j's terms, solved when a walk first reaches it; with the run
-  // caches together with node j - 1, which the walk is likely to need next.
-  // The walks reach the nodes from nNodes down to lowestReached.
-  const bool byPairs = exponentials && walk.bandOnly;
-  int lowestReached = nNodes + 1;
-  auto nodeAt = [&](int j) -> const NodeTerms& {
-    lowestReached = std::min(lowestReached, j);
-    if (!ws.nodeCached[j]) {
-      if (byPairs && j - 1 >= j0 && !ws.nodeCached[j - 1]) {
-        bool aheadSolved = false;
-        ws.node[j] = SolveTransformNodePair(ws, j, x, t, L, unitGrowth, depthInches, walk,
-                                            *exponentials, ws.node[j - 1], aheadSolved);
-        if (aheadSolved) {
-          ShareNodeParts(ws.node[j - 1], x[j - 2], w[j - 2], p, t, nu, Kd, rule.displacementTerms);
-          ws.nodeCached[j - 1] = true;
-        }
-      } else {
-        ws.node[j] = specified ? SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth,
-                                                    depthInches, walk, exponentials)
-                               : OtherWaveNode(ws, j, x[j - 1], t, L, depthInches, walk, kernel);
-      }
-      ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, rule.displacementTerms);
-      ws.nodeCached[j] = true;
-    } else if (!walk.cache) {
-      // Without the caches every value is formed where it is used, as
-      // the integrands are written: the same numbers, once per point.
-      ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, rule.displacementTerms);
-    }
-    return ws.node[j];
-  };
-
-  // The walk of one point and load over the nodes, from the smallest
-  // abscissa up: the vertical, radial and tangential stress sums, which
-  // depend on the distance rho only.
-  auto walkNodes = [&](double rho) {
-    // Sv, Su, Sw (shear stress, radial and vertical displacement) only
-    // steer the stopping rule of the single-depth solver.
-    double Sz = 0.0, Sr = 0.0, St = 0.0, Sv = 0.0, Su = 0.0, Sw = 0.0;
-    SmallTermRun small;
-    auto count = [&small](double term, double limit) { small.Add(term, limit); };
-    BesselColumn* column = walk.cache && rho > kPointOnAxis
-                               ? &walk.cache->Column(rho, rule.displacementTerms)
-                               : nullptr;
-    for (int j = nNodes; j >= j0; --j) {
-      const NodeTerms& node = nodeAt(j);
-      BesselFactors f{};
-      if (rho <= kPointOnAxis) {
-        f = {node.m * node.besselJ1m, 0.5 * node.m * node.besselJ1m, node.besselJ1m, 0.0};
-      } else if (column) {
-        const double* stored = column->At(nNodes - j, rho, node.m, node.besselJ1m);
-        f.F0 = stored[0];
-        f.F1 = stored[1];
-        if (rule.displacementTerms) {
-          f.G0 = stored[2];
-          f.F2 = stored[3];
-        }
-      } else {
-        f = OffAxisBesselFactors(rho, node.m, node.besselJ1m);
-      }
-      const double W = node.W;
-      const double Tz = W * f.F0 * node.zBracket;
-      Sz = Sz + Tz;
-      const double Tr = W * (f.F0 * node.rBracket - f.F1 * node.Q);
-      Sr = Sr - Tr;
-      const double Tt = W * (twoNu * f.F0 * node.p3MinusP4 + f.F1 * node.Q);
-      St = St - Tt;
-      double Tv = 0.0, Tu = 0.0, Tw = 0.0;
-      if (rule.displacementTerms) {
-        Tv = node.Wm * f.F2 * node.vBracket;
-        Sv = Sv - Tv;
-        Tu = node.wKd * f.F2 * node.Q;
-        Su = Su + Tu;
-        Tw = node.wKd * f.G0 * node.wBracket;
-        Sw = Sw - Tw;
-      }
-      if (j <= lastTested) {
-        if (!nearSurface) count(Tz, kSmallStress);
-        count(Tr, kSmallStress);
-        count(Tt, kSmallStress);
-        if (rule.displacementTerms) {
-          if (!nearSurface) count(Tv, kSmallStress);
-          count(Tw, kSmallDisplacement);
-          count(Tu, kSmallDisplacement);
-        }
-        if (small.EndsWalk(smallLimit)) break;
-      }
-    }
-    return StressSums{Sz, Sr, St};
-  };
-
-  // The walks of up to kWalkLanes pairs off the load axis at once (pair[0
-  // .. count-1]), lane by lane the operations of walkNodes (stress terms
-  // only, Bessel factors from the run cache). A lane that meets the
-  // stopping rule keeps its sums; the others walk on, an ended or unused
-  // lane fed the factors of a live one.
-  const int lastTestedNode = lastTested < 0.0 ? 0 : static_cast<int>(lastTested);
-  auto walkLanes = [&](const int* pair, int count) {
-    constexpr int kVectors = kWalkLanes / 2;
-    BesselColumn* column[kWalkLanes];
-    double rho[kWalkLanes];
-    bool live[kWalkLanes];
-    for (int l = 0; l < kWalkLanes; ++l) {
-      live[l] = l < count;
-      rho[l] = ws.pair[pair[live[l] ? l : 0]].rho;
-      column[l] = live[l] ? &walk.cache->Column(rho[l], false) : column[0];
-    }
-    // Each lane's stored factors; while the walk is within what every
-    // column holds, entry k of lane l is at stored[l] + 2 k.
-    const double* stored[kWalkLanes];
-    std::size_t storedEntries = 0;
-    auto lookAgain = [&] {
-      storedEntries = column[0]->Entries();
-      for (int l = 0; l < kWalkLanes; ++l) {
-        stored[l] = column[l]->Values();
-        storedEntries = std::min(storedEntries, column[l]->Entries());
-      }
-    };
-    lookAgain();
-    int nLive = count;
-    Lanes Sz[kVectors], Sr[kVectors], St[kVectors], small[kVectors];
-    for (int v = 0; v < kVectors; ++v) Sz[v] = Sr[v] = St[v] = small[v] = Lanes{0.0, 0.0};
-    const Lanes smallStress = {kSmallStress, kSmallStress};
-    const Lanes endCount = {double(smallLimit), double(smallLimit)};
-    const Lanes twoNus = {twoNu, twoNu};
-    auto keep = [&](int l) {
-      ws.pair[pair[l]].sums = StressSums{Sz[l / 2][l % 2], Sr[l / 2][l % 2], St[l / 2][l % 2]};
-      live[l] = false;
-      --nLive;
-    };
-    int j = nNodes;
-    for (; j >= j0; --j) {
-      const NodeTerms& node = ws.nodeCached[j] ? ws.node[j] : nodeAt(j);
-      const std::size_t k = nNodes - j;
-      const double* f[kWalkLanes];
-      if (k < storedEntries) {
-        for (int l = 0; l < kWalkLanes; ++l) f[l] = stored[l] + 2 * k;
-      } else {
-        // A column grows (and may move): every lane looks its pointer up again.
-        for (int l = 0; l < kWalkLanes; ++l) f[l] = column[l]->At(k, rho[l], node.m, node.besselJ1m);
-        lookAgain();
-      }
-      const Lanes W = {node.W, node.W};
-      const Lanes Q = {node.Q, node.Q};
-      const Lanes zBracket = {node.zBracket, node.zBracket};
-      const Lanes rBracket = {node.rBracket, node.rBracket};
-      const Lanes p3MinusP4 = {node.p3MinusP4, node.p3MinusP4};
-      bool ends = false;
-      for (int v = 0; v < kVectors; ++v) {
-        const Lanes F0 = {f[2 * v][0], f[2 * v + 1][0]}, F1 = {f[2 * v][1], f[2 * v + 1][1]};
-        const Lanes Tz = W * F0 * zBracket;
-        Sz[v] = Sz[v] + Tz;
-        const Lanes Tr = W * (F0 * rBracket - F1 * Q);
-        Sr[v] = Sr[v] - Tr;
-        const Lanes Tt = W * (twoNus * F0 * p3MinusP4 + F1 * Q);
-        St[v] = St[v] - Tt;
-        if (j <= lastTestedNode) {
-          if (!nearSurface) small[v] = SmallTermCount(small[v], Tz, smallStress);
-          small[v] = SmallTermCount(small[v], Tr, smallStress);
-          small[v] = SmallTermCount(small[v], Tt, smallStress);
-          const LaneMask end = small[v] >= endCount;
-          ends = ends || (end[0] | end[1]);
-        }
-      }
-      if (ends) {
-        for (int l = 0; l < kWalkLanes; ++l)
-          if (live[l] && small[l / 2][l % 2] >= smallLimit) keep(l);
-        if (nLive == 0) break;
-        int donor = 0;
-        while (!live[donor]) ++donor;
-        for (int l = 0; l < kWalkLanes; ++l)
-          if (!live[l]) {
-            column[l] = column[donor];
-            rho[l] = rho[donor];
-          }
-        lookAgain();
-      }
-    }
-    lowestReached = std::min(lowestReached, std::max(j, j0));
-    for (int l = 0; l < kWalkLanes; ++l)
-      if (live[l]) keep(l);
-  };
-
-  // Pair p = i nLoads + k of point i and load k, its distance and direction.
-  const int nPairs = in.nPoints * in.nLoads;
-  for (int i = 0; i < in.nPoints; ++i) {
-    for (int k = 0; k < in.nLoads; ++k) {
-      PairGeometry& g = ws.pair[i * in.nLoads + k];
-      const double dx = in.pointX[i] - in.loadX[k];
-      const double dy = in.pointY[i] - in.loadY[k];
-      g.atCentre = dx == 0.0 && dy == 0.0;
-      g.c = g.s = g.rho = 0.0;
-      if (!g.atCentre) {
-        const double r = std::sqrt(dx * dx + dy * dy);
-        g.c = dx / r;
-        g.s = dy / r;
-        g.rho = r / a;
-      }
-    }
-  }
-  // Pairs at the same distance share one walk: the first of them walks.
-  for (int q = 0; q < nPairs; ++q) ws.pair[q].walkOf = q;
-  if (walk.shareEqualDistances) {
-    int* order = ws.pairOrder;
-    for (int q = 0; q < nPairs; ++q) order[q] = q;
-    auto bits = [&](int q) {
-      std::uint64_t b;
-      std::memcpy(&b, &ws.pair[q].rho, sizeof b);
-      return b;
-    };
-    std::sort(order, order + nPairs, [&](int u, int v) {
-      return bits(u) != bits(v) ? bits(u) < bits(v) : u < v;
-    });
-    for (int q = 1; q < nPairs; ++q)
-      if (bits(order[q]) == bits(order[q - 1])) ws.pair[order[q]].walkOf = ws.pair[order[q - 1]].walkOf;
-  }
-
-  // The walks, two at a time where they can share the loop over the nodes
-  // (the order of the walks changes no value); then every pair takes the
-  // sums of its walk.
-  int alone[kBlockPoints * kSolverMaxLoads], together[kBlockPoints * kSolverMaxLoads];
-  int nAlone = 0, nTogether = 0;
-  const bool byTwo = walk.cache && !rule.displacementTerms;
-  for (int q = 0; q < nPairs; ++q) {
-    if (ws.pair[q].walkOf != q) continue;
-    if (byTwo && ws.pair[q].rho > kPointOnAxis)
-      together[nTogether++] = q;
-    else
-      alone[nAlone++] = q;
-  }
-  if (nTogether % kWalkLanes == 1) alone[nAlone++] = together[--nTogether];
-  for (int e = 0; e < nAlone; ++e) ws.pair[alone[e]].sums = walkNodes(ws.pair[alone[e]].rho);
-  for (int e = 0; e < nTogether; e += kWalkLanes)
-    walkLanes(together + e, std::min(kWalkLanes, nTogether - e));
-
-  for (int i = 0; i < in.nPoints; ++i) {
-    double sz = 0.0, sx = 0.0, sy = 0.0;
-    for (int k = 0; k < in.nLoads; ++k) {
-      PairGeometry& g = ws.pair[i * in.nLoads + k];
-      if (g.walkOf != i * in.nLoads + k) g.sums = ws.pair[g.walkOf].sums;
-      const double Sz = g.sums.Sz, Sr = g.sums.Sr, St = g.sums.St;
-      sz += Sz;
-      if (g.atCentre) {
-        sx += St;
-        sy += St;
-      } else {
-        const double c = g.c, s = g.s;
-        sx += Sr * c * c + St * s * s;
-        sy += St * c * c + Sr * s * s;
-      }
-    }
-    out.sz[i] = sz;
-    out.sx[i] = sx;
-    out.sy[i] = sy;
-  }
-
-  if (kernel.form == WaveForm::TopLayerRemainder) AddTopLayerHalfSpace(in, ws, p, kernel.depthRatio, walk, out);
-
-  // Deep in a thick layer the growth factors of the specified waves can
-  // magnify the round-off of the layer's rising waves past the stresses
-  // themselves: then the same nodes once more with the normalised waves.
-  if (specified && !unitGrowth && L < n &&
-      RisingWaveRoundOff(ws, x, nNodes, lowestReached, t, L == 1 ? 0.0 : D[L - 1]) >
-          kTrustedRoundOff * p)
-    IntegrateResponses(in, ws, p, x, w, nNodes, t, L, nearSurface, false, depthInches, rule, walk,
-                       out, NodeKernel{WaveForm::Normalised, t});
 }
 
 WalkOptions WalkAt(const SolverOptions& options, RunCaches* caches, const double* abscissae,

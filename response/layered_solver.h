@@ -224,19 +224,6 @@ struct NodeKernel {
   double depthRatio = 0.0;
 };
 
-// Steps of one depth ratio t with the layers of ws.system already subdivided
-// and the band arrays filled: the integration limits, per point and load the
-// walk over the transform nodes (table of nNodes nodes, abscissae
-// decreasing) from the smallest abscissa up with the stopping rule, and the
-// superposition of the loads into out (sz, sx, sy per point). L is the layer
-// whose coefficients are used; nearSurface selects the near-surface stopping
-// rule, unitGrowth replaces exp(2 x) by 1.
-void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p,
-                        const double* abscissae, const double* weights, int nNodes, double t, int L,
-                        bool nearSurface, bool unitGrowth, double depthInches,
-                        const NodeWalkRule& rule, const WalkOptions& walk, PointStresses& out,
-                        const NodeKernel& kernel = NodeKernel{});
-
 // Layer holding depth ratio t: the smallest i with D_i > t, else the bottom
 // layer (a depth on an interface belongs to the layer below).
 int LayerHolding(const WorkingLayerSystem& sys, double t);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "response/layered_solver.h"
+#include "response/response_integration.h"
 #include "response/subdivision.h"
 #include "response/worker_pool.h"
 

@@ -1,0 +1,521 @@
+#include "response/response_integration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "response/half_space.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr int kAlwaysIntegratedLimit = 450;
+constexpr double kSmallStress = 1e-5;        // a term of a stress integral counts as small below
+constexpr double kSmallDisplacement = 1e-6;  // a term of a displacement integral
+constexpr double kPointOnAxis = 0.001;      // rho at or below: limit forms of the Bessel factors
+// Round-off that the specified waves may carry into a stress, as a share of
+// the tire pressure: a hundredth of the node rule's own accuracy (about 1e-4
+// of the pressure), which leaves room for the estimate's spread (it is
+// within a factor of about 100 of the round-off found).
+constexpr double kTrustedRoundOff = 1e-6;
+
+// Walks side by side, one lane each: two to a vector.
+constexpr int kWalkLanes = 4;
+typedef double Lanes __attribute__((vector_size(16)));
+typedef long long LaneMask __attribute__((vector_size(16)));
+
+// SmallTermRun::Add lane by lane: the count plus 1 where |term| < limit
+// (false for NaN), else 0.
+inline Lanes SmallTermCount(Lanes count, Lanes term, Lanes limit) {
+  const LaneMask noSign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+  const LaneMask small = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(term) & noSign) < limit;
+  return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(count + 1.0) & small);
+}
+
+// The parts of node j's integrands that every point and load shares, as
+// the integrands group them: T = W F0 (bracket) and so on.
+void ShareNodeParts(NodeTerms& node, double x, double w, double p, double t, double nu, double Kd,
+                    bool displacementTerms) {
+  const double P1 = node.p1, P2 = node.p2, P3 = node.p3, P4 = node.p4;
+  node.W = w * p / t;
+  node.Q = P1 + P2 + (1.0 + x) * P3 - (1.0 - x) * P4;
+  node.zBracket = P1 + P2 - (1.0 - x - 2.0 * nu) * P3 + (1.0 + x - 2.0 * nu) * P4;
+  node.rBracket = P1 + P2 + (1.0 + x + 2.0 * nu) * P3 - (1.0 - x + 2.0 * nu) * P4;
+  node.p3MinusP4 = P3 - P4;
+  if (displacementTerms) {
+    node.Wm = node.W * node.m;
+    node.vBracket = (P1 - P2) + (2.0 * nu + x) * P3 + (2.0 * nu - x) * P4;
+    node.wKd = w * Kd;
+    node.wBracket = (P1 - P2) - (2.0 - 4.0 * nu + x) * P4 - (2.0 - 4.0 * nu - x) * P3;
+  }
+}
+
+// What the round-off of the rising waves of layer L (top at depth ratio
+// top) can add to a stress at depth ratio t, summed over the nodes a walk
+// has solved. The elimination leaves A_L and C_L with an absolute round-off
+// of about the size of the falling waves at the top of the layer, which the
+// integrand's exp(2 m t) raises by exp(2 m (t - top)) relative to the
+// falling waves' own terms P2, P4 at the depth.
+double RisingWaveRoundOff(const SolverWorkspace& ws, const double* x, int nNodes, int lowestReached,
+                          double t, double top) {
+  double sum = 0.0;
+  for (int j = nNodes; j >= lowestReached; --j) {
+    if (!ws.nodeCached[j]) continue;
+    const NodeTerms& node = ws.node[j];
+    const double magnified = std::exp(2.0 * node.m * (t - top));
+    sum += std::fabs(node.W * node.m * node.besselJ1m) * magnified *
+           (std::fabs(node.p2) + (2.0 + x[j - 1]) * std::fabs(node.p4));
+  }
+  return std::numeric_limits<double>::epsilon() * sum;
+}
+
+// Adds to out the stresses of a half-space of layer 1's material at depth
+// ratio t under every load (the pairs of ws give the geometry).
+void AddTopLayerHalfSpace(const SolverInputCopy& in, SolverWorkspace& ws, double p, double t,
+                          const WalkOptions& walk, PointStresses& out) {
+  const double nu = ws.system.sysPoisson[1];
+  const int nPairs = in.nPoints * in.nLoads;
+  for (int q = 0; q < nPairs; ++q) {
+    PairGeometry& g = ws.pair[q];
+    if (g.walkOf != q) continue;
+    const HalfSpaceStresses h = StressesFromIntegrals(
+        walk.cache ? walk.cache->HalfSpaceAt(g.rho, t) : CircularLoadIntegrals(g.rho, t), g.rho, t,
+        nu);
+    g.sums = StressSums{p * h.sz, p * h.sr, p * h.st};
+  }
+  for (int i = 0; i < in.nPoints; ++i) {
+    double sz = 0.0, sx = 0.0, sy = 0.0;
+    for (int k = 0; k < in.nLoads; ++k) {
+      const PairGeometry& g = ws.pair[i * in.nLoads + k];
+      const StressSums& h = ws.pair[g.walkOf].sums;
+      sz += h.Sz;
+      if (g.atCentre) {
+        sx += h.St;
+        sy += h.St;
+      } else {
+        sx += h.Sr * g.c * g.c + h.St * g.s * g.s;
+        sy += h.St * g.c * g.c + h.Sr * g.s * g.s;
+      }
+    }
+    out.sz[i] += sz;
+    out.sx[i] += sx;
+    out.sy[i] += sy;
+  }
+}
+
+// The walks of one depth ratio: what the steps of IntegrateResponses share,
+// and the steps. The walks copy the members they read into locals: a member
+// would be read again after every call the loop makes.
+class DepthWalks {
+ public:
+  DepthWalks(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* x,
+             const double* w, int nNodes, double t, int L, bool nearSurface, bool unitGrowth,
+             double depthInches, const NodeWalkRule& rule, const WalkOptions& walk,
+             const NodeKernel& kernel);
+
+  // Pair q = i nLoads + k of point i and load k: its distance and direction.
+  void PlacePairs();
+  // Pairs at the same distance share one walk: the first of them walks.
+  void ShareEqualDistances();
+  // The walk of every pair that walks, four at a time where they can share
+  // the loop over the nodes (the order of the walks changes no value).
+  void WalkDistinctPairs();
+  // Every pair takes the sums of its walk; the loads superposed per point.
+  void SumPairsIntoPoints(PointStresses& out);
+  // Whether the round-off of the specified waves over the nodes walked
+  // could pass what a stress may carry: then the depth is walked again with
+  // the normalised waves.
+  bool RoundOffOutgrowsStresses() const;
+
+ private:
+  // The first node a walk may use: nodes below it would need exp(2 m h)
+  // beyond the guard for some layer (none for the forms that do not grow).
+  int FirstUsableNode() const;
+  // Solves node j's layer system when a walk first reaches it and keeps its
+  // terms; with the run caches node j - 1 too, which the walk is likely to
+  // need next.
+  void SolveNode(int j);
+  // One pair at distance rho over the nodes, smallest abscissa first.
+  StressSums WalkOnePair(double rho);
+  // Up to kWalkLanes pairs off the load axis at once.
+  void WalkLanes(const int* pair, int count);
+
+  const SolverInputCopy& in_;
+  SolverWorkspace& ws_;
+  const double p_;
+  const double* x_;
+  const double* w_;
+  const int nNodes_;
+  const double t_;
+  const int L_;
+  const bool nearSurface_;
+  const bool unitGrowth_;
+  const double depthInches_;
+  const NodeWalkRule& rule_;
+  const WalkOptions& walk_;
+  const NodeKernel& kernel_;
+  const bool specified_;  // the layer system's own waves
+
+  // Nodes above lastTested_ (the smallest abscissae) are always integrated.
+  double lastTested_;
+  int lastTestedNode_;
+  int j0_;  // FirstUsableNode()
+  double nu_, twoNu_;
+  double Kd_;  // displacement scale of the single-depth solver's extra terms
+  int smallLimit_;
+  GeometryExponentials* exponentials_;
+  bool byPairs_;  // neighbouring nodes' systems solved side by side
+  // The walks have used the nodes from nNodes down to lowestReached_.
+  int lowestReached_;
+};
+
+DepthWalks::DepthWalks(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* x,
+                       const double* w, int nNodes, double t, int L, bool nearSurface,
+                       bool unitGrowth, double depthInches, const NodeWalkRule& rule,
+                       const WalkOptions& walk, const NodeKernel& kernel)
+    : in_(in),
+      ws_(ws),
+      p_(p),
+      x_(x),
+      w_(w),
+      nNodes_(nNodes),
+      t_(t),
+      L_(L),
+      nearSurface_(nearSurface),
+      unitGrowth_(unitGrowth),
+      depthInches_(depthInches),
+      rule_(rule),
+      walk_(walk),
+      kernel_(kernel),
+      specified_(kernel.form == WaveForm::Specified) {
+  WorkingLayerSystem& sys = ws.system;
+  lastTested_ = std::min(nNodes - std::trunc(5.0 * t), double(kAlwaysIntegratedLimit));
+  lastTestedNode_ = lastTested_ < 0.0 ? 0 : static_cast<int>(lastTested_);
+  j0_ = FirstUsableNode();
+  sys.sysGrowth[sys.nLayers] = 1.0;
+  std::fill(ws.nodeCached, ws.nodeCached + nNodes + 1, false);
+
+  nu_ = sys.sysPoisson[L];
+  twoNu_ = 2.0 * nu_;
+  smallLimit_ = nearSurface ? rule.smallTermsNearSurface : rule.smallTermsOrdinary;
+  Kd_ = (1.0 + nu_) * in.radius * (p / t) / sys.sysModulus[L];
+  exponentials_ = walk.cache && specified_ ? &walk.cache->Exponentials(sys, L) : nullptr;
+  byPairs_ = exponentials_ && walk.bandOnly;
+  lowestReached_ = nNodes + 1;
+}
+
+int DepthWalks::FirstUsableNode() const {
+  const WorkingLayerSystem& sys = ws_.system;
+  const int n = sys.nLayers;
+  const double* D = sys.sysDepth;
+  double hmax = D[L_];
+  for (int i = 2; i <= n - 1; ++i) hmax = std::max(hmax, D[i] - D[i - 1]);
+  // The remainder of a thin top layer and the waves of a depth below one
+  // form no growing exponential: no guard.
+  const bool guarded =
+      kernel_.form != WaveForm::TopLayerRemainder && kernel_.form != WaveForm::NormalisedEveryNode;
+  if (!guarded || !(t_ < hmax)) return 1;
+  for (int j = 1; j <= nNodes_; ++j)
+    if (2.0 * hmax * x_[j - 1] / t_ < rule_.exponentGuard) return j;
+  return nNodes_ + 1;
+}
+
+void DepthWalks::SolveNode(int j) {
+  const double* x = x_;
+  const double* w = w_;
+  if (byPairs_ && j - 1 >= j0_ && !ws_.nodeCached[j - 1]) {
+    bool aheadSolved = false;
+    ws_.node[j] = SolveTransformNodePair(ws_, j, x, t_, L_, unitGrowth_, depthInches_, walk_,
+                                         *exponentials_, ws_.node[j - 1], aheadSolved);
+    if (aheadSolved) {
+      ShareNodeParts(ws_.node[j - 1], x[j - 2], w[j - 2], p_, t_, nu_, Kd_, rule_.displacementTerms);
+      ws_.nodeCached[j - 1] = true;
+    }
+  } else {
+    ws_.node[j] = specified_ ? SolveTransformNode(ws_, j, x[j - 1], t_, L_, unitGrowth_,
+                                                  depthInches_, walk_, exponentials_)
+                             : OtherWaveNode(ws_, j, x[j - 1], t_, L_, depthInches_, walk_, kernel_);
+  }
+  ShareNodeParts(ws_.node[j], x[j - 1], w[j - 1], p_, t_, nu_, Kd_, rule_.displacementTerms);
+  ws_.nodeCached[j] = true;
+}
+
+// The vertical, radial and tangential stress sums, which depend on the
+// distance rho only. Sv, Su, Sw (shear stress, radial and vertical
+// displacement) only steer the stopping rule of the single-depth solver.
+StressSums DepthWalks::WalkOnePair(double rho) {
+  SolverWorkspace& ws = ws_;
+  const double* x = x_;
+  const double* w = w_;
+  const int nNodes = nNodes_, j0 = j0_, smallLimit = smallLimit_;
+  const double p = p_, t = t_, nu = nu_, Kd = Kd_, lastTested = lastTested_, twoNu = twoNu_;
+  const bool nearSurface = nearSurface_, displacementTerms = rule_.displacementTerms;
+  const bool formEachTime = !walk_.cache;
+  double Sz = 0.0, Sr = 0.0, St = 0.0, Sv = 0.0, Su = 0.0, Sw = 0.0;
+  SmallTermRun small;
+  auto count = [&small](double term, double limit) { small.Add(term, limit); };
+  BesselColumn* column = walk_.cache && rho > kPointOnAxis
+                             ? &walk_.cache->Column(rho, displacementTerms)
+                             : nullptr;
+  int j = nNodes;
+  for (; j >= j0; --j) {
+    if (!ws.nodeCached[j]) {
+      SolveNode(j);
+    } else if (formEachTime) {
+      // Without the caches every value is formed where it is used, as the
+      // integrands are written: the same numbers, once per point.
+      ShareNodeParts(ws.node[j], x[j - 1], w[j - 1], p, t, nu, Kd, displacementTerms);
+    }
+    const NodeTerms& node = ws.node[j];
+    BesselFactors f{};
+    if (rho <= kPointOnAxis) {
+      f = {node.m * node.besselJ1m, 0.5 * node.m * node.besselJ1m, node.besselJ1m, 0.0};
+    } else if (column) {
+      const double* stored = column->At(nNodes - j, rho, node.m, node.besselJ1m);
+      f.F0 = stored[0];
+      f.F1 = stored[1];
+      if (displacementTerms) {
+        f.G0 = stored[2];
+        f.F2 = stored[3];
+      }
+    } else {
+      f = OffAxisBesselFactors(rho, node.m, node.besselJ1m);
+    }
+    const double W = node.W;
+    const double Tz = W * f.F0 * node.zBracket;
+    Sz = Sz + Tz;
+    const double Tr = W * (f.F0 * node.rBracket - f.F1 * node.Q);
+    Sr = Sr - Tr;
+    const double Tt = W * (twoNu * f.F0 * node.p3MinusP4 + f.F1 * node.Q);
+    St = St - Tt;
+    double Tv = 0.0, Tu = 0.0, Tw = 0.0;
+    if (displacementTerms) {
+      Tv = node.Wm * f.F2 * node.vBracket;
+      Sv = Sv - Tv;
+      Tu = node.wKd * f.F2 * node.Q;
+      Su = Su + Tu;
+      Tw = node.wKd * f.G0 * node.wBracket;
+      Sw = Sw - Tw;
+    }
+    if (j <= lastTested) {
+      if (!nearSurface) count(Tz, kSmallStress);
+      count(Tr, kSmallStress);
+      count(Tt, kSmallStress);
+      if (displacementTerms) {
+        if (!nearSurface) count(Tv, kSmallStress);
+        count(Tw, kSmallDisplacement);
+        count(Tu, kSmallDisplacement);
+      }
+      if (small.EndsWalk(smallLimit)) break;
+    }
+  }
+  lowestReached_ = std::min(lowestReached_, std::max(j, j0));
+  return StressSums{Sz, Sr, St};
+}
+
+// The pairs pair[0 .. count-1], lane by lane the operations of WalkOnePair
+// (stress terms only, Bessel factors from the run cache). A lane that meets
+// the stopping rule keeps its sums; the others walk on, an ended or unused
+// lane fed the factors of a live one.
+void DepthWalks::WalkLanes(const int* pair, int count) {
+  constexpr int kVectors = kWalkLanes / 2;
+  const int nNodes = nNodes_, j0 = j0_, smallLimit = smallLimit_, lastTestedNode = lastTestedNode_;
+  const bool nearSurface = nearSurface_;
+  BesselColumn* column[kWalkLanes];
+  double rho[kWalkLanes];
+  bool live[kWalkLanes];
+  for (int l = 0; l < kWalkLanes; ++l) {
+    live[l] = l < count;
+    rho[l] = ws_.pair[pair[live[l] ? l : 0]].rho;
+    column[l] = live[l] ? &walk_.cache->Column(rho[l], false) : column[0];
+  }
+  // Each lane's stored factors; while the walk is within what every
+  // column holds, entry k of lane l is at stored[l] + 2 k.
+  const double* stored[kWalkLanes];
+  std::size_t storedEntries = 0;
+  auto lookAgain = [&] {
+    storedEntries = column[0]->Entries();
+    for (int l = 0; l < kWalkLanes; ++l) {
+      stored[l] = column[l]->Values();
+      storedEntries = std::min(storedEntries, column[l]->Entries());
+    }
+  };
+  lookAgain();
+  int nLive = count;
+  Lanes Sz[kVectors], Sr[kVectors], St[kVectors], small[kVectors];
+  for (int v = 0; v < kVectors; ++v) Sz[v] = Sr[v] = St[v] = small[v] = Lanes{0.0, 0.0};
+  const Lanes smallStress = {kSmallStress, kSmallStress};
+  const Lanes endCount = {double(smallLimit), double(smallLimit)};
+  const Lanes twoNus = {twoNu_, twoNu_};
+  auto keep = [&](int l) {
+    ws_.pair[pair[l]].sums = StressSums{Sz[l / 2][l % 2], Sr[l / 2][l % 2], St[l / 2][l % 2]};
+    live[l] = false;
+    --nLive;
+  };
+  int j = nNodes;
+  for (; j >= j0; --j) {
+    if (!ws_.nodeCached[j]) SolveNode(j);
+    const NodeTerms& node = ws_.node[j];
+    const std::size_t k = nNodes - j;
+    const double* f[kWalkLanes];
+    if (k < storedEntries) {
+      for (int l = 0; l < kWalkLanes; ++l) f[l] = stored[l] + 2 * k;
+    } else {
+      // A column grows (and may move): every lane looks its pointer up again.
+      for (int l = 0; l < kWalkLanes; ++l) f[l] = column[l]->At(k, rho[l], node.m, node.besselJ1m);
+      lookAgain();
+    }
+    const Lanes W = {node.W, node.W};
+    const Lanes Q = {node.Q, node.Q};
+    const Lanes zBracket = {node.zBracket, node.zBracket};
+    const Lanes rBracket = {node.rBracket, node.rBracket};
+    const Lanes p3MinusP4 = {node.p3MinusP4, node.p3MinusP4};
+    bool ends = false;
+    for (int v = 0; v < kVectors; ++v) {
+      const Lanes F0 = {f[2 * v][0], f[2 * v + 1][0]}, F1 = {f[2 * v][1], f[2 * v + 1][1]};
+      const Lanes Tz = W * F0 * zBracket;
+      Sz[v] = Sz[v] + Tz;
+      const Lanes Tr = W * (F0 * rBracket - F1 * Q);
+      Sr[v] = Sr[v] - Tr;
+      const Lanes Tt = W * (twoNus * F0 * p3MinusP4 + F1 * Q);
+      St[v] = St[v] - Tt;
+      if (j <= lastTestedNode) {
+        if (!nearSurface) small[v] = SmallTermCount(small[v], Tz, smallStress);
+        small[v] = SmallTermCount(small[v], Tr, smallStress);
+        small[v] = SmallTermCount(small[v], Tt, smallStress);
+        const LaneMask end = small[v] >= endCount;
+        ends = ends || (end[0] | end[1]);
+      }
+    }
+    if (ends) {
+      for (int l = 0; l < kWalkLanes; ++l)
+        if (live[l] && small[l / 2][l % 2] >= smallLimit) keep(l);
+      if (nLive == 0) break;
+      int donor = 0;
+      while (!live[donor]) ++donor;
+      for (int l = 0; l < kWalkLanes; ++l)
+        if (!live[l]) {
+          column[l] = column[donor];
+          rho[l] = rho[donor];
+        }
+      lookAgain();
+    }
+  }
+  lowestReached_ = std::min(lowestReached_, std::max(j, j0));
+  for (int l = 0; l < kWalkLanes; ++l)
+    if (live[l]) keep(l);
+}
+
+void DepthWalks::PlacePairs() {
+  const double a = in_.radius;
+  for (int i = 0; i < in_.nPoints; ++i) {
+    for (int k = 0; k < in_.nLoads; ++k) {
+      PairGeometry& g = ws_.pair[i * in_.nLoads + k];
+      const double dx = in_.pointX[i] - in_.loadX[k];
+      const double dy = in_.pointY[i] - in_.loadY[k];
+      g.atCentre = dx == 0.0 && dy == 0.0;
+      g.c = g.s = g.rho = 0.0;
+      if (!g.atCentre) {
+        const double r = std::sqrt(dx * dx + dy * dy);
+        g.c = dx / r;
+        g.s = dy / r;
+        g.rho = r / a;
+      }
+    }
+  }
+}
+
+void DepthWalks::ShareEqualDistances() {
+  const int nPairs = in_.nPoints * in_.nLoads;
+  for (int q = 0; q < nPairs; ++q) ws_.pair[q].walkOf = q;
+  if (!walk_.shareEqualDistances) return;
+  // Equal to the bit: a shared walk gives each pair the sums its own walk would.
+  int* order = ws_.pairOrder;
+  for (int q = 0; q < nPairs; ++q) order[q] = q;
+  auto bits = [this](int q) {
+    std::uint64_t b;
+    std::memcpy(&b, &ws_.pair[q].rho, sizeof b);
+    return b;
+  };
+  std::sort(order, order + nPairs,
+            [&](int u, int v) { return bits(u) != bits(v) ? bits(u) < bits(v) : u < v; });
+  for (int q = 1; q < nPairs; ++q)
+    if (bits(order[q]) == bits(order[q - 1])) ws_.pair[order[q]].walkOf = ws_.pair[order[q - 1]].walkOf;
+}
+
+void DepthWalks::WalkDistinctPairs() {
+  const int nPairs = in_.nPoints * in_.nLoads;
+  int alone[kBlockPoints * kSolverMaxLoads], together[kBlockPoints * kSolverMaxLoads];
+  int nAlone = 0, nTogether = 0;
+  // The lanes read the stress columns of the run cache.
+  const bool byLanes = walk_.cache && !rule_.displacementTerms;
+  for (int q = 0; q < nPairs; ++q) {
+    if (ws_.pair[q].walkOf != q) continue;
+    if (byLanes && ws_.pair[q].rho > kPointOnAxis)
+      together[nTogether++] = q;
+    else
+      alone[nAlone++] = q;
+  }
+  if (nTogether % kWalkLanes == 1) alone[nAlone++] = together[--nTogether];
+  for (int e = 0; e < nAlone; ++e) ws_.pair[alone[e]].sums = WalkOnePair(ws_.pair[alone[e]].rho);
+  for (int e = 0; e < nTogether; e += kWalkLanes)
+    WalkLanes(together + e, std::min(kWalkLanes, nTogether - e));
+}
+
+void DepthWalks::SumPairsIntoPoints(PointStresses& out) {
+  for (int i = 0; i < in_.nPoints; ++i) {
+    double sz = 0.0, sx = 0.0, sy = 0.0;
+    for (int k = 0; k < in_.nLoads; ++k) {
+      PairGeometry& g = ws_.pair[i * in_.nLoads + k];
+      if (g.walkOf != i * in_.nLoads + k) g.sums = ws_.pair[g.walkOf].sums;
+      const double Sz = g.sums.Sz, Sr = g.sums.Sr, St = g.sums.St;
+      sz += Sz;
+      if (g.atCentre) {
+        sx += St;
+        sy += St;
+      } else {
+        const double c = g.c, s = g.s;
+        sx += Sr * c * c + St * s * s;
+        sy += St * c * c + Sr * s * s;
+      }
+    }
+    out.sz[i] = sz;
+    out.sx[i] = sx;
+    out.sy[i] = sy;
+  }
+}
+
+// Deep in a thick layer the growth factors of the specified waves can
+// magnify the round-off of the layer's rising waves past the stresses
+// themselves.
+bool DepthWalks::RoundOffOutgrowsStresses() const {
+  const WorkingLayerSystem& sys = ws_.system;
+  if (!specified_ || unitGrowth_ || !(L_ < sys.nLayers)) return false;
+  const double top = L_ == 1 ? 0.0 : sys.sysDepth[L_ - 1];
+  return RisingWaveRoundOff(ws_, x_, nNodes_, lowestReached_, t_, top) > kTrustedRoundOff * p_;
+}
+
+}  // namespace
+
+void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* x,
+                        const double* w, int nNodes, double t, int L, bool nearSurface,
+                        bool unitGrowth, double depthInches, const NodeWalkRule& rule,
+                        const WalkOptions& walk, PointStresses& out, const NodeKernel& kernel) {
+  DepthWalks walks(in, ws, p, x, w, nNodes, t, L, nearSurface, unitGrowth, depthInches, rule, walk,
+                   kernel);
+  walks.PlacePairs();
+  walks.ShareEqualDistances();
+  walks.WalkDistinctPairs();
+  walks.SumPairsIntoPoints(out);
+  if (kernel.form == WaveForm::TopLayerRemainder)
+    AddTopLayerHalfSpace(in, ws, p, kernel.depthRatio, walk, out);
+  // Then the same nodes once more with the normalised waves.
+  if (walks.RoundOffOutgrowsStresses())
+    IntegrateResponses(in, ws, p, x, w, nNodes, t, L, nearSurface, false, depthInches, rule, walk,
+                       out, NodeKernel{WaveForm::Normalised, t});
+}
+
+}  // namespace velmo
