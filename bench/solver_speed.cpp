@@ -4,8 +4,8 @@
 // optimisation on one thread, and on every core; the single-depth solver the
 // same two ways; the whole run of the 20-year flexible sample, each run in a
 // fresh process; and the layer system of one transform node solved block by
-// block and by the whole-matrix elimination. The caches are warm after the
-// first iteration, as they are after the first step of a run. Figures are
+// block and by the whole-matrix elimination. The caches are filled by a call
+// before the timing, as they are after the first step of a run. Figures are
 // printed, not asserted; the counter "cores" is the machine's thread count.
 //
 //   bench_solver_speed --benchmark_filter=Solve      (the solver calls only)
@@ -38,15 +38,20 @@ namespace fs = std::filesystem;
 const SolverOptions kFastOneThread{true, true, true, true, 1};
 const SolverOptions kFastAllCores{};
 
+void CallMulti(SolverSession& session, const BenchmarkStep& s) {
+  RESPMULTI(session, 8, s.thickness.data(), s.poisson.data(), s.modulus.data(), 30, s.depths.data(),
+            s.bond.data(), 70, s.pointX.data(), s.pointY.data(), 2, s.radius, s.area, s.pressure,
+            s.load, s.wheelX.data(), s.wheelY.data(), 1, 1);
+  benchmark::DoNotOptimize(session.REHABSTRX.block[StrainX].value[0]);
+}
+
+// The first call of a session fills the run caches (and starts the workers);
+// it is made before the timing, so the figure is that of every later step.
 void SolveMulti(benchmark::State& state, const SolverOptions& options) {
   const BenchmarkStep s;
   auto session = std::make_unique<SolverSession>(options);
-  for (auto _ : state) {
-    RESPMULTI(*session, 8, s.thickness.data(), s.poisson.data(), s.modulus.data(), 30, s.depths.data(),
-              s.bond.data(), 70, s.pointX.data(), s.pointY.data(), 2, s.radius, s.area, s.pressure,
-              s.load, s.wheelX.data(), s.wheelY.data(), 1, 1);
-    benchmark::DoNotOptimize(session->REHABSTRX.block[StrainX].value[0]);
-  }
+  CallMulti(*session, s);
+  for (auto _ : state) CallMulti(*session, s);
   state.counters["cores"] = HardwareThreads();
 }
 BENCHMARK_CAPTURE(SolveMulti, straightforward, kStraightforwardSolver)
@@ -66,16 +71,14 @@ BENCHMARK_CAPTURE(SolveMulti, fast_all_cores, kFastAllCores)
 void SolveMultiAfterSerialWork(benchmark::State& state) {
   const BenchmarkStep s;
   auto session = std::make_unique<SolverSession>(kFastAllCores);
+  CallMulti(*session, s);
   for (auto _ : state) {
     state.PauseTiming();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
     while (std::chrono::steady_clock::now() < until) {
     }
     state.ResumeTiming();
-    RESPMULTI(*session, 8, s.thickness.data(), s.poisson.data(), s.modulus.data(), 30, s.depths.data(),
-              s.bond.data(), 70, s.pointX.data(), s.pointY.data(), 2, s.radius, s.area, s.pressure,
-              s.load, s.wheelX.data(), s.wheelY.data(), 1, 1);
-    benchmark::DoNotOptimize(session->REHABSTRX.block[StrainX].value[0]);
+    CallMulti(*session, s);
   }
   state.counters["cores"] = HardwareThreads();
 }
