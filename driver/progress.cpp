@@ -29,10 +29,12 @@ ProgressReport::ProgressReport(std::string progressPath, std::int64_t total, std
 bool ProgressReport::StepFinished(platform::Console& console, std::int64_t now) {
   ++finished_;
   const std::string text = RemainingTimeText(RemainingSeconds(total_, finished_, now - startTime_));
-  {
-    // Rewritten at every step; a file that cannot be created is skipped.
+  if (text != written_) {
+    // Rewritten when the estimate changes (the file system's open and
+    // truncate cost as much as a whole step of a short run); a file that
+    // cannot be created is skipped and tried again at the next step.
     std::ofstream out(platform::NativePath(progressPath_), std::ios::binary | std::ios::trunc);
-    if (out) out << text;
+    if (out && out << text && out.flush()) written_ = text;
   }
   console.WriteLine(text);
   if (!console.EscapePressed()) return false;

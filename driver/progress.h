@@ -1,8 +1,8 @@
 // Progress report of the analysis loop: after every step the remaining time
 // is estimated from the mean time per finished step, printed on the console
 // and written (without a line end) to <base>progress.tmp for any program that
-// watches the run; then the Esc key is polled and, when it was pressed, the
-// user is asked whether to quit.
+// watches the run (the file only when the estimate changes); then the Esc
+// key is polled and, when it was pressed, the user is asked whether to quit.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,7 @@ class ProgressReport {
   std::int64_t total_;
   std::int64_t startTime_;
   std::int64_t finished_ = 0;
+  std::string written_;  // what the progress file holds
 };
 
 // Wall-clock time in whole seconds.

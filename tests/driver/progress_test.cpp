@@ -55,3 +55,28 @@ TEST(ProgressReport, RewritesTheProgressFileAndAsksOnlyAfterEsc) {
   EXPECT_EQ(content, "00h 00min 04sec");  // no line end
   std::filesystem::remove(path);
 }
+
+TEST(ProgressReport, TheFileHoldsTheLatestEstimateWhenEstimatesRepeat) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("velmo_progress_repeat_" + std::to_string(getpid()) + "progress.tmp");
+  auto content = [&] {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  velmo::ProgressReport report(path.string(), 5, 1000);
+  ScriptedConsole console;
+  // Remaining (5 - f) e / f after f steps in e seconds: 12, 12, 2, 0, 0.
+  EXPECT_FALSE(report.StepFinished(console, 1003));
+  EXPECT_EQ(content(), "00h 00min 12sec");
+  EXPECT_FALSE(report.StepFinished(console, 1008));
+  EXPECT_EQ(content(), "00h 00min 12sec");
+  EXPECT_FALSE(report.StepFinished(console, 1003));
+  EXPECT_EQ(content(), "00h 00min 02sec");
+  EXPECT_FALSE(report.StepFinished(console, 1003));
+  EXPECT_FALSE(report.StepFinished(console, 1003));
+  EXPECT_EQ(content(), "00h 00min 00sec");
+  EXPECT_EQ(console.out.str(),
+            "00h 00min 12sec\n00h 00min 12sec\n00h 00min 02sec\n00h 00min 00sec\n"
+            "00h 00min 00sec\n");
+  std::filesystem::remove(path);
+}
