@@ -43,6 +43,7 @@ bool SpinUntil(Done done, std::chrono::microseconds limit) {
       CpuPause();
     }
     if (std::chrono::steady_clock::now() >= end) return done();
+    std::this_thread::yield();  // a thread of another process waiting for this core goes first
   }
 }
 

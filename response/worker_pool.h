@@ -15,7 +15,10 @@
 // sleeps, and the caller waits for the last jobs of its call the same way
 // for up to 1 ms: a run's calls follow each other closely, and waking a
 // sleeping thread costs the kernel as long as a short call (far longer on a
-// busy machine). A single-threaded setting starts no worker and never waits.
+// busy machine). While it waits a thread gives its core to any other thread
+// that wants it every few microseconds, so several runs at once on one
+// machine lose little to the waiting. A single-threaded setting starts no
+// worker and never waits.
 #pragma once
 
 #include <atomic>
