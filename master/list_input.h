@@ -82,6 +82,11 @@ inline bool IsPlausibleMagnitude(double value) {
 void RefuseImplausibleMagnitude(double value, const std::string& text, const RecordReader& from,
                                 const std::string& what = "");
 
+// Width of a name field (a mixture or a file name) in the fixed-format
+// records: the program's names are twelve-character variables, a longer
+// entry is cut there.
+inline constexpr int kNameFieldWidth = 12;
+
 // Characters `column` .. `column + width - 1` (1-based) of a record padded
 // with blanks, as a fixed-format A or F field sees them.
 std::string FixedField(std::string_view record, int column, int width);

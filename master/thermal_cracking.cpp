@@ -13,7 +13,6 @@ namespace master {
 
 namespace {
 
-constexpr int kNameWidth = 12;            // file names are read from 12-character fields
 constexpr float kFahrenheitStep = 0.5555556f;
 constexpr float kTimeStepHours = 1.0f;
 constexpr float kMinimumOneHourModulus = 100000.0f;  // psi, floor of the unrelaxed-strain modulus
@@ -38,7 +37,7 @@ constexpr int kMaxWindowFirst = 19;
 constexpr int kMaxWindowLast = 34;
 
 std::string NameField(const std::string& record) {
-  std::string name = record.substr(0, std::min<std::size_t>(record.size(), kNameWidth));
+  std::string name = record.substr(0, std::min<std::size_t>(record.size(), kNameFieldWidth));
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;
 }
