@@ -23,7 +23,8 @@ constexpr float kIntensityExponent = 0.5589057f;
 const float kK1 = kGeometry * 4.495132f;
 const float kK2 = kGeometry * 19.879217f;
 
-constexpr float kDaysPerMonth = 30.4166f;
+// About 365 / 12: crack growth is reported by calendar month.
+constexpr float kMeanDaysPerMonth = 30.4166f;
 constexpr float kMaxAmount = 400.0f;              // amount of cracking at full depth x 2
 constexpr float kDepthSpread = 0.7687990f;        // standard deviation of log depth
 constexpr float kGrowthFloor = 1.0e-6f;           // in per day counted as no growth
@@ -462,12 +463,13 @@ bool AdvanceCrack(const StressTable& table, int days, const CrackLaw& law, Crack
     state.amount = CrackAmount(C, law.thickness);
     ++state.dayCount;
     if (C >= law.thickness || state.dayCount == law.periodDays) {
-      crackText += platform::ListDirected(static_cast<float>(state.dayCount) / kDaysPerMonth, C,
+      crackText += platform::ListDirected(static_cast<float>(state.dayCount) / kMeanDaysPerMonth, C,
                                           state.amount) + "\n";
       state.finished = true;
       return true;
     }
-    if (static_cast<float>(state.monthCount + 1) * kDaysPerMonth < static_cast<float>(state.dayCount)) {
+    if (static_cast<float>(state.monthCount + 1) * kMeanDaysPerMonth <
+        static_cast<float>(state.dayCount)) {
       ++state.monthCount;
       crackText += platform::ListDirected(state.monthCount, C, state.amount) + "\n";
     }
