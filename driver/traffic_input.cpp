@@ -91,7 +91,7 @@ void Traffic_Input::ReadProcessedTraffic() {
           in.RefuseField(2 + b, "negative axle count " + f[2 + b] + " in load bin " +
                                     std::to_string(b + 1));
         }
-        axleLoadCounts[t][j][b] = daily * kDaysPerMonth;
+        axleLoadCounts[t][j][b] = daily * kTrafficDaysPerMonth;
         if (axleLoadCounts[t][j][b] > 0.0) s.axlePresent[t] = 1;
       }
     }

@@ -23,7 +23,8 @@
 namespace velmo {
 
 inline constexpr double kKnToLbf = 224.8;
-inline constexpr double kDaysPerMonth = 30.5;
+// A month of traffic: the daily axle counts of a month's row times this.
+inline constexpr double kTrafficDaysPerMonth = 30.5;
 inline constexpr int kMaxLoadGroupPositions = 5;
 inline constexpr int kMaxLoadGroupAxles = 5;
 inline constexpr int kMaxLoadGroupLayerValues = 9;

@@ -8,6 +8,7 @@
 #include "driver/project_input.h"
 #include "platform/fields.h"
 #include "platform/run_error.h"
+#include "platform/text_reader.h"
 
 namespace velmo {
 
@@ -62,11 +63,6 @@ constexpr BoundRow kBounds[] = {
     // positive; the modulus it makes has its own bound.
     {Bound::ModulusFactor, "modulus factor", "", 0.0, false, kNoLimit},
 };
-
-// Any number of a project: moduli stay below 1e8 psi and traffic counts
-// below 1e9; beyond 1e12 a value is a typing error, and the models' powers
-// and exponentials of it overflow or vanish without a trace.
-constexpr double kLargestMagnitude = 1.0e12;
 
 const BoundRow& RowOf(Bound bound) {
   for (const BoundRow& row : kBounds) {
@@ -227,10 +223,12 @@ const char* MagnitudeLimitText() {
 }
 
 void LimitMagnitudes(platform::TextReader& reader) {
-  reader.SetMagnitudeLimit(kLargestMagnitude, MagnitudeLimitText());
+  reader.SetMagnitudeLimit(platform::kLargestInputMagnitude, MagnitudeLimitText());
 }
 
-bool IsPlausibleMagnitude(double value) { return std::fabs(value) <= kLargestMagnitude; }
+bool IsPlausibleMagnitude(double value) {
+  return std::fabs(value) <= platform::kLargestInputMagnitude;
+}
 
 void CheckTrafficMode(const platform::TextReader& reader, int trafficMode) {
   reader.ThrowIfFailed();

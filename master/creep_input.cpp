@@ -13,7 +13,6 @@ namespace master {
 namespace {
 
 constexpr int kDataPathWidth = 250;
-constexpr int kNameWidth = 12;
 constexpr int kHeaderRecords = 14;
 constexpr float kAbsoluteZeroC = -273.15f;
 
@@ -61,7 +60,7 @@ ParameterRecord ReadParameterFile(const std::string& path) {
   AssignInteger(reader.ReadValues(1)[0], record.analysisLevel, reader, "the analysis level");
 
   const std::string temperatures = reader.ReadRecord();
-  record.mixtureName = FixedField(temperatures, 1, kNameWidth);
+  record.mixtureName = FixedField(temperatures, 1, kNameFieldWidth);
   const int columns[3] = {14, 20, 26};
   for (int k = 0; k < 3; ++k) {
     const std::string field = FixedField(temperatures, columns[k], 5);
@@ -72,7 +71,7 @@ ParameterRecord ReadParameterFile(const std::string& path) {
     RefuseImplausibleMagnitude(temperature, TrimRight(field), reader, name);
     if (temperature < kAbsoluteZeroC) reader.Refuse(name + " lies below absolute zero (-273.15 C)");
   }
-  record.dataFileName = FixedField(reader.ReadRecord(), 1, kNameWidth);
+  record.dataFileName = FixedField(reader.ReadRecord(), 1, kNameFieldWidth);
   return record;
 }
 

@@ -58,7 +58,8 @@ struct ParameterRecord {
 };
 
 // Reads INPUTMC.PRM; refuses a malformed record and a test temperature that
-// is not finite, beyond kLargestMagnitude or below absolute zero.
+// is not finite, beyond platform::kLargestInputMagnitude or below absolute
+// zero.
 ParameterRecord ReadParameterFile(const std::string& path);
 
 // One text record of the warning log MASTER~WARNING.LOG: created (or
@@ -109,7 +110,8 @@ struct CreepTest {
 // rows of (time, compliance at temperature 1, 2, 3) at level 1 or (time,
 // compliance) at other levels, in free format, each row on a line of its own
 // (blank lines between rows are passed over). Refuses a short row at its
-// line and a number that is not finite or beyond kLargestMagnitude.
+// line and a number that is not finite or beyond
+// platform::kLargestInputMagnitude.
 CreepTest GETDATA(const std::string& path, int pointCount, int analysisLevel);
 
 // Refuses (InputRefused, file `path`) a test that cannot be analysed: a

@@ -6,8 +6,8 @@
 //
 // Line ends may be LF or CRLF (the CR is dropped). Every failure (missing
 // file, end of file, a value that is no number, a number that is not finite
-// or beyond kLargestMagnitude) throws platform::RunError (InputRefused)
-// naming the file and the line.
+// or beyond platform::kLargestInputMagnitude) throws platform::RunError
+// (InputRefused) naming the file and the line.
 #pragma once
 
 #include <cmath>
@@ -17,14 +17,9 @@
 #include <string_view>
 #include <vector>
 
-namespace master {
+#include "platform/text_reader.h"
 
-// Largest magnitude of a number in the program's inputs. Compliances lie
-// near 1e-7 1/psi, strengths and moduli below 1e8 psi, times below 1e4 s,
-// temperatures below 1e3 degrees: beyond 1e12 a value is a typing error, and
-// the single-precision powers and exponentials of the models would overflow
-// or vanish without a trace.
-inline constexpr double kLargestMagnitude = 1.0e12;
+namespace master {
 
 class RecordReader {
  public:
@@ -67,8 +62,8 @@ class RecordReader {
 };
 
 // Conversions of a list-directed item; a null item leaves the target as it is.
-// A real that is not finite or beyond kLargestMagnitude is refused. `what`
-// names the value in the message ("the test duration").
+// A real that is not finite or beyond platform::kLargestInputMagnitude is
+// refused. `what` names the value in the message ("the test duration").
 void AssignInteger(const std::optional<std::string>& item, int& target, const RecordReader& from,
                    const std::string& what = "");
 void AssignReal(const std::optional<std::string>& item, double& target, const RecordReader& from,
@@ -77,13 +72,20 @@ void AssignReal(const std::optional<std::string>& item, float& target, const Rec
                 const std::string& what = "");
 void AssignText(const std::optional<std::string>& item, std::string& target);
 
-// A finite value within kLargestMagnitude.
-inline bool IsPlausibleMagnitude(double value) { return std::isfinite(value) && std::fabs(value) <= kLargestMagnitude; }
+// A finite value within platform::kLargestInputMagnitude.
+inline bool IsPlausibleMagnitude(double value) {
+  return std::isfinite(value) && std::fabs(value) <= platform::kLargestInputMagnitude;
+}
 
 // Refuses, at the reader's line, a value that is not finite or lies beyond
-// kLargestMagnitude; `text` is the value as the file writes it.
+// platform::kLargestInputMagnitude; `text` is the value as the file writes it.
 void RefuseImplausibleMagnitude(double value, const std::string& text, const RecordReader& from,
                                 const std::string& what = "");
+
+// Width of a name field (a mixture or a file name) in the fixed-format
+// records: the program's names are twelve-character variables, a longer
+// entry is cut there.
+inline constexpr int kNameFieldWidth = 12;
 
 // Characters `column` .. `column + width - 1` (1-based) of a record padded
 // with blanks, as a fixed-format A or F field sees them.

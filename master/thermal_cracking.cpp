@@ -13,7 +13,6 @@ namespace master {
 
 namespace {
 
-constexpr int kNameWidth = 12;            // file names are read from 12-character fields
 constexpr float kFahrenheitStep = 0.5555556f;
 constexpr float kTimeStepHours = 1.0f;
 constexpr float kMinimumOneHourModulus = 100000.0f;  // psi, floor of the unrelaxed-strain modulus
@@ -24,7 +23,8 @@ constexpr float kIntensityExponent = 0.5589057f;
 const float kK1 = kGeometry * 4.495132f;
 const float kK2 = kGeometry * 19.879217f;
 
-constexpr float kDaysPerMonth = 30.4166f;
+// About 365 / 12: crack growth is reported by calendar month.
+constexpr float kMeanDaysPerMonth = 30.4166f;
 constexpr float kMaxAmount = 400.0f;              // amount of cracking at full depth x 2
 constexpr float kDepthSpread = 0.7687990f;        // standard deviation of log depth
 constexpr float kGrowthFloor = 1.0e-6f;           // in per day counted as no growth
@@ -38,7 +38,7 @@ constexpr int kMaxWindowFirst = 19;
 constexpr int kMaxWindowLast = 34;
 
 std::string NameField(const std::string& record) {
-  std::string name = record.substr(0, std::min<std::size_t>(record.size(), kNameWidth));
+  std::string name = record.substr(0, std::min<std::size_t>(record.size(), kNameFieldWidth));
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;
 }
@@ -463,12 +463,13 @@ bool AdvanceCrack(const StressTable& table, int days, const CrackLaw& law, Crack
     state.amount = CrackAmount(C, law.thickness);
     ++state.dayCount;
     if (C >= law.thickness || state.dayCount == law.periodDays) {
-      crackText += platform::ListDirected(static_cast<float>(state.dayCount) / kDaysPerMonth, C,
+      crackText += platform::ListDirected(static_cast<float>(state.dayCount) / kMeanDaysPerMonth, C,
                                           state.amount) + "\n";
       state.finished = true;
       return true;
     }
-    if (static_cast<float>(state.monthCount + 1) * kDaysPerMonth < static_cast<float>(state.dayCount)) {
+    if (static_cast<float>(state.monthCount + 1) * kMeanDaysPerMonth <
+        static_cast<float>(state.dayCount)) {
       ++state.monthCount;
       crackText += platform::ListDirected(state.monthCount, C, state.amount) + "\n";
     }

@@ -24,6 +24,12 @@
 
 namespace platform {
 
+// Largest magnitude of a number in either program's inputs. Moduli and
+// strengths lie below 1e8 psi, traffic counts below 1e9, compliances near
+// 1e-7 1/psi, times below 1e4 s: beyond 1e12 a value is a typing error, and
+// the models' powers and exponentials of it overflow or vanish without a trace.
+inline constexpr double kLargestInputMagnitude = 1.0e12;
+
 class TextReader {
  public:
   static constexpr int kDefaultLineLimit = 1023;

@@ -10,7 +10,6 @@ namespace {
 
 using Complex = std::complex<double>;
 
-constexpr double kPointOnAxis = 0.001;  // rho at or below: the axis's limits
 // Absolute error of the four angle integrals, per unit pressure: far below
 // the 1e-4 of the pressure that the transform integrals reach.
 constexpr double kAngleTolerance = 1e-9;

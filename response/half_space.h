@@ -25,7 +25,11 @@ struct HalfSpaceStresses {
   double st = 0.0;  // tangential
 };
 
-// rho at or below 0.001 takes the load axis's limits, as the layered solvers do.
+// A point at rho at or below this (contact radii) is on the load's axis:
+// the half-space and the layered solvers' walks take the axis's limits there.
+inline constexpr double kPointOnAxis = 0.001;
+
+// rho at or below kPointOnAxis takes the load axis's limits.
 HalfSpaceStresses CircularLoadOnHalfSpace(double rho, double t, double nu);
 
 // The same in two steps, for a caller that keeps the part without nu: the

@@ -32,7 +32,6 @@ constexpr double kThinTopMaxDepth = static_cast<double>(0.01f);
 constexpr double kShallowTableRatio = static_cast<double>(0.15f);
 constexpr double kDeepTableRatio = 3.0;
 constexpr double kFarFromEveryLoad = 20.0;  // rho beyond which the surface takes the t = 0.1 values
-constexpr double kInterpolateBelow = 0.001; // depth (in) above which a thin top is interpolated
 bool AllFinite(const double* solution, int N) {
   for (int r = 1; r <= N; ++r)
     if (!std::isfinite(solution[r])) return false;

@@ -177,6 +177,12 @@ WalkOptions WalkAt(const SolverOptions& options, RunCaches* caches, const double
 
 // ---- Pieces shared with the single-depth solver.
 
+// A near-surface depth (in) no deeper than this is the surface and takes the
+// surface values; a deeper one below a thin first layer is interpolated from
+// the surface and the levels. A thousandth of an inch is far below any depth
+// or layer thickness a pavement distinguishes.
+inline constexpr double kInterpolateBelow = 0.001;
+
 // Loads the n layers of the input copy into the working system (unsubdivided).
 void LoadWorkingLayers(const SolverInputCopy& in, int n, WorkingLayerSystem& sys);
 

@@ -22,7 +22,6 @@ namespace {
 constexpr double kNearSurfaceRatio = 0.199;
 constexpr double kLevelRatio[4] = {0.2, 0.3, 0.45, 0.675};
 constexpr double kThinTopLayer = 0.675;
-constexpr double kInterpolateBelow = 0.001;
 // Depth ratio from which the multi-depth solver integrates a depth as
 // specified; a depth below a thin top layer nearer the surface it
 // integrates with the waves normalised per layer.

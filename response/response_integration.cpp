@@ -15,7 +15,6 @@ namespace {
 constexpr int kAlwaysIntegratedLimit = 450;
 constexpr double kSmallStress = 1e-5;        // a term of a stress integral counts as small below
 constexpr double kSmallDisplacement = 1e-6;  // a term of a displacement integral
-constexpr double kPointOnAxis = 0.001;      // rho at or below: limit forms of the Bessel factors
 // Round-off that the specified waves may carry into a stress, as a share of
 // the tire pressure: a hundredth of the node rule's own accuracy (about 1e-4
 // of the pressure), which leaves room for the estimate's spread (it is
