@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,16 +159,34 @@ LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, Step
                        RunAccumulators& accumulators, LoopFiles& files, RunSession& session,
                        platform::Console& console);
 
+// The damage of one step and axle type that is left once the responses are
+// read: independent chains (each of its own accumulator entries, each in its
+// fixed order of load bins), then what is summed from them afterwards.
+class DamageChains {
+ public:
+  virtual ~DamageChains() = default;
+  virtual int Count() const = 0;
+  virtual void Advance(int chain) = 0;  // on any thread; never throws
+  virtual void Finish() {}              // on the calling thread, after every chain
+};
+
 // One step's damage evaluations for axle type t from the responses of the
 // step's solution in `solver` (fatigue solves the depths inside existing
-// layers there too): the increments go to the accumulators; the step's
-// strains for the strain tables to `work`.
-void AccumulateFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
-                       const AnalysisStep& step, int t, SolverSession& solver, StepWork& work,
-                       RunAccumulators& accumulators);
-void AccumulatePermanentDeformation(const RunInputs& inputs, const AnalysisSetup& setup,
-                                    const AnalysisStep& step, int t, SolverSession& solver,
-                                    StepWork& work, RunAccumulators& accumulators);
+// layers there too), up to their chains: the increments go to the
+// accumulators; the step's strains for the strain tables to `work`.
+std::unique_ptr<DamageChains> PrepareFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
+                                             const AnalysisStep& step, int t,
+                                             SolverSession& solver, StepWork& work,
+                                             RunAccumulators& accumulators);
+std::unique_ptr<DamageChains> PreparePermanentDeformation(const RunInputs& inputs,
+                                                          const AnalysisSetup& setup,
+                                                          const AnalysisStep& step, int t,
+                                                          SolverSession& solver, StepWork& work,
+                                                          RunAccumulators& accumulators);
+
+// The chains of every set in one call of the solver's workers (which thread
+// advances a chain changes no value), then each set's Finish in turn.
+void RunDamageChains(SolverSession& solver, std::initializer_list<DamageChains*> sets);
 
 // Refuses (RunError InputRefused) a traffic file (traffic mode 1) that is
 // one of the files the run writes: the run would replace its own input.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "driver/analysis_run.h"
@@ -248,25 +249,42 @@ void SolveExistingDepthsAhead(const RunInputs& inputs, const AnalysisSetup& setu
   if (!solves.empty()) SolveSingleDepthsAhead(solver, solves);
 }
 
+// The damage chains of the asphalt depths and locations of one step.
+class FatigueChains : public DamageChains {
+ public:
+  explicit FatigueChains(const FatigueStep& step) : f(step) {}
+  int Count() const override { return static_cast<int>(chains.size()); }
+  void Advance(int chain) override {
+    const AsphaltChain& c = chains[chain];
+    AddBinDamage(f, c.j, c.l, c.ex, c.ey, c.modulus);
+  }
+
+  const FatigueStep f;
+  std::vector<AsphaltChain> chains;
+};
+
 }  // namespace
 
 // The responses are read, and the single-depth solutions of existing layers
 // made, depth by depth on the calling thread, where the stabilized base also
 // takes its damage (its largest damage is raised in depth order). The damage
 // of an asphalt depth and location touches nothing but its own entries, so
-// those chains of load bins then run on the worker pool.
-void AccumulateFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
-                       const AnalysisStep& step, int t, SolverSession& solver, StepWork& work,
-                       RunAccumulators& accumulators) {
+// those chains of load bins are left to run on the worker pool.
+std::unique_ptr<DamageChains> PrepareFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
+                                             const AnalysisStep& step, int t,
+                                             SolverSession& solver, StepWork& work,
+                                             RunAccumulators& accumulators) {
   const PavementStructure& a = work.analysisStructure;
   const DepthSet& depths = setup.depthSet;
   const int L = inputs.traffic().pointsPerPosition;
-  const FatigueStep f{inputs, setup, step, t, solver, a, work, accumulators,
-                      StepResponses(inputs, solver.REHABSTRX),
-                      FatigueRepetitionFactors(inputs, depths, work, t)};
+  auto prepared = std::make_unique<FatigueChains>(
+      FatigueStep{inputs, setup, step, t, solver, a, work, accumulators,
+                  StepResponses(inputs, solver.REHABSTRX),
+                  FatigueRepetitionFactors(inputs, depths, work, t)});
+  const FatigueStep& f = prepared->f;
   SolveExistingDepthsAhead(inputs, setup, work, solver);
 
-  std::vector<AsphaltChain> chains;
+  std::vector<AsphaltChain>& chains = prepared->chains;
   for (int j = 0; j < depths.nDamageDepths; ++j) {
     const double z = depths.damageDepths[j];
     const int k = depths.damageDepthSublayer[j];
@@ -296,10 +314,7 @@ void AccumulateFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
         AddBinDamage(f, j, l, rx, ry, a.sublayerModulus[k]);
     }
   }
-  solver.workers.Run(static_cast<int>(chains.size()), solver.Threads(), [&](int job, int) {
-    const AsphaltChain& c = chains[job];
-    AddBinDamage(f, c.j, c.l, c.ex, c.ey, c.modulus);
-  });
+  return prepared;
 }
 
 }  // namespace velmo

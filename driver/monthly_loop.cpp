@@ -2,6 +2,8 @@
 // quintiles of each: one layered elastic solution per step, then the damage
 // of every axle type present, the strain rows and the progress report.
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 #include "driver/analysis_calendar.h"
 #include "driver/analysis_run.h"
@@ -11,6 +13,7 @@
 #include "models/damage_relations.h"
 #include "models/sublayer_modulus.h"
 #include "response/layered_solver.h"
+#include "response/worker_pool.h"
 
 namespace velmo {
 
@@ -134,8 +137,13 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
 
   for (int t = 0; t <= traffic.highestAxleType; ++t) {
     if (summary.axlePresent[t] > 0) {
-      AccumulateFatigue(inputs, setup, step, t, session.solver, work, accumulators);
-      AccumulatePermanentDeformation(inputs, setup, step, t, session.solver, work, accumulators);
+      // Both models' chains in one call of the workers: neither reads what
+      // the other's chains write.
+      const auto fatigue =
+          PrepareFatigue(inputs, setup, step, t, session.solver, work, accumulators);
+      const auto rutting =
+          PreparePermanentDeformation(inputs, setup, step, t, session.solver, work, accumulators);
+      RunDamageChains(session.solver, {fatigue.get(), rutting.get()});
     }
     FillStrainTables(inputs, setup, files, t, work);
   }
@@ -157,6 +165,19 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
 }
 
 }  // namespace
+
+void RunDamageChains(SolverSession& solver, std::initializer_list<DamageChains*> sets) {
+  std::vector<DamageChains*> setOf;  // chain c of the call: set setOf[c], chain c - first[c]
+  std::vector<int> first;
+  for (DamageChains* set : sets)
+    for (int c = 0; c < set->Count(); ++c) {
+      setOf.push_back(set);
+      first.push_back(static_cast<int>(setOf.size()) - 1 - c);
+    }
+  solver.workers.Run(static_cast<int>(setOf.size()), solver.Threads(),
+                     [&](int c, int) { setOf[c]->Advance(c - first[c]); });
+  for (DamageChains* set : sets) set->Finish();
+}
 
 LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& work,
                        RunAccumulators& accumulators, LoopFiles& files, RunSession& session,

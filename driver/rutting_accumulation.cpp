@@ -14,6 +14,7 @@
 // every value is the one the sublayer-by-sublayer walk gives, to the bit.
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -325,23 +326,17 @@ void AdvanceChain(const RunInputs& inputs, const SublayerRut& rut, int k, int l,
   }
 }
 
-// The chains of every sublayer and evaluated location on the session's workers.
-void AdvanceChains(const RunInputs& inputs, const std::vector<SublayerRut>& plan,
-                   const StepLoads& loads, int evaluatedLocations, SolverSession& solver,
-                   MonthlyAccumulators& acc) {
-  struct Chain {
-    int k, l;
-  };
-  std::vector<Chain> chains;
+// The chains of every sublayer and evaluated location.
+struct RutChain {
+  int k, l;
+};
+std::vector<RutChain> ChainsOf(const std::vector<SublayerRut>& plan, int evaluatedLocations) {
+  std::vector<RutChain> chains;
   for (int k = 0; k < static_cast<int>(plan.size()); ++k) {
     if (plan[k].model == RutModel::Keep) continue;
     for (int l = 0; l < evaluatedLocations; ++l) chains.push_back({k, l});
   }
-  solver.workers.Run(static_cast<int>(chains.size()), solver.Threads(), [&](int job, int) {
-    const auto [k, l] = chains[job];
-    AdvanceChain(inputs, plan[k], k, l, loads, &acc.plasticStrain[k][l],
-                 plan[k].twoPoints ? &acc.plasticStrain[k + 1][l] : nullptr);
-  });
+  return chains;
 }
 
 // The month's rut depth of every sublayer and location and their total, in
@@ -391,20 +386,58 @@ void StoreMonth(const RunInputs& inputs, const PavementStructure& a,
   }
 }
 
+
+// The chains of one step, then the month's rut depths after the month's last
+// evaluation.
+class RutChains : public DamageChains {
+ public:
+  RutChains(const RunInputs& inputs, const AnalysisStep& step, int t, const StepWork& work,
+            MonthlyAccumulators& acc, std::vector<SublayerRut> plan)
+      : inputs_(inputs),
+        step_(step),
+        t_(t),
+        work_(work),
+        acc_(acc),
+        evaluatedLocations_(inputs.trafficMode() == 0 ? 1 : inputs.traffic().pointsPerPosition),
+        plan_(std::move(plan)),
+        loads_(LoadsOf(inputs, step, work, t)),
+        chains_(ChainsOf(plan_, evaluatedLocations_)) {}
+
+  int Count() const override { return static_cast<int>(chains_.size()); }
+  void Advance(int chain) override {
+    const auto [k, l] = chains_[chain];
+    AdvanceChain(inputs_, plan_[k], k, l, loads_, &acc_.plasticStrain[k][l],
+                 plan_[k].twoPoints ? &acc_.plasticStrain[k + 1][l] : nullptr);
+  }
+  void Finish() override {
+    if (step_.LastOfMonth() && t_ == inputs_.traffic().highestAxleType) {
+      StoreMonth(inputs_, work_.analysisStructure, plan_, step_.analysisMonth, evaluatedLocations_,
+                 acc_);
+    }
+  }
+
+ private:
+  const RunInputs& inputs_;
+  const AnalysisStep& step_;
+  int t_;
+  const StepWork& work_;
+  MonthlyAccumulators& acc_;
+  int evaluatedLocations_;
+  std::vector<SublayerRut> plan_;
+  StepLoads loads_;
+  std::vector<RutChain> chains_;
+};
+
 }  // namespace
 
-void AccumulatePermanentDeformation(const RunInputs& inputs, const AnalysisSetup& setup,
-                                    const AnalysisStep& step, int t, SolverSession& solver,
-                                    StepWork& work, RunAccumulators& accumulators) {
-  const TrafficSetup& traffic = inputs.traffic();
-  MonthlyAccumulators& acc = *accumulators.monthly;
-  const int evaluatedLocations = inputs.trafficMode() == 0 ? 1 : traffic.pointsPerPosition;
+std::unique_ptr<DamageChains> PreparePermanentDeformation(const RunInputs& inputs,
+                                                          const AnalysisSetup& setup,
+                                                          const AnalysisStep& step, int t,
+                                                          SolverSession& solver, StepWork& work,
+                                                          RunAccumulators& accumulators) {
   const ResponseSource responses = StepResponses(inputs, solver.REHABSTRX);
-  const std::vector<SublayerRut> plan = PlanSublayers(inputs, setup, step, t, responses, work);
-  AdvanceChains(inputs, plan, LoadsOf(inputs, step, work, t), evaluatedLocations, solver, acc);
-  if (step.LastOfMonth() && t == traffic.highestAxleType) {
-    StoreMonth(inputs, work.analysisStructure, plan, step.analysisMonth, evaluatedLocations, acc);
-  }
+  return std::make_unique<RutChains>(inputs, step, t, work, *accumulators.monthly,
+                                     PlanSublayers(inputs, setup, step, t, responses, work));
 }
 
 }  // namespace velmo
