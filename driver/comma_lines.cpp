@@ -5,6 +5,7 @@
 #include "driver/validation.h"
 #include "platform/fields.h"
 #include "platform/run_error.h"
+#include "platform/text_reader.h"
 
 namespace velmo {
 
@@ -47,7 +48,7 @@ double CommaLines::Number(std::size_t index, const char* what) const {
     RefuseField(index, std::string(what) + " must be a number, not \"" +
                            (index < fields_.size() ? fields_[index] : std::string()) + "\"");
   }
-  if (!IsPlausibleMagnitude(value)) {
+  if (!platform::IsPlausibleMagnitude(value)) {
     RefuseField(index, std::string(what) + " " + fields_[index] + " is beyond " +
                            MagnitudeLimitText());
   }

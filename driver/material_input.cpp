@@ -3,6 +3,7 @@
 #include "driver/validation.h"
 #include "platform/fields.h"
 #include "platform/run_error.h"
+#include "platform/text_reader.h"
 
 namespace velmo {
 
@@ -57,7 +58,7 @@ void ReadMasterCurveCsv(platform::TextReader& reader, int layer, AcMixTable& mix
       continue;
     }
     double value = 0.0;
-    if (!platform::ParseNumberField(fields[1], value) || !IsPlausibleMagnitude(value)) {
+    if (!platform::ParseNumberField(fields[1], value) || !platform::IsPlausibleMagnitude(value)) {
       if (status.csvBadLine[layer] == 0) {
         status.csvBadLine[layer] = lineNumber;
         status.csvBadValue[layer] = fields[1];

@@ -172,7 +172,7 @@ void CheckMasterCurves(const loadinput& input) {
     if (m.csvBadLine[j] != 0) {
       platform::RefuseInput(m.csvPath[j], m.csvBadLine[j],
                             "field 2: the master curve value must be a number of magnitude at "
-                            "most 1e+12, not \"" +
+                            "most " + platform::LargestInputMagnitudeText() + ", not \"" +
                                 m.csvBadValue[j] + "\"");
     }
   }
@@ -218,16 +218,13 @@ void CheckBound(Bound bound, double value, const platform::TextReader& reader,
   CheckBound(bound, value, reader.name(), reader.line(), what);
 }
 
-const char* MagnitudeLimitText() {
-  return "the largest magnitude a value of a pavement project may have (1e+12)";
+std::string MagnitudeLimitText() {
+  return "the largest magnitude a value of a pavement project may have (" +
+         platform::LargestInputMagnitudeText() + ")";
 }
 
 void LimitMagnitudes(platform::TextReader& reader) {
   reader.SetMagnitudeLimit(platform::kLargestInputMagnitude, MagnitudeLimitText());
-}
-
-bool IsPlausibleMagnitude(double value) {
-  return std::fabs(value) <= platform::kLargestInputMagnitude;
 }
 
 void CheckTrafficMode(const platform::TextReader& reader, int trafficMode) {

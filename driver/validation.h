@@ -57,10 +57,9 @@ void CheckBound(Bound bound, double value, const platform::TextReader& reader,
 // Every number a reader reads from then on must be at most the largest
 // magnitude of a project input (integers excepted); call after Open.
 void LimitMagnitudes(platform::TextReader& reader);
-// The same test for a number parsed otherwise: false beyond it.
-bool IsPlausibleMagnitude(double value);
+// A number parsed otherwise is tested with platform::IsPlausibleMagnitude.
 // The reason given when a number is beyond it.
-const char* MagnitudeLimitText();
+std::string MagnitudeLimitText();
 
 // Guards of the project file.
 void CheckTrafficMode(const platform::TextReader& reader, int trafficMode);

@@ -198,9 +198,9 @@ void AssignReal(const std::optional<std::string>& item, float& target, const Rec
 
 void RefuseImplausibleMagnitude(double value, const std::string& text, const RecordReader& from,
                                 const std::string& what) {
-  if (!IsPlausibleMagnitude(value)) {
-    from.Refuse(Named(what, text + " is beyond the largest magnitude a value of a creep test or a pavement may have "
-                                   "(1e+12)"));
+  if (!platform::IsPlausibleMagnitude(value)) {
+    from.Refuse(Named(what, text + " is beyond the largest magnitude a value of a creep test or a pavement may have (" +
+                                   platform::LargestInputMagnitudeText() + ")"));
   }
 }
 

@@ -10,7 +10,6 @@
 // (InputRefused) naming the file and the line.
 #pragma once
 
-#include <cmath>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -71,11 +70,6 @@ void AssignReal(const std::optional<std::string>& item, double& target, const Re
 void AssignReal(const std::optional<std::string>& item, float& target, const RecordReader& from,
                 const std::string& what = "");
 void AssignText(const std::optional<std::string>& item, std::string& target);
-
-// A finite value within platform::kLargestInputMagnitude.
-inline bool IsPlausibleMagnitude(double value) {
-  return std::isfinite(value) && std::fabs(value) <= platform::kLargestInputMagnitude;
-}
 
 // Refuses, at the reader's line, a value that is not finite or lies beyond
 // platform::kLargestInputMagnitude; `text` is the value as the file writes it.

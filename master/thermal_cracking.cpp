@@ -8,6 +8,7 @@
 #include "platform/fortran_format.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "platform/text_reader.h"
 
 namespace master {
 
@@ -175,7 +176,7 @@ HourlyTemperatures ReadHourlyTemperatures(const std::string& path) {
       const std::string& value = values[static_cast<std::size_t>(node)];
       auto where = [hour, node] { return "hour " + std::to_string(hour) + ", node " + std::to_string(node); };
       if (!ParseListReal(value, temperature)) in.Refuse(where() + ": a temperature was expected, found \"" + value + "\"");
-      if (!IsPlausibleMagnitude(temperature)) RefuseImplausibleMagnitude(temperature, value, in, where());
+      if (!platform::IsPlausibleMagnitude(temperature)) RefuseImplausibleMagnitude(temperature, value, in, where());
       if (temperature < kAbsoluteZeroF) {
         in.Refuse(where() + ": " + value + " deg F lies below absolute zero (-459.67 deg F)");
       }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -76,6 +77,12 @@ std::string_view Trim(std::string_view s) {
 }
 
 }  // namespace
+
+std::string LargestInputMagnitudeText() {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", kLargestInputMagnitude);
+  return text;
+}
 
 bool TextReader::Open(const std::string& path, int lineLimit) {
   *this = TextReader();

@@ -19,6 +19,7 @@
 //   into two values.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,15 @@ namespace platform {
 // 1e-7 1/psi, times below 1e4 s: beyond 1e12 a value is a typing error, and
 // the models' powers and exponentials of it overflow or vanish without a trace.
 inline constexpr double kLargestInputMagnitude = 1.0e12;
+
+// The same test for a number parsed other than by a limited TextReader:
+// false for NaN, infinities and finite values beyond the ceiling.
+inline bool IsPlausibleMagnitude(double value) {
+  return std::isfinite(value) && std::fabs(value) <= kLargestInputMagnitude;
+}
+
+// The ceiling as messages write it ("1e+12"), so they follow the constant.
+std::string LargestInputMagnitudeText();
 
 class TextReader {
  public:

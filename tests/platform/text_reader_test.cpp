@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/fields.h"
 #include "platform/run_error.h"
 
@@ -176,4 +179,17 @@ TEST(TextReader, MagnitudeLimitRefusesImplausibleNumbersButNotWholeNumbers) {
   whole.SetMagnitudeLimit(1e3, "the limit");
   int code = 0;
   EXPECT_TRUE(whole.Read(code));
+}
+
+TEST(TextReader, InputCeilingAdmitsItsOwnValueAndRefusesNonFiniteOrLargerNumbers) {
+  const double ceiling = platform::kLargestInputMagnitude;
+  for (double v : {0.0, -0.0, 1e-300, ceiling, -ceiling}) EXPECT_TRUE(platform::IsPlausibleMagnitude(v)) << v;
+  for (double v : {std::nextafter(ceiling, 2 * ceiling), -2 * ceiling, std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_FALSE(platform::IsPlausibleMagnitude(v)) << v;
+  }
+  // The figure the messages quote reads back as the ceiling itself.
+  double quoted = 0;
+  ASSERT_TRUE(platform::ParseNumber(platform::LargestInputMagnitudeText(), quoted));
+  EXPECT_EQ(quoted, ceiling);
 }
