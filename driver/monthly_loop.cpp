@@ -138,12 +138,13 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
   for (int t = 0; t <= traffic.highestAxleType; ++t) {
     if (summary.axlePresent[t] > 0) {
       // Both models' chains in one call of the workers: neither reads what
-      // the other's chains write.
+      // the other's chains write. The rutting chains go first: the longest
+      // chains are among them, and the short fatigue ones fill the end.
       const auto fatigue =
           PrepareFatigue(inputs, setup, step, t, session.solver, work, accumulators);
       const auto rutting =
           PreparePermanentDeformation(inputs, setup, step, t, session.solver, work, accumulators);
-      RunDamageChains(session.solver, {fatigue.get(), rutting.get()});
+      RunDamageChains(session.solver, {rutting.get(), fatigue.get()});
     }
     FillStrainTables(inputs, setup, files, t, work);
   }
