@@ -114,6 +114,19 @@ int LayerHolding(const WorkingLayerSystem& sys, double t) {
   return sys.nLayers;
 }
 
+void CheckSolverCapacity(int n, int nDepth, int nPoints, int nLoads, const char* solver,
+                         const char* depthsWord) {
+  if (n < 1 || n > kSolverMaxInputLayers || nDepth < 0 || nDepth > kBlockDepths || nPoints < 0 ||
+      nPoints > kBlockPoints || nLoads < 1 || nLoads > kSolverMaxLoads) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%s capacity exceeded (layers 1..%d, %s 0..%d, points 0..%d, loads 1..%d)",
+                  solver, kSolverMaxInputLayers, depthsWord, kBlockDepths, kBlockPoints,
+                  kSolverMaxLoads);
+    ThrowSolverLimit(text);
+  }
+}
+
 void CheckSolverInput(int n, const double* modulus, double radius) {
   char text[160];
   if (!(radius > 0.0) || !std::isfinite(radius)) {
@@ -694,10 +707,7 @@ void RESPMULTI(SolverSession& session, int n, const double* thickness, const dou
                const double* pointX, const double* pointY, int nLoads, double radius, double area,
                double pressure, double load, const double* loadX, const double* loadY,
                int /*month*/, int /*quintile*/) {
-  if (n < 1 || n > kSolverMaxInputLayers || nDepth < 0 || nDepth > kBlockDepths || nPoints < 0 ||
-      nPoints > kBlockPoints || nLoads < 1 || nLoads > kSolverMaxLoads)
-    ThrowSolverLimit("layered elastic solver capacity exceeded (layers 1..20, depths 0..42, "
-                     "points 0..70, loads 1..20)");
+  CheckSolverCapacity(n, nDepth, nPoints, nLoads, "layered elastic solver", "depths");
   CheckSolverInput(n, modulus, radius);
 
   SolverInputCopy& in = session.REHABSTRX.input;

@@ -284,4 +284,10 @@ bool BelowThinTopLayer(double z, double t, const WorkingLayerSystem& sys, double
 // Refuses the call unless radius and the n layer moduli are positive and finite.
 void CheckSolverInput(int n, const double* modulus, double radius);
 
+// Refuses a call whose counts exceed the result blocks: n layers, nDepth
+// depths, nPoints points, nLoads loads. `solver` and `depthsWord` name the
+// solver and what it calls its depths in the message.
+void CheckSolverCapacity(int n, int nDepth, int nPoints, int nLoads, const char* solver,
+                         const char* depthsWord);
+
 }  // namespace velmo

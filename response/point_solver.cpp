@@ -274,10 +274,7 @@ void RESPPOINT(SolverSession& session, int n, const double* thickness, const dou
                const double* pointX, const double* pointY, int nLoads, double radius, double area,
                double pressure, double load, const double* loadX, const double* loadY,
                int /*month*/, int /*quintile*/) {
-  if (n < 1 || n > kSolverMaxInputLayers || nDepth < 0 || nDepth > kBlockDepths || nPoints < 0 ||
-      nPoints > kBlockPoints || nLoads < 1 || nLoads > kSolverMaxLoads)
-    ThrowSolverLimit("single-depth solver capacity exceeded (layers 1..20, evaluations 0..42, "
-                     "points 0..70, loads 1..20)");
+  CheckSolverCapacity(n, nDepth, nPoints, nLoads, "single-depth solver", "evaluations");
   CheckSolverInput(n, modulus, radius);
   // Every load gets the same four values, so only the first needs checking.
   CheckLoads(radius, area, pressure, load);

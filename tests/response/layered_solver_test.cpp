@@ -587,5 +587,38 @@ TEST_F(LayeredSolver, LayerWithoutStiffnessIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(Block(session, StressZ, 0, 0), before);
 }
 
+TEST_F(LayeredSolver, BothSolversRefuseACallBeyondTheResultBlocksNamingTheLimits) {
+  // One load or one point more than a result block holds.
+  Tires manyLoads;
+  manyLoads.x.assign(kSolverMaxLoads + 1, 0.0);
+  manyLoads.y.assign(kSolverMaxLoads + 1, 0.0);
+  Points manyPoints;
+  manyPoints.x.assign(kBlockPoints + 1, 0.0);
+  manyPoints.y.assign(kBlockPoints + 1, 0.0);
+  const Points onePoint{{0.0}, {0.0}};
+  struct Call {
+    const Points& points;
+    const Tires& tires;
+  };
+  for (const Call call : {Call{onePoint, manyLoads}, Call{manyPoints, Tires{}}}) {
+    try {
+      RunMulti(session, ThreeLayers(1.0), {1.0}, call.points, call.tires);
+      ADD_FAILURE() << "expected the multi-depth solver to stop";
+    } catch (const platform::RunError& e) {
+      EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit);
+      EXPECT_STREQ(e.what(), "layered elastic solver capacity exceeded (layers 1..20, depths 0..42, "
+                             "points 0..70, loads 1..20)");
+    }
+    try {
+      testing_support::RunPoint(session, ThreeLayers(1.0), 1.0, call.points, call.tires);
+      ADD_FAILURE() << "expected the single-depth solver to stop";
+    } catch (const platform::RunError& e) {
+      EXPECT_EQ(e.kind(), platform::ErrorKind::NumericalLimit);
+      EXPECT_STREQ(e.what(), "single-depth solver capacity exceeded (layers 1..20, evaluations "
+                             "0..42, points 0..70, loads 1..20)");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmo
