@@ -14,7 +14,9 @@ namespace velmo {
 namespace {
 
 using testing_support::Block;
+using testing_support::DualTires;
 using testing_support::Points;
+using testing_support::Reference;
 using testing_support::RunMulti;
 using testing_support::Snapshot;
 using testing_support::Structure;
@@ -159,15 +161,6 @@ Structure ThreeLayers(double bond) {
 }
 Structure TwoLayers(double bond) {
   return {{6.0, 0.0}, {0.3, 0.45}, {250000.0, 10000.0}, {bond}};
-}
-
-reference::LayeredHalfSpace Reference(const Structure& s, double a) {
-  std::vector<reference::Layer> layers;
-  for (size_t i = 0; i < s.modulus.size(); ++i) {
-    const bool bonded = i + 1 == s.modulus.size() || s.bond[i] > 0.5;
-    layers.push_back({s.thickness[i] / a, s.modulus[i], s.poisson[i], bonded});
-  }
-  return reference::LayeredHalfSpace(layers);
 }
 
 // Block element (point i, depth d) against the reference stresses of a
@@ -353,11 +346,7 @@ TEST_F(LayeredSolver, DepthsInsideAThinTopLayerNearTheSurfaceMatchTheIndependent
   // 0.2 and 0.34 in lie within 0.1 a of the surface, where the near-surface
   // levels would leave the top layer. They take the half-space of the top
   // material plus the layered remainder, integrated at the depth.
-  Tires tires;
-  tires.radius = 3.4549;
-  tires.pressure = 120.0;
-  tires.x = {0.0, 12.0};
-  tires.y = {0.0, 0.0};
+  const Tires tires = DualTires(0.0, 12.0);
   const double a = tires.radius, p = tires.pressure;
   const Structure s{{0.45, 3.55, 8.0, 0.0},
                     {0.35, 0.35, 0.35, 0.45},
@@ -459,11 +448,7 @@ TEST_F(LayeredSolver, DeepInAThickLayerOverAStiffBottomMatchesTheIndependentSolu
   // deep in the column the growth factors of the layer system magnify the
   // round-off of its rising waves beyond any physical stress (1e4 psi and
   // more), and the depths are solved again with waves normalised per layer.
-  Tires tires;
-  tires.radius = 3.4549;
-  tires.pressure = 120.0;
-  tires.x = {0.0, 12.0};
-  tires.y = {0.0, 0.0};
+  const Tires tires = DualTires(0.0, 12.0);
   const double a = tires.radius, p = tires.pressure;
   const Points points{{0.0, 6.0, 20.0}, {0.0, 0.0, 0.0}};
   struct Case {

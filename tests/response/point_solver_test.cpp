@@ -14,7 +14,9 @@ namespace velmo {
 namespace {
 
 using testing_support::Block;
+using testing_support::DualTires;
 using testing_support::Points;
+using testing_support::Reference;
 using testing_support::RunMulti;
 using testing_support::RunPoint;
 using testing_support::Snapshot;
@@ -27,22 +29,38 @@ Structure ThreeLayers() {
   return {{4.0, 10.0, 0.0}, {0.35, 0.4, 0.45}, {400000.0, 30000.0, 8000.0}, {1.0, 1.0}};
 }
 
-Tires DualTires() {
-  Tires t;
-  t.radius = 3.4549;
-  t.pressure = 120.0;
-  t.x = {-6.0, 6.0};
-  t.y = {0.0, 0.0};
-  return t;
-}
-
 // Both solvers follow one formulation; they differ in node table and
 // stopping rule, which moves a strain by about 1e-4 of its size.
 constexpr double kSolverAgreement = 2e-4;
 
+// Against the independent solution: the new paths agree to about 0.01
+// microstrain; half a microstrain is far below any damage model's concern.
+constexpr double kReferenceStrain = 0.5e-6;
+
+struct HorizontalStrains {
+  double x, y;
+};
+
+// The strains the independent solution gives at (x, 0) and depth z (in)
+// under every tire, in a layer of modulus E and Poisson ratio nu. On the
+// x axis the x stress is each load's radial one, the y stress its
+// tangential one.
+HorizontalStrains ReferenceStrains(const reference::LayeredHalfSpace& ref, const Tires& tires,
+                                   double x, double z, double E, double nu) {
+  const double a = tires.radius, p = tires.pressure;
+  double sz = 0.0, sx = 0.0, sy = 0.0;
+  for (double wheel : tires.x) {
+    const reference::Stresses r = ref.At(std::fabs(x - wheel) / a, z / a);
+    sz += p * r.sz;
+    sx += p * r.sr;
+    sy += p * r.st;
+  }
+  return {(sx - nu * (sy + sz)) / E, (sy - nu * (sx + sz)) / E};
+}
+
 TEST_F(PointSolver, AgreesWithTheMultiDepthSolverAtTheSameDepth) {
   const Structure s = ThreeLayers();
-  const Tires tires = DualTires();
+  const Tires tires = DualTires(-6.0, 6.0);
   const Points points{{0.0, 3.0, 6.0, 9.0, 14.0}, {0.0, 0.0, 0.0, 2.0, 0.0}};
   const std::vector<double> depths = {1.5, 3.999999, 4.0, 8.0, 20.0, 30.0};
   RunMulti(session, s, depths, points, tires);
@@ -61,7 +79,7 @@ TEST_F(PointSolver, AgreesWithTheMultiDepthSolverAtTheSameDepth) {
 
 TEST_F(PointSolver, LeavesTheResponseBlocksOfTheMultiDepthSolverUntouched) {
   const Structure s = ThreeLayers();
-  const Tires tires = DualTires();
+  const Tires tires = DualTires(-6.0, 6.0);
   const Points points{{0.0, 6.0}, {0.0, 0.0}};
   RunMulti(session, s, {0.0, 2.0, 7.0}, points, tires);
   const std::vector<double> before = Snapshot(session, 2, 3);
@@ -71,7 +89,7 @@ TEST_F(PointSolver, LeavesTheResponseBlocksOfTheMultiDepthSolverUntouched) {
 
 TEST_F(PointSolver, WritesOnlyThePositionsOfItsPoints) {
   const Structure s = ThreeLayers();
-  const Tires tires = DualTires();
+  const Tires tires = DualTires(-6.0, 6.0);
   RunPoint(session, s, 2.0, Points{{0.0, 3.0, 6.0}, {0.0, 0.0, 0.0}}, tires);
   const double third = session.REHABSTRX.pointStrainX[2];
   RunPoint(session, s, 2.0, Points{{0.0, 3.0}, {0.0, 0.0}}, tires);
@@ -83,7 +101,7 @@ TEST_F(PointSolver, ShallowDepthsBelowTheWiderRatioUseTheSurfaceValues) {
   // is an ordinary depth for the multi-depth solver but takes the
   // extrapolated surface values here, like depth 0.
   const Structure s = ThreeLayers();
-  const Tires tires = DualTires();
+  const Tires tires = DualTires(-6.0, 6.0);
   const Points points{{0.0, 3.0, 6.0}, {0.0, 0.0, 0.0}};
   RunPoint(session, s, 0.0, points, tires);
   const std::vector<double> surfaceX(session.REHABSTRX.pointStrainX, session.REHABSTRX.pointStrainX + 3);
@@ -127,7 +145,7 @@ TEST_F(PointSolver, LoadCheckAcceptsTheAnalysisTireDataAndRefusesInconsistentOne
   // Moduli are checked like those of the multi-depth solver.
   Structure soft = s;
   soft.modulus[1] = 0.0;
-  EXPECT_THROW(RunPoint(session, soft, 2.0, points, DualTires()), platform::RunError);
+  EXPECT_THROW(RunPoint(session, soft, 2.0, points, DualTires(-6.0, 6.0)), platform::RunError);
   struct Case {
     const char* what;
     double areaFactor, loadFactor;
@@ -149,20 +167,15 @@ TEST_F(PointSolver, DepthBelowAThinTopLayerNearTheSurfaceMatchesTheIndependentSo
   // integrated at the depth with the waves normalised per layer.
   const Structure s{{0.2, 8.0, 0.0}, {0.35, 0.4, 0.45}, {300000.0, 40000.0, 9000.0}, {1.0, 1.0}};
   const Tires tires;  // one tire at the origin
-  const double a = tires.radius, p = tires.pressure, z = 0.3;
-  std::vector<reference::Layer> layers;
-  for (size_t i = 0; i < s.modulus.size(); ++i)
-    layers.push_back({s.thickness[i] / a, s.modulus[i], s.poisson[i], true});
-  const reference::LayeredHalfSpace ref(layers);
+  const double a = tires.radius, z = 0.3;
+  const reference::LayeredHalfSpace ref = Reference(s, a);
   const Points points{{0.0, 6.0}, {0.0, 0.0}};
   RunPoint(session, s, z, points, tires);
   const double E = s.modulus[1], nu = s.poisson[1];
   for (int i = 0; i < 2; ++i) {
-    // On the x axis sx is the radial stress, sy the tangential one.
-    const reference::Stresses r = ref.At(points.x[i] / a, z / a);
-    const double sz = p * r.sz, sx = p * r.sr, sy = p * r.st;
-    EXPECT_NEAR(session.REHABSTRX.pointStrainX[i], (sx - nu * (sy + sz)) / E, 0.5e-6) << "x " << points.x[i];
-    EXPECT_NEAR(session.REHABSTRY.pointStrainY[i], (sy - nu * (sx + sz)) / E, 0.5e-6) << "x " << points.x[i];
+    const HorizontalStrains expected = ReferenceStrains(ref, tires, points.x[i], z, E, nu);
+    EXPECT_NEAR(session.REHABSTRX.pointStrainX[i], expected.x, kReferenceStrain) << "x " << points.x[i];
+    EXPECT_NEAR(session.REHABSTRY.pointStrainY[i], expected.y, kReferenceStrain) << "x " << points.x[i];
   }
 }
 
@@ -174,12 +187,9 @@ TEST_F(PointSolver, ThinTopLayerDepthsMatchTheIndependentSolution) {
                     {0.35, 0.35, 0.35, 0.45},
                     {1500000.0, 300000.0, 30000.0, 12000.0},
                     {1.0, 1.0, 1.0}};
-  const Tires tires = DualTires();  // wheels at -6 and 6
-  const double a = tires.radius, p = tires.pressure;
-  std::vector<reference::Layer> layers;
-  for (size_t i = 0; i < s.modulus.size(); ++i)
-    layers.push_back({s.thickness[i] / a, s.modulus[i], s.poisson[i], true});
-  const reference::LayeredHalfSpace ref(layers);
+  const Tires tires = DualTires(-6.0, 6.0);
+  const double a = tires.radius;
+  const reference::LayeredHalfSpace ref = Reference(s, a);
   const Points points{{0.0, 6.0}, {0.0, 0.0}};
   struct Depth {
     double z;
@@ -189,16 +199,10 @@ TEST_F(PointSolver, ThinTopLayerDepthsMatchTheIndependentSolution) {
     RunPoint(session, s, depth.z, points, tires);
     const double E = s.modulus[depth.layer], nu = s.poisson[depth.layer];
     for (int i = 0; i < 2; ++i) {
-      double sz = 0.0, sx = 0.0, sy = 0.0;
-      for (double wheel : tires.x) {
-        const reference::Stresses r = ref.At(std::fabs(points.x[i] - wheel) / a, depth.z / a);
-        sz += p * r.sz;
-        sx += p * r.sr;
-        sy += p * r.st;
-      }
-      EXPECT_NEAR(session.REHABSTRX.pointStrainX[i], (sx - nu * (sy + sz)) / E, 0.5e-6)
+      const HorizontalStrains expected = ReferenceStrains(ref, tires, points.x[i], depth.z, E, nu);
+      EXPECT_NEAR(session.REHABSTRX.pointStrainX[i], expected.x, kReferenceStrain)
           << depth.z << " in, x " << points.x[i];
-      EXPECT_NEAR(session.REHABSTRY.pointStrainY[i], (sy - nu * (sx + sz)) / E, 0.5e-6)
+      EXPECT_NEAR(session.REHABSTRY.pointStrainY[i], expected.y, kReferenceStrain)
           << depth.z << " in, x " << points.x[i];
     }
   }
@@ -210,26 +214,17 @@ TEST_F(PointSolver, DeepInAThickLayerOverAStiffBottomMatchesTheIndependentSoluti
   // ones take over as in the multi-depth solver.
   const Structure s{{2.0, 150.0, 0.0}, {0.35, 0.4, 0.15}, {2000000.0, 15000.0, 5000000.0},
                     {1.0, 1.0}};
-  const Tires tires = DualTires();
-  const double a = tires.radius, p = tires.pressure;
-  std::vector<reference::Layer> layers;
-  for (size_t i = 0; i < s.modulus.size(); ++i)
-    layers.push_back({s.thickness[i] / a, s.modulus[i], s.poisson[i], true});
-  const reference::LayeredHalfSpace ref(layers);
+  const Tires tires = DualTires(-6.0, 6.0);
+  const double a = tires.radius;
+  const reference::LayeredHalfSpace ref = Reference(s, a);
   const Points points{{0.0, 6.0}, {0.0, 0.0}};
   const double E = s.modulus[1], nu = s.poisson[1];
   for (double z : {100.0, 151.0}) {
     RunPoint(session, s, z, points, tires);
     for (int i = 0; i < 2; ++i) {
-      double sz = 0.0, sx = 0.0, sy = 0.0;
-      for (double wheel : tires.x) {
-        const reference::Stresses r = ref.At(std::fabs(points.x[i] - wheel) / a, z / a);
-        sz += p * r.sz;
-        sx += p * r.sr;
-        sy += p * r.st;
-      }
-      EXPECT_NEAR(session.REHABSTRX.pointStrainX[i], (sx - nu * (sy + sz)) / E, 0.5e-6) << z;
-      EXPECT_NEAR(session.REHABSTRY.pointStrainY[i], (sy - nu * (sx + sz)) / E, 0.5e-6) << z;
+      const HorizontalStrains expected = ReferenceStrains(ref, tires, points.x[i], z, E, nu);
+      EXPECT_NEAR(session.REHABSTRX.pointStrainX[i], expected.x, kReferenceStrain) << z;
+      EXPECT_NEAR(session.REHABSTRY.pointStrainY[i], expected.y, kReferenceStrain) << z;
     }
   }
 }

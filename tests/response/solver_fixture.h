@@ -10,6 +10,7 @@
 #include "response/layered_solver.h"
 #include "response/point_solver.h"
 #include "response/solver_session.h"
+#include "tests/response/layered_reference.h"
 
 namespace velmo::testing_support {
 
@@ -32,6 +33,28 @@ struct Tires {
 struct Points {
   std::vector<double> x, y;
 };
+
+// Dual tires of about 4,500 lbf each at 120 psi, centred at x1 and x2 on the
+// x axis.
+inline Tires DualTires(double x1, double x2) {
+  Tires t;
+  t.radius = 3.4549;
+  t.pressure = 120.0;
+  t.x = {x1, x2};
+  t.y = {0.0, 0.0};
+  return t;
+}
+
+// The independent solution of structure s under a load of radius a (an
+// interface bonded where its value is above one half).
+inline reference::LayeredHalfSpace Reference(const Structure& s, double a) {
+  std::vector<reference::Layer> layers;
+  for (size_t i = 0; i < s.modulus.size(); ++i) {
+    const bool bonded = i + 1 == s.modulus.size() || s.bond[i] > 0.5;
+    layers.push_back({s.thickness[i] / a, s.modulus[i], s.poisson[i], bonded});
+  }
+  return reference::LayeredHalfSpace(layers);
+}
 
 // A test's own solver session (on the heap: the result records are large).
 class SessionTest : public ::testing::Test {

@@ -23,6 +23,7 @@
 namespace velmo {
 namespace {
 
+using testing_support::DualTires;
 using testing_support::Points;
 using testing_support::RunMulti;
 using testing_support::RunPoint;
@@ -52,15 +53,6 @@ Points LanePoints() {
   return p;
 }
 
-Tires DualTires() {
-  Tires t;
-  t.radius = 3.4549;
-  t.pressure = 120.0;
-  t.x = {0.0, 12.0};
-  t.y = {0.0, 0.0};
-  return t;
-}
-
 Structure Pavement(double asphaltModulus) {
   return Structure{{1.5, 2.0, 2.0, 4.0, 4.0, 6.0, 12.0, 0.0},
                    {0.35, 0.35, 0.35, 0.35, 0.35, 0.4, 0.4, 0.4},
@@ -77,15 +69,15 @@ std::vector<Case> Cases() {
       0.0, 0.1,  0.999999, 2.499999, 4.499999, 7.499999, 0.5, 1.75, 3.5, 6.0,  11.5, 21.5, 37.5,
       0.5, 50.0, 0.0,      80.0,     0.75,     1.25,     2.0, 2.75, 9.0, 14.0, 25.0, 45.0, 0.1};
   cases.push_back({"pavement, cold step", Pavement(650000), analysisDepths, LanePoints(),
-                   DualTires()});
+                   DualTires(0.0, 12.0)});
   cases.push_back({"pavement, warm step", Pavement(310000), analysisDepths, LanePoints(),
-                   DualTires()});
+                   DualTires(0.0, 12.0)});
   Structure merged = Pavement(900000);  // two base layers merged: a new layer geometry
   merged.thickness = {1.5, 2.0, 2.0, 8.0, 6.0, 12.0, 0.0};
   merged.poisson = {0.35, 0.35, 0.35, 0.35, 0.4, 0.4, 0.4};
   merged.modulus = {900000, 675000, 540000, 26000, 11000, 11600, 12000};
   merged.bond = {1, 1, 1, 1, 1, 1};
-  cases.push_back({"pavement, merged layers", merged, analysisDepths, LanePoints(), DualTires()});
+  cases.push_back({"pavement, merged layers", merged, analysisDepths, LanePoints(), DualTires(0.0, 12.0)});
 
   Tires single;
   single.radius = 4.0;
@@ -97,36 +89,36 @@ std::vector<Case> Cases() {
                    single});
   cases.push_back({"thin top: interpolated shallow depths",
                    Structure{{0.5, 6.0, 0.0}, {0.35, 0.35, 0.45}, {500000, 40000, 9000}, {1, 1}},
-                   {0.0, 0.005, 0.008, 0.5, 3.0, 0.005}, LanePoints(), DualTires()});
+                   {0.0, 0.005, 0.008, 0.5, 3.0, 0.005}, LanePoints(), DualTires(0.0, 12.0)});
   cases.push_back({"partial and frictionless interfaces",
                    Structure{{3.0, 5.0, 10.0, 0.0},
                              {0.35, 0.3, 0.4, 0.45},
                              {400000, 60000, 20000, 8000},
                              {1.0, 0.5, 0.0}},
-                   {0.0, 2.999999, 3.0, 7.0, 8.0, 12.0, 30.0}, LanePoints(), DualTires()});
+                   {0.0, 2.999999, 3.0, 7.0, 8.0, 12.0, 30.0}, LanePoints(), DualTires(0.0, 12.0)});
   cases.push_back({"cement-treated base over a soft subgrade (growth-scaled system)",
                    Structure{{1.5, 2.5, 8.0, 18.0, 0.0},
                              {0.15, 0.35, 0.2, 0.4, 0.4},
                              {3652068.0, 3321820.0, 1474819.0, 8928.0, 11040.0},
                              {1.0, 1.0, 1.0, 1.0}},
-                   {0.0, 0.5, 1.5, 4.0, 12.0, 30.0}, LanePoints(), DualTires()});
+                   {0.0, 0.5, 1.5, 4.0, 12.0, 30.0}, LanePoints(), DualTires(0.0, 12.0)});
   cases.push_back({"thin top: a shallow depth below it among deeper ones",
                    Structure{{0.2, 6.0, 0.0}, {0.35, 0.35, 0.45}, {500000, 40000, 9000}, {1, 1}},
-                   {3.0, 0.0, 1.0, 0.3, 5.0}, LanePoints(), DualTires()});
+                   {3.0, 0.0, 1.0, 0.3, 5.0}, LanePoints(), DualTires(0.0, 12.0)});
   cases.push_back({"too many sublayers for the near-surface levels",
                    Structure{{800.0, 0.0}, {0.35, 0.45}, {50000, 9000}, {1}},
                    {5.0, 8.0, 0.0, 9.0}, Points{{0.0, 6.0}, {0.0, 0.0}}, single});
   cases.push_back({"deep in a thick layer: normalised waves",
                    Structure{{2.0, 150.0, 0.0}, {0.35, 0.4, 0.15}, {2000000.0, 15000.0, 5000000.0},
                              {1.0, 1.0}},
-                   {50.0, 1.0, 100.0, 120.0}, Points{{0.0, 6.0}, {0.0, 0.0}}, DualTires()});
+                   {50.0, 1.0, 100.0, 120.0}, Points{{0.0, 6.0}, {0.0, 0.0}}, DualTires(0.0, 12.0)});
   cases.push_back({"thin top: depths inside it within 0.1 a of the surface",
                    Structure{{0.5, 3.5, 8.0, 0.0},
                              {0.35, 0.35, 0.35, 0.45},
                              {1500000, 300000, 30000, 12000},
                              {1, 1, 1}},
                    {0.0, 0.005, 0.02, 0.25, 0.3, 0.499999, 0.02, 3.0, 0.1}, LanePoints(),
-                   DualTires()});
+                   DualTires(0.0, 12.0)});
   return cases;
 }
 
