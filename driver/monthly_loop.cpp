@@ -3,6 +3,7 @@
 // of every axle type present, the strain rows and the progress report.
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "driver/analysis_calendar.h"
@@ -168,15 +169,11 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
 }  // namespace
 
 void RunDamageChains(SolverSession& solver, std::initializer_list<DamageChains*> sets) {
-  std::vector<DamageChains*> setOf;  // chain c of the call: set setOf[c], chain c - first[c]
-  std::vector<int> first;
+  std::vector<std::pair<DamageChains*, int>> chains;  // in call order: the set, the chain in it
   for (DamageChains* set : sets)
-    for (int c = 0; c < set->Count(); ++c) {
-      setOf.push_back(set);
-      first.push_back(static_cast<int>(setOf.size()) - 1 - c);
-    }
-  solver.workers.Run(static_cast<int>(setOf.size()), solver.Threads(),
-                     [&](int c, int) { setOf[c]->Advance(c - first[c]); });
+    for (int c = 0; c < set->Count(); ++c) chains.emplace_back(set, c);
+  solver.workers.Run(static_cast<int>(chains.size()), solver.Threads(),
+                     [&](int k, int) { chains[k].first->Advance(chains[k].second); });
   for (DamageChains* set : sets) set->Finish();
 }
 

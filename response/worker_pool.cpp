@@ -71,16 +71,12 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::Run(int jobCount, int participants, const std::function<void(int, int)>& job) {
-  if (participants <= 1 || jobCount <= 1) {  // no worker needed (none is started)
+  const int helpers = std::min({participants - 1, HardwareThreads() - 1, jobCount - 1});
+  if (helpers <= 0) {  // no worker needed (none is started)
     for (int i = 0; i < jobCount; ++i) job(i, 0);
     return;
   }
   std::lock_guard<std::mutex> oneAtATime(runMutex_);
-  const int helpers = std::min({participants - 1, HardwareThreads() - 1, jobCount - 1});
-  if (helpers <= 0) {
-    for (int i = 0; i < jobCount; ++i) job(i, 0);
-    return;
-  }
   // Workers start when a call first asks for them, never more than asked.
   while (static_cast<int>(threads_.size()) < helpers) {
     const int w = static_cast<int>(threads_.size()) + 1;
