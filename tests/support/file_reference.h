@@ -1,0 +1,36 @@
+// The file reference of docs/ as the tests read it: whether it describes a
+// file of a sample. A project's files are named there by their suffix after
+// the base name, as `<b>_space.dat` (a master curve file of asphalt layer i
+// as `<b>HMA<i>Input_MC.csv`); a master case's files, and a traffic file that
+// a project file names, by their own names. A name counts only in backticks,
+// as the reference writes file names.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace test_support {
+
+inline std::string FileReferenceText() {
+  std::ifstream in(std::filesystem::path(SOURCE_ROOT) / "docs" / "input-and-result-files.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// `base` is the project's base name (the sample folder's name); a file that
+// does not start with it must be named whole.
+inline bool DescribesFile(const std::string& reference, const std::string& base,
+                          const std::string& file) {
+  auto named = [&](const std::string& name) { return reference.find("`" + name + "`") != std::string::npos; };
+  if (named(file)) return true;
+  if (file.rfind(base, 0) != 0) return false;
+  const std::string suffix =
+      std::regex_replace(file.substr(base.size()), std::regex("^HMA[0-9]+Input"), "HMA<i>Input");
+  return named("<b>" + suffix);
+}
+
+}  // namespace test_support
