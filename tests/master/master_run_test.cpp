@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +69,23 @@ TEST_F(MasterRun, TakesTheParameterFileNamedOnTheCommandLineWhateverItsName) {
   EXPECT_EQ(Run("other.txt"), 0) << Read("stderr.txt");
   EXPECT_EQ(Run("missing.prm"), 2);
   EXPECT_NE(Read("stderr.txt").find("master: missing.prm"), std::string::npos) << Read("stderr.txt");
+}
+
+// A shell glob that matched two parameter files, or an option: the program
+// takes one file and no options.
+TEST_F(MasterRun, MoreThanOneArgumentOrAnOptionIsAUsageErrorWithOneUsageLine) {
+  WriteParameters(100, 1);
+  WriteCreepData(0.3);
+  CopyCrackingInputs();
+  for (const char* arguments : {"INPUTMC.PRM INPUTMC.PRM", "--help", "-h"}) {
+    EXPECT_EQ(Run(arguments), 2) << arguments;
+    const std::string err = Read("stderr.txt");
+    EXPECT_EQ(err.rfind("usage: master [INPUTMC.PRM path]", 0), 0u) << arguments << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(dir_ / "COMPLY.IN")) << arguments;
+    EXPECT_FALSE(fs::exists(dir_ / "MASTER~WARNING.LOG")) << arguments;
+  }
+  EXPECT_EQ(Run("./INPUTMC.PRM"), 0) << Read("stderr.txt");
 }
 
 TEST_F(MasterRun, InvalidTestDurationIsLoggedAndNothingElseIsWritten) {
