@@ -89,11 +89,13 @@ std::vector<std::string> ReadHourValues(RecordReader& in, int hour, int hours, i
     }
   } while (record.find_first_not_of(" \t,") == std::string::npos);
   std::vector<std::string> values;
+  std::vector<ItemSpan> temperatureSpans;  // the label may end in a comma before the first temperature
   std::size_t i = 0;
   while (static_cast<int>(values.size()) < count) {
     while (i < record.size() && (record[i] == ' ' || record[i] == '\t' || record[i] == ',')) ++i;
     if (i >= record.size()) break;
     std::string value;
+    const std::size_t begin = i;
     const char quote = record[i];
     if (quote == '\'' || quote == '"') {
       bool closed = false;
@@ -115,8 +117,10 @@ std::vector<std::string> ReadHourValues(RecordReader& in, int hour, int hours, i
         value += record[i++];
       }
     }
+    if (!values.empty()) temperatureSpans.push_back({begin, i});
     values.push_back(value);
   }
+  RefuseDecimalComma(record, temperatureSpans, i, in);
   if (static_cast<int>(values.size()) < count) {
     in.Refuse("hour " + std::to_string(hour) + " holds " + std::to_string(values.size()) + " of its " +
               std::to_string(count) + " values (a label and " + std::to_string(count - 1) + " temperatures)");
