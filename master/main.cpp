@@ -8,6 +8,7 @@
 // or a run that ran out of memory.
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,12 @@ int main(int argc, char** argv) {
       default:
         return 2;
     }
+  } catch (const std::bad_alloc&) {
+    Report(failures);
+    std::cerr << "master: out of memory: the system refused the memory the run needs; "
+                 "the results not written by then are missing"
+              << std::endl;
+    return 2;
   } catch (const std::exception& error) {
     Report(failures);
     std::cerr << "master: " << error.what() << std::endl;

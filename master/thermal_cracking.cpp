@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "master/list_input.h"
-#include "master/result_file.h"
 #include "platform/fortran_format.h"
 #include "platform/paths.h"
+#include "platform/result_file.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
 
@@ -156,7 +156,10 @@ CrackingInput ReadCrackingInput(const std::string& path) {
   input.strainOutputName = NameField(in.ReadRecord());
   refuseIf(input.strainOutputName.empty(), "the unrelaxed-strain output name is blank");
   AssignInteger(in.ReadValues(1)[0], input.periodDays, in, "the analysis period");
-  refuseIf(input.periodDays < 1, "the analysis period must be at least 1 day");
+  refuseIf(input.periodDays < 1 || input.periodDays > kMaxPeriodDays,
+           "the analysis period must be 1 to " + std::to_string(kMaxPeriodDays) +
+               " days (100 years, twice the longest pavement design life), not " +
+               std::to_string(input.periodDays));
   return input;
 }
 
@@ -507,6 +510,10 @@ platform::ResultFailures RunCracking(const std::string& prefix, const CrackingCa
   const long long periodHours = 24LL * input.periodDays;
   const int hoursPerPass = static_cast<int>(std::min<long long>(periodHours, hoursInFile));
 
+  // The records go to the files pass by pass: the run holds one pass of
+  // the temperature file, whatever the period.
+  platform::ResultFile strainFile(prefix + input.strainOutputName);
+  platform::ResultFile crackFile(prefix + input.crackOutputName);
   ThermalStressState state;
   StressTable table(hoursInFile + kNightWindowOverrun, temperatures.nodeCount - 1);
   CrackState crack;
@@ -515,10 +522,16 @@ platform::ResultFailures RunCracking(const std::string& prefix, const CrackingCa
   while (!crack.finished) {
     TSTRESS(temperatures, hoursPerPass, relaxationHours, alphaPerC, state, table, strainText);
     AdvanceCrack(table, daysInFile, law, crack, crackText);
+    strainFile << strainText;
+    crackFile << crackText;
+    strainText.clear();
+    crackText.clear();
   }
   platform::ResultFailures failures;
-  WriteResultFile(prefix + input.strainOutputName, strainText, failures);
-  WriteResultFile(prefix + input.crackOutputName, crackText, failures);
+  for (platform::ResultFile* file : {&strainFile, &crackFile}) {
+    file->Commit();
+    if (auto failure = file->failure()) failures.push_back(std::move(*failure));
+  }
   return failures;
 }
 
