@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -128,6 +129,66 @@ TEST(Interconversion, ARetardationElementOfZeroGivesAZeroModulusNotAFailedCheck)
       for (double t = 1.0e-2; t <= 1.0e8 * 1.0001; t *= 10.0) {
         EXPECT_NEAR(ConvolutionIdentity(c, r, t), 1.0, kIdentityTolerance) << "t = " << t << " s";
       }
+    }
+  }
+}
+
+// Valid compliance series of 2 to 4 elements (positive D0, element
+// compliances and viscosity, retardation times 0.2 to 2 decades apart) with
+// one element of zero or nearly zero compliance, from a seeded generator:
+// fits leave such elements, and a neighbouring rate close to theirs made the
+// conversion stop on a "negative" modulus made of rounding.
+std::vector<Compliance> SeriesWithANegligibleElement(float negligibleFraction, int count) {
+  std::mt19937 engine(20240917);
+  auto uniform = [&engine](double from, double to) {
+    return from + (to - from) * static_cast<double>(engine()) / 4294967296.0;
+  };
+  std::vector<Compliance> series;
+  for (int n = 0; n < count; ++n) {
+    const std::size_t p = 2 + engine() % 3;
+    const std::size_t negligible = engine() % p;
+    Compliance c{static_cast<float>(std::pow(10.0, uniform(-7.5, -6.3))), {}, {}, 0.0f};
+    double logTau = uniform(0.0, 3.0);
+    for (std::size_t k = 0; k < p; ++k) {
+      c.dk.push_back(k == negligible ? c.d0 * negligibleFraction : static_cast<float>(std::pow(10.0, uniform(-8.0, -5.5))));
+      c.logTau.push_back(static_cast<float>(logTau));
+      logTau += uniform(0.2, 2.0);
+    }
+    c.logEtaV = static_cast<float>(uniform(9.0, 14.0));
+    series.push_back(c);
+  }
+  return series;
+}
+
+TEST(Interconversion, AnElementOfZeroOrNearlyZeroComplianceGetsAZeroTermAtItsRate) {
+  // The moduli are residues of single-precision roots: their sum meets
+  // E(0) = 1 / D0 to 2e-4 over these populations.
+  constexpr double kInstantModulusTolerance = 1.0e-3;
+  for (float fraction : {0.0f, 1.0e-9f, 1.0e-6f}) {
+    for (const Compliance& c : SeriesWithANegligibleElement(fraction, 3000)) {
+      ErrorLogRecords log;
+      RelaxationModulus r;
+      ASSERT_NO_THROW(r = DTOEX(c.ElementCount(), 0.45f, {-20.0f, -10.0f, 0.0f}, c.Block(), log))
+          << "D0 " << c.d0 << ", fraction " << fraction << ": " << (log.empty() ? "" : log.back());
+      ASSERT_EQ(r.termCount, static_cast<int>(c.dk.size()) + 1);
+      double sum = 0.0;
+      int zeros = 0;
+      for (int i = 0; i < r.termCount; ++i) {
+        EXPECT_GE(r.modulus[i], 0.0f);
+        if (i > 0) {
+          EXPECT_GE(r.relaxationTime[i], r.relaxationTime[i - 1]);
+        }
+        sum += r.modulus[i];
+        for (std::size_t k = 0; k < c.dk.size(); ++k) {
+          const float rate = 1.0f / std::pow(10.0f, c.logTau[k]);
+          if (c.dk[k] == c.d0 * fraction && r.relaxationTime[i] == 1.0f / rate) {
+            EXPECT_EQ(r.modulus[i], 0.0f);
+            ++zeros;
+          }
+        }
+      }
+      EXPECT_EQ(zeros, 1) << "the negligible element's term, fraction " << fraction;
+      EXPECT_NEAR(sum * c.d0, 1.0, kInstantModulusTolerance) << "E(0) = 1 / D0, fraction " << fraction;
     }
   }
 }
