@@ -248,8 +248,20 @@ void POLY(const std::vector<float>& Q, std::vector<float>& E, const std::vector<
     errorLog.push_back(
         platform::ListDirected("*** There are", nonFinite, " non-finite relaxation times"));
   }
+  // The notices above are written and the conversion stops, rather than go
+  // on with the real parts of complex rates. Positive compliances (all that
+  // the fits let through) give real, positive rates that interlace with the
+  // retardation rates; complex or growing ones come from a series with a
+  // negative element, whose relaxation modulus oscillates or grows and has
+  // no Prony form of decaying terms. There the real parts answer no
+  // compliance: a conjugate pair gives two terms at one rate, whose residues
+  // divide by their zero gap, and a near pair gives huge moduli of opposite
+  // signs, so going on would only stop later, on a consequence, or keep a
+  // wrong modulus.
   if (complexCount > 0 || notPositive > 0 || nonFinite > 0) {
-    ModelCheckFailed("the relaxation times are not all real, positive and finite");
+    ModelCheckFailed("the relaxation rates are not all real, positive and finite (" +
+                     std::to_string(complexCount) + " complex, " + std::to_string(notPositive) +
+                     " not positive): the compliance series has no relaxation modulus of decaying terms");
   }
   MODULI(rho, lambda, E, p, p + 1, c, errorLog);
 }

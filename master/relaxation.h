@@ -13,10 +13,12 @@
 // With positive Prony coefficients the rates are real, positive and
 // interlace with the retardation rates, and the moduli are positive. An
 // element of at most 1e-4 of the total compliance is left out of the
-// conversion and gets a term of modulus 0 at its own rate. A rate
-// that comes out complex, not positive or not finite, and a modulus that is
-// negative or not finite, is a numerical failure: the routines add their
-// records to the error log and throw platform::RunError(ModelCheckFailed).
+// conversion and gets a term of modulus 0 at its own rate. A rate that comes
+// out complex, not positive or not finite, and a modulus that is negative or
+// not finite, is a failed check: the routines add their records to the
+// error log and throw platform::RunError(ModelCheckFailed). Complex rates
+// stop the conversion rather than let it go on with their real parts, which
+// answer no compliance (see POLY).
 //
 // The model stage `KRESTAL` opens the stage's files in the test-data folder,
 // writes the version file and `MODULUS.OUT`, and runs the thermal cracking

@@ -217,11 +217,14 @@ TEST(Interconversion, RootsComeSortedByRealPartWellBelowTheIterationCap) {
   EXPECT_LT(LAGUER(a, 3, x, 1.0e-6f, false), 20);
 }
 
-// Series whose conversion fails, with the error-log records it must leave.
+// Series whose conversion fails, with the error-log records it must leave
+// and what the stop says. Complex rates stop the conversion: their real
+// parts answer no compliance (a conjugate pair gives two terms at one rate).
 struct FailingCase {
   const char* name;
   Compliance compliance;
   std::vector<std::string> log;
+  const char* stop;
 };
 
 TEST(Interconversion, NonPhysicalSeriesStopWithTheErrorLogRecords) {
@@ -230,16 +233,19 @@ TEST(Interconversion, NonPhysicalSeriesStopWithTheErrorLogRecords) {
        {1.0e-6f, {-0.5e-6f, 2.0e-6f}, {1.0f, 2.0f}, 10.0f},
        {"", " Complex time found ( -4.00300585E-02, -3.00899073E-02)", "",
         " Complex time found ( -4.00300585E-02,  3.00899073E-02)", "",
-        " There are           2  complex relaxation times"}},
+        " There are           2  complex relaxation times"},
+       "(2 complex, 0 not positive): the compliance series has no relaxation modulus of decaying terms"},
       {"complex rates with a positive real part",
        {1.0e-6f, {-2.0e-6f, 1.0e-6f}, {1.0f, 2.0f}, 8.0f},
        {"", " Complex time found (  3.81599031E-02, -1.12315752E-02)", "",
         " Complex time found (  3.81599031E-02,  1.12315761E-02)", "",
         " There are           2  complex relaxation times", "",
-        " *** There are           2  negative relaxation times"}},
+        " *** There are           2  negative relaxation times"},
+       "(2 complex, 2 not positive)"},
       {"a negative modulus",
        {1.0e-6f, {2.0e-6f, -1.5e-6f}, {1.0f, 1.05f}, 10.0f},
-       {" ***  ERROR ***", " *** THERE ARE           1  NEGATIVE RELAXATION MODULI     ***"}},
+       {" ***  ERROR ***", " *** THERE ARE           1  NEGATIVE RELAXATION MODULI     ***"},
+       "the relaxation moduli are not all positive and finite"},
   };
   for (const FailingCase& c : cases) {
     ErrorLogRecords log;
@@ -248,6 +254,7 @@ TEST(Interconversion, NonPhysicalSeriesStopWithTheErrorLogRecords) {
       ADD_FAILURE() << c.name << ": no model check failed";
     } catch (const platform::RunError& error) {
       EXPECT_EQ(error.kind(), platform::ErrorKind::ModelCheckFailed) << c.name;
+      EXPECT_NE(std::string(error.what()).find(c.stop), std::string::npos) << c.name << ": " << error.what();
     }
     EXPECT_EQ(log, c.log) << c.name;
   }
