@@ -154,6 +154,14 @@ TEST_F(MasterRun, MissingCreepDataFileIsAnInputError) {
   EXPECT_NE(Read("stderr.txt").find("CREEP.DAT"), std::string::npos) << Read("stderr.txt");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MASTER_TEST_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MASTER_TEST_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // A day at a constant 50 F: no thermal stress, so the crack never grows and
 // the run lasts its whole period.
 std::string ConstantDay() {
@@ -163,6 +171,9 @@ std::string ConstantDay() {
 }
 
 TEST_F(MasterRun, MemoryDoesNotGrowWithTheAnalysisPeriod) {
+#ifdef MASTER_TEST_UNDER_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine (up to 256 MB)";
+#endif
   for (const char* name : {"INPUTMC.PRM", "CREEP.DAT", "DATA.IN"}) CopySampleFile(name);
   Write("HOURTEMP.DAT", ConstantDay());
   auto runFor = [this](const char* days) {
@@ -184,14 +195,6 @@ TEST_F(MasterRun, MemoryDoesNotGrowWithTheAnalysisPeriod) {
   constexpr long kAllocatorNoiseKilobytes = 4096;
   EXPECT_LT(hundredYears - oneYear, kAllocatorNoiseKilobytes) << oneYear << " KB for a year";
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MASTER_TEST_UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MASTER_TEST_UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 TEST_F(MasterRun, OutOfMemoryIsNamedAsSuch) {
 #ifdef MASTER_TEST_UNDER_ADDRESS_SANITIZER
