@@ -89,7 +89,9 @@ std::vector<std::string> ReadHourValues(RecordReader& in, int hour, int hours, i
     }
   } while (record.find_first_not_of(" \t,") == std::string::npos);
   std::vector<std::string> values;
-  std::vector<ItemSpan> temperatureSpans;  // the label may end in a comma before the first temperature
+  // The temperatures only: a label such as 2004100100 may be joined to the
+  // first temperature by the comma that separates them.
+  std::vector<ItemSpan> temperatureSpans;
   std::size_t i = 0;
   while (static_cast<int>(values.size()) < count) {
     while (i < record.size() && (record[i] == ' ' || record[i] == '\t' || record[i] == ',')) ++i;
