@@ -95,6 +95,7 @@ void RecordReader::Refuse(const std::string& what) const { platform::RefuseInput
 bool RecordReader::ParseItems(const std::string& record, int count, std::vector<std::optional<std::string>>& values,
                               bool& valueSinceComma) const {
   std::size_t i = 0;
+  std::vector<ItemSpan> spans;
   while (static_cast<int>(values.size()) < count) {
     while (i < record.size() && IsSeparatorBlank(record[i])) ++i;
     if (i >= record.size()) break;
@@ -107,6 +108,7 @@ bool RecordReader::ParseItems(const std::string& record, int count, std::vector<
       continue;
     }
     std::string item;
+    const std::size_t begin = i;
     if (c == '\'' || c == '"') {
       const char quote = c;
       bool closed = false;
@@ -129,9 +131,11 @@ bool RecordReader::ParseItems(const std::string& record, int count, std::vector<
       }
       if (item.find('*') != std::string::npos) Refuse("repeat counts (r*value) are not accepted: " + item);
     }
+    spans.push_back({begin, i});
     values.emplace_back(item);
     valueSinceComma = true;
   }
+  RefuseDecimalComma(record, spans, i, *this);
   return false;
 }
 
@@ -159,6 +163,59 @@ std::vector<std::optional<std::string>> RecordReader::ReadRow(int count, const s
   }
   values.resize(static_cast<std::size_t>(count));
   return values;
+}
+
+namespace {
+
+bool IsInteger(std::string_view text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+  }
+  return true;
+}
+
+bool IsItemEnd(char c) { return IsSeparatorBlank(c) || c == ','; }
+
+// The unquoted item that starts at or after `from`, past blanks and commas.
+std::optional<ItemSpan> NextItem(std::string_view record, std::size_t from) {
+  while (from < record.size() && IsItemEnd(record[from])) ++from;
+  if (from >= record.size()) return std::nullopt;
+  std::size_t end = from;
+  while (end < record.size() && !IsItemEnd(record[end])) ++end;
+  return ItemSpan{from, end};
+}
+
+std::string_view TextOf(std::string_view record, ItemSpan span) {
+  return record.substr(span.begin, span.end - span.begin);
+}
+
+}  // namespace
+
+void RefuseDecimalComma(std::string_view record, const std::vector<ItemSpan>& values, std::size_t restFrom,
+                        const RecordReader& from) {
+  if (values.empty()) return;
+  const std::optional<ItemSpan> rest = NextItem(record, restFrom);
+  double ignored = 0.0;
+  const bool numberDropped = rest && ParseListReal(TextOf(record, *rest), ignored);
+  bool blankSeparated = false;
+  for (std::size_t k = 1; k < values.size(); ++k) {
+    const std::string_view between = record.substr(values[k - 1].end, values[k].begin - values[k - 1].end);
+    if (between.find(',') == std::string_view::npos) blankSeparated = true;
+  }
+  if (!numberDropped && !blankSeparated) return;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const ItemSpan left = values[k];
+    const std::optional<ItemSpan> right = k + 1 < values.size() ? std::optional<ItemSpan>(values[k + 1]) : rest;
+    if (!right || right->begin != left.end + 1 || record[left.end] != ',') continue;
+    const std::string_view fraction = TextOf(record, *right);
+    if (!IsInteger(TextOf(record, left)) || !IsDigit(fraction[0]) || !ParseListReal(fraction, ignored)) continue;
+    const std::string whole(TextOf(record, left));
+    const std::string written = whole + "," + std::string(fraction);
+    from.Refuse("\"" + written + "\" reads as two values, " + whole + " and " + std::string(fraction) +
+                ": write a decimal number with a point (" + whole + "." + std::string(fraction) + ")");
+  }
 }
 
 namespace {

@@ -52,6 +52,7 @@ class RecordReader {
   // Items of `record` from its start until `values` holds `count`; true
   // when a '/' ended the read. `valueSinceComma` carries over between the
   // records of one read (a comma with no value since the last is a null).
+  // A number split by a decimal comma is refused (RefuseDecimalComma).
   bool ParseItems(const std::string& record, int count, std::vector<std::optional<std::string>>& values,
                   bool& valueSinceComma) const;
 
@@ -59,6 +60,23 @@ class RecordReader {
   std::string path_;
   int line_ = 0;
 };
+
+// Where a value stands in its record: characters [begin, end).
+struct ItemSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// A decimal comma ("6,5" for 6.5) reads as two values, 6 and 5: the first
+// takes the place of the number and the second takes the next value's place
+// or is dropped with the rest of the record. Refuses, at the reader's line,
+// a comma with an integer directly before it and a number directly after it
+// that joins one of the `values` the read took to the next item, when the
+// record also separates its values by blanks alone or holds a number past
+// the values taken (the item that starts at or after `restFrom`). A record
+// that separates all its values by commas ("450,1.25E-05") is accepted.
+void RefuseDecimalComma(std::string_view record, const std::vector<ItemSpan>& values, std::size_t restFrom,
+                        const RecordReader& from);
 
 // Conversions of a list-directed item; a null item leaves the target as it is.
 // A real that is not finite or beyond platform::kLargestInputMagnitude is

@@ -3,10 +3,12 @@
 //
 // Usage: master [path of INPUTMC.PRM]   (default: INPUTMC.PRM in the current folder)
 // Exit codes: 0 complete run; 1 a model check failed (MASTER~WARNING.LOG or
-// KRESTAL~ERROR.LOG says why); 2 input error, or a result file that could not
-// be written (message on stderr: the file and the system's reason).
+// KRESTAL~ERROR.LOG says why); 2 usage error, input error, a result file that
+// could not be written (message on stderr: the file and the system's reason)
+// or a run that ran out of memory.
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,17 @@
 namespace {
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+constexpr const char* kUsage =
+    "usage: master [INPUTMC.PRM path]   (without one: INPUTMC.PRM of the current folder)";
+
+// More than one argument (a shell glob that matched several files) or an
+// option: the program takes one parameter file and no options ("./-x" names
+// a file that starts with a dash).
+bool IsUsageError(int argc, char** argv) {
+  if (argc > 2) return true;
+  return argc == 2 && argv[1][0] == '-';
+}
 
 // Every file the run reads and every result it writes: the names are
 // checked before anything is created or emptied.
@@ -86,6 +99,10 @@ void Report(const platform::ResultFailures& failures) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (IsUsageError(argc, argv)) {
+    std::cerr << kUsage << std::endl;
+    return 2;
+  }
   platform::InstallInterruptCleanup();
   platform::ResultFailures failures;
   try {
@@ -105,6 +122,12 @@ int main(int argc, char** argv) {
       default:
         return 2;
     }
+  } catch (const std::bad_alloc&) {
+    Report(failures);
+    std::cerr << "master: out of memory: the system refused the memory the run needs; "
+                 "the results not written by then are missing"
+              << std::endl;
+    return 2;
   } catch (const std::exception& error) {
     Report(failures);
     std::cerr << "master: " << error.what() << std::endl;

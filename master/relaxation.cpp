@@ -1,5 +1,6 @@
 #include "master/relaxation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -30,6 +31,9 @@ constexpr float kComplexRateFraction = 1.0e-4f;
 // A relaxation modulus within this fraction of the sum of the moduli is
 // zero within the rounding of the conversion (see MODULI).
 constexpr float kZeroModulusFraction = 1.0e-4f;
+// A retardation element whose compliance is at most this fraction of the
+// total compliance D0 + sum Dk is immaterial to it (see Convert).
+constexpr float kNegligibleElementFraction = 1.0e-4f;
 // Roots are not polished on the full polynomial: polishing has no step-size
 // test, and in single precision the smallest rate of a widely spread series
 // then oscillates in its last bit until the iteration cap.
@@ -149,11 +153,9 @@ void MODULI(const std::vector<float>& rho, const std::vector<float>& lambda, std
     }
   }
   E.resize(static_cast<std::size_t>(n));
-  // A retardation element that is exactly zero leaves its rate as a root of
-  // P, and the residue there is made of the rounding of that root alone: a
-  // few millionths of the moduli's sum, of either sign (-59.6 psi of 6.7e6
-  // for the second of four elements). Single-precision roots are good to
-  // about 1e-5 relative, so a residue below 1e-4 of the sum is zero.
+  // Single-precision roots are good to about 1e-5 relative, so a residue
+  // below 1e-4 of the moduli's sum is zero within rounding (and immaterial
+  // to any stress).
   float scale = 0.0f;
   for (int i = 0; i < n; ++i) {
     const float value = E[static_cast<std::size_t>(i)];
@@ -246,8 +248,20 @@ void POLY(const std::vector<float>& Q, std::vector<float>& E, const std::vector<
     errorLog.push_back(
         platform::ListDirected("*** There are", nonFinite, " non-finite relaxation times"));
   }
+  // The notices above are written and the conversion stops, rather than go
+  // on with the real parts of complex rates. Positive compliances (all that
+  // the fits let through) give real, positive rates that interlace with the
+  // retardation rates; complex or growing ones come from a series with a
+  // negative element, whose relaxation modulus oscillates or grows and has
+  // no Prony form of decaying terms. There the real parts answer no
+  // compliance: a conjugate pair gives two terms at one rate, whose residues
+  // divide by their zero gap, and a near pair gives huge moduli of opposite
+  // signs, so going on would only stop later, on a consequence, or keep a
+  // wrong modulus.
   if (complexCount > 0 || notPositive > 0 || nonFinite > 0) {
-    ModelCheckFailed("the relaxation times are not all real, positive and finite");
+    ModelCheckFailed("the relaxation rates are not all real, positive and finite (" +
+                     std::to_string(complexCount) + " complex, " + std::to_string(notPositive) +
+                     " not positive): the compliance series has no relaxation modulus of decaying terms");
   }
   MODULI(rho, lambda, E, p, p + 1, c, errorLog);
 }
@@ -262,26 +276,51 @@ RelaxationModulus Convert(float d0, const std::vector<float>& dk, const std::vec
     errorLog.push_back(platform::ListDirected("*** POWER-LAW EXPONENT m =", m, " IS NOT POSITIVE ***"));
     ModelCheckFailed("the power-law exponent m is not positive");
   }
-  std::vector<float> Q(static_cast<std::size_t>(p) + 2, 0.0f);
-  std::vector<float> lambda(static_cast<std::size_t>(p), 0.0f);
-  Q[0] = d0;
+  // A retardation element of zero compliance adds nothing to D(t): its
+  // factor (s + lambda_k) divides the interconversion polynomial, and the
+  // relaxation term at its rate has a modulus of exactly 0. Solved with the
+  // others, that 0 comes out as the rounding of a single-precision root
+  // divided by the gaps to the neighbouring rates: a close neighbour
+  // magnifies it into a "negative" modulus of a few percent of the total,
+  // and an element of nearly zero compliance leaves a near-double root that
+  // rounding can split into a complex pair. So the series is converted
+  // without its elements of at most 1e-4 of the total compliance (immaterial
+  // to D(t), as a modulus below 1e-4 of the moduli's sum is to E(t)), and
+  // each of them gets a term of modulus 0 at its own rate.
+  float total = d0;
+  for (float compliance : dk) total += compliance;
+  std::vector<float> Q = {d0};
+  std::vector<float> lambda;
+  std::vector<float> zeroElementRates;
   for (int k = 0; k < p; ++k) {
-    Q[0] += dk[static_cast<std::size_t>(k)];
-    Q[static_cast<std::size_t>(k) + 1] = -dk[static_cast<std::size_t>(k)];
+    const float compliance = dk[static_cast<std::size_t>(k)];
     const float tau = std::pow(10.0f, logTau[static_cast<std::size_t>(k)]);
-    lambda[static_cast<std::size_t>(k)] = 1.0f / tau;
+    if (compliance >= 0.0f && compliance <= kNegligibleElementFraction * total) {
+      zeroElementRates.push_back(1.0f / tau);
+      continue;
+    }
+    Q[0] += compliance;
+    Q.push_back(-compliance);
+    lambda.push_back(1.0f / tau);
   }
-  Q[static_cast<std::size_t>(p) + 1] = std::pow(10.0f, -logEtaV);
+  Q.push_back(std::pow(10.0f, -logEtaV));
+  const int kept = static_cast<int>(lambda.size());
 
   std::vector<float> E;
   std::vector<float> rho;
-  POLY(Q, E, lambda, rho, p, errorLog);
+  POLY(Q, E, lambda, rho, kept, errorLog);
+
+  // Terms as rate and modulus, by decreasing rate (increasing relaxation time).
+  std::vector<std::pair<float, float>> terms;
+  for (int i = 0; i < kept + 1; ++i) terms.emplace_back(rho[static_cast<std::size_t>(i)], E[static_cast<std::size_t>(i)]);
+  for (float rate : zeroElementRates) terms.emplace_back(rate, 0.0f);
+  std::stable_sort(terms.begin(), terms.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
   RelaxationModulus out;
   out.termCount = p + 1;
   for (int i = 0; i < p + 1; ++i) {
-    out.modulus[static_cast<std::size_t>(i)] = E[static_cast<std::size_t>(i)];
-    out.relaxationTime[static_cast<std::size_t>(i)] = 1.0f / rho[static_cast<std::size_t>(i)];
+    out.modulus[static_cast<std::size_t>(i)] = terms[static_cast<std::size_t>(i)].second;
+    out.relaxationTime[static_cast<std::size_t>(i)] = 1.0f / terms[static_cast<std::size_t>(i)].first;
   }
   out.powerLawExponent = m;
   return out;

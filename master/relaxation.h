@@ -11,10 +11,14 @@
 // precision) and the moduli are the residues of its partial fractions.
 //
 // With positive Prony coefficients the rates are real, positive and
-// interlace with the retardation rates, and the moduli are positive. A rate
-// that comes out complex, not positive or not finite, and a modulus that is
-// negative or not finite, is a numerical failure: the routines add their
-// records to the error log and throw platform::RunError(ModelCheckFailed).
+// interlace with the retardation rates, and the moduli are positive. An
+// element of at most 1e-4 of the total compliance is left out of the
+// conversion and gets a term of modulus 0 at its own rate. A rate that comes
+// out complex, not positive or not finite, and a modulus that is negative or
+// not finite, is a failed check: the routines add their records to the
+// error log and throw platform::RunError(ModelCheckFailed). Complex rates
+// stop the conversion rather than let it go on with their real parts, which
+// answer no compliance (see POLY).
 //
 // The model stage `KRESTAL` opens the stage's files in the test-data folder,
 // writes the version file and `MODULUS.OUT`, and runs the thermal cracking
@@ -120,10 +124,9 @@ int LAGUER(const std::vector<std::complex<float>>& a, int m, std::complex<float>
 
 // Residues E_i = c prod_k (lambda_k - rho_i) / prod_(j != i) (rho_j - rho_i),
 // i = 0..n-1 (n = p + 1). A residue within 1e-4 of the sum of their
-// magnitudes is zero within the rounding of single-precision roots (what a
-// retardation element of exactly zero leaves) and becomes 0. A negative or
-// non-finite modulus writes the error log records and throws
-// ModelCheckFailed.
+// magnitudes is zero within the rounding of single-precision roots and
+// becomes 0. A negative or non-finite modulus writes the error log records
+// and throws ModelCheckFailed.
 void MODULI(const std::vector<float>& rho, const std::vector<float>& lambda, std::vector<float>& E,
             int p, int n, float c, ErrorLogRecords& errorLog);
 

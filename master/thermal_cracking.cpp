@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "master/list_input.h"
-#include "master/result_file.h"
 #include "platform/fortran_format.h"
 #include "platform/paths.h"
+#include "platform/result_file.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
 
@@ -89,11 +89,15 @@ std::vector<std::string> ReadHourValues(RecordReader& in, int hour, int hours, i
     }
   } while (record.find_first_not_of(" \t,") == std::string::npos);
   std::vector<std::string> values;
+  // The temperatures only: a label such as 2004100100 may be joined to the
+  // first temperature by the comma that separates them.
+  std::vector<ItemSpan> temperatureSpans;
   std::size_t i = 0;
   while (static_cast<int>(values.size()) < count) {
     while (i < record.size() && (record[i] == ' ' || record[i] == '\t' || record[i] == ',')) ++i;
     if (i >= record.size()) break;
     std::string value;
+    const std::size_t begin = i;
     const char quote = record[i];
     if (quote == '\'' || quote == '"') {
       bool closed = false;
@@ -115,8 +119,10 @@ std::vector<std::string> ReadHourValues(RecordReader& in, int hour, int hours, i
         value += record[i++];
       }
     }
+    if (!values.empty()) temperatureSpans.push_back({begin, i});
     values.push_back(value);
   }
+  RefuseDecimalComma(record, temperatureSpans, i, in);
   if (static_cast<int>(values.size()) < count) {
     in.Refuse("hour " + std::to_string(hour) + " holds " + std::to_string(values.size()) + " of its " +
               std::to_string(count) + " values (a label and " + std::to_string(count - 1) + " temperatures)");
@@ -152,7 +158,10 @@ CrackingInput ReadCrackingInput(const std::string& path) {
   input.strainOutputName = NameField(in.ReadRecord());
   refuseIf(input.strainOutputName.empty(), "the unrelaxed-strain output name is blank");
   AssignInteger(in.ReadValues(1)[0], input.periodDays, in, "the analysis period");
-  refuseIf(input.periodDays < 1, "the analysis period must be at least 1 day");
+  refuseIf(input.periodDays < 1 || input.periodDays > kMaxPeriodDays,
+           "the analysis period must be 1 to " + std::to_string(kMaxPeriodDays) +
+               " days (100 years, twice the longest pavement design life), not " +
+               std::to_string(input.periodDays));
   return input;
 }
 
@@ -503,6 +512,10 @@ platform::ResultFailures RunCracking(const std::string& prefix, const CrackingCa
   const long long periodHours = 24LL * input.periodDays;
   const int hoursPerPass = static_cast<int>(std::min<long long>(periodHours, hoursInFile));
 
+  // The records go to the files pass by pass: the run holds one pass of
+  // the temperature file, whatever the period.
+  platform::ResultFile strainFile(prefix + input.strainOutputName);
+  platform::ResultFile crackFile(prefix + input.crackOutputName);
   ThermalStressState state;
   StressTable table(hoursInFile + kNightWindowOverrun, temperatures.nodeCount - 1);
   CrackState crack;
@@ -511,10 +524,16 @@ platform::ResultFailures RunCracking(const std::string& prefix, const CrackingCa
   while (!crack.finished) {
     TSTRESS(temperatures, hoursPerPass, relaxationHours, alphaPerC, state, table, strainText);
     AdvanceCrack(table, daysInFile, law, crack, crackText);
+    strainFile << strainText;
+    crackFile << crackText;
+    strainText.clear();
+    crackText.clear();
   }
   platform::ResultFailures failures;
-  WriteResultFile(prefix + input.strainOutputName, strainText, failures);
-  WriteResultFile(prefix + input.crackOutputName, crackText, failures);
+  for (platform::ResultFile* file : {&strainFile, &crackFile}) {
+    file->Commit();
+    if (auto failure = file->failure()) failures.push_back(std::move(*failure));
+  }
   return failures;
 }
 

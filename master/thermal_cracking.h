@@ -30,6 +30,10 @@ inline constexpr int kMaxTemperatureNodes = 16;
 inline constexpr int kMinTemperatureNodes = 3;    // surface, 0.5 in and one stress depth below
 inline constexpr int kLabelWidth = 10;            // hour labels keep at most 10 characters
 inline constexpr int kNightWindowOverrun = 10;    // hours the last day's night window reaches past it
+// Longest analysis period, days: 100 years of 365.25 days, twice the longest
+// design life a pavement is analysed for (50 years). A longer period is a
+// mistyped one, and its unrelaxed-strain file would grow by 0.9 KB a day.
+inline constexpr int kMaxPeriodDays = 36525;
 
 // `DATA.IN` after its first record (a path line that no step uses).
 struct CrackingInput {
@@ -65,9 +69,9 @@ CrackingInput ReadCrackingInput(const std::string& path);
 // Reads the hourly temperature file; refuses fewer than 24 hours and a node
 // count outside 3..16.
 HourlyTemperatures ReadHourlyTemperatures(const std::string& path);
-// Reads and checks both inputs in the folder `prefix`: refuses a period below
-// 1 day, h <= 0.5 in, St <= 0, alpha <= 0, k <= 0, an hourly temperature below
-// absolute zero or not finite, an empty output name, and an output name equal
+// Reads and checks both inputs in the folder `prefix`: refuses a period
+// outside 1..kMaxPeriodDays, h <= 0.5 in, St <= 0, alpha <= 0, k <= 0, an
+// hourly temperature below absolute zero or not finite, an empty output name, and an output name equal
 // to an input name, to another output or to a file of the model stage
 // (`MODULUS.OUT`, the logs, the version file).
 CrackingCase LoadCrackingCase(const std::string& prefix);
@@ -76,7 +80,8 @@ CrackingCase LoadCrackingCase(const std::string& prefix);
 // runs the prediction.
 platform::ResultFailures CRACKING(const std::string& folder, const RelaxationModulus& relaxation);
 // Runs a loaded case; writes the cracking output and the unrelaxed-strain
-// file, each whole or not at all, and returns those that could not be
+// file as the passes go (the memory of the run does not grow with the
+// period), each whole or not at all, and returns those that could not be
 // written.
 platform::ResultFailures RunCracking(const std::string& prefix, const CrackingCase& crackingCase,
                                      const RelaxationModulus& relaxation);

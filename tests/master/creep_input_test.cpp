@@ -163,6 +163,49 @@ TEST_F(ScratchFolder, ListReadTakesNullsSlashesQuotesAndContinuation) {
   EXPECT_THROW(reader.ReadValues(1), platform::RunError);
 }
 
+// A decimal comma makes two values of one number: the first is taken for
+// the number and the second takes the next value's place or is dropped.
+struct CommaCase {
+  const char* record;
+  int count;
+  bool refused;
+};
+
+TEST_F(ScratchFolder, ListReadRefusesANumberSplitByADecimalComma) {
+  const CommaCase cases[] = {
+      {"6,5           [Asphalt layer thickness h (in)]", 1, true},
+      {"6,5", 1, true},
+      {"1095,5", 1, true},
+      {"450,0  1.25E-05    [Tensile strength, alpha]", 2, true},
+      {"450.0  1,25E-05    [Tensile strength, alpha]", 2, true},
+      {"1 3,5E-7 4.0E-7", 3, true},  // all values taken, but blanks separate them
+      // Commas as the separators of the record are what they always were.
+      {"450.0,1.25E-05    [Tensile strength, alpha]", 2, false},
+      {"450,1.25E-05", 2, false},
+      {"8760,6", 2, false},
+      {"450.0, 1.25E-05", 2, false},
+      {"6.0, 7.0", 1, false},  // a point before the comma: not a decimal comma
+      {"6.5  [h, 6,5 in]", 1, false},  // the dropped text is no number
+      {"1095  3,5 years", 1, false},  // the split lies in the dropped text
+  };
+  for (const CommaCase& c : cases) {
+    const std::string path = Write("comma.txt", std::string(c.record) + "\n");
+    RecordReader reader(path);
+    if (c.refused) {
+      try {
+        reader.ReadValues(c.count);
+        ADD_FAILURE() << c.record << ": accepted";
+      } catch (const platform::RunError& error) {
+        EXPECT_NE(std::string(error.what()).find("write a decimal number with a point"), std::string::npos)
+            << c.record << ": " << error.what();
+        EXPECT_EQ(error.line(), 1) << c.record;
+      }
+    } else {
+      EXPECT_NO_THROW(reader.ReadValues(c.count)) << c.record;
+    }
+  }
+}
+
 std::string Header() {
   std::string text;
   for (int k = 1; k <= 14; ++k) text += "header record " + std::to_string(k) + "\n";

@@ -2,8 +2,12 @@
 // is left on disk after a failed run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -19,10 +23,36 @@ namespace fs = std::filesystem;
 class MasterRun : public master_test::ScratchFolder {
  protected:
   // Runs master in the scratch folder; returns its exit code.
-  int Run(const std::string& arguments = "") const {
-    const std::string command = "cd '" + dir_.string() + "' && '" MASTER_EXE "' " + arguments + " >stdout.txt 2>stderr.txt";
+  // `limits` goes before the program in the shell command ("ulimit ... && ").
+  int Run(const std::string& arguments = "", const std::string& limits = "") const {
+    const std::string command =
+        "cd '" + dir_.string() + "' && " + limits + "'" MASTER_EXE "' " + arguments + " >stdout.txt 2>stderr.txt";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  struct MeasuredRun {
+    int exitCode = -1;
+    long peakKilobytes = 0;  // largest resident set of the run
+  };
+  // Runs master INPUTMC.PRM in the scratch folder as a child of its own.
+  MeasuredRun RunMeasured() const {
+    MeasuredRun run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      if (chdir(dir_.c_str()) != 0 || null < 0) _exit(127);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execl(MASTER_EXE, MASTER_EXE, "INPUTMC.PRM", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
+      run.exitCode = WEXITSTATUS(status);
+      run.peakKilobytes = usage.ru_maxrss;
+    }
+    return run;
   }
   // The thermal cracking stage's inputs of the sample mix.
   void CopySampleFile(const std::string& name) const {
@@ -70,6 +100,23 @@ TEST_F(MasterRun, TakesTheParameterFileNamedOnTheCommandLineWhateverItsName) {
   EXPECT_NE(Read("stderr.txt").find("master: missing.prm"), std::string::npos) << Read("stderr.txt");
 }
 
+// A shell glob that matched two parameter files, or an option: the program
+// takes one file and no options.
+TEST_F(MasterRun, MoreThanOneArgumentOrAnOptionIsAUsageErrorWithOneUsageLine) {
+  WriteParameters(100, 1);
+  WriteCreepData(0.3);
+  CopyCrackingInputs();
+  for (const char* arguments : {"INPUTMC.PRM INPUTMC.PRM", "--help", "-h"}) {
+    EXPECT_EQ(Run(arguments), 2) << arguments;
+    const std::string err = Read("stderr.txt");
+    EXPECT_EQ(err.rfind("usage: master [INPUTMC.PRM path]", 0), 0u) << arguments << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(dir_ / "COMPLY.IN")) << arguments;
+    EXPECT_FALSE(fs::exists(dir_ / "MASTER~WARNING.LOG")) << arguments;
+  }
+  EXPECT_EQ(Run("./INPUTMC.PRM"), 0) << Read("stderr.txt");
+}
+
 TEST_F(MasterRun, InvalidTestDurationIsLoggedAndNothingElseIsWritten) {
   WriteParameters(500, 1);
   WriteCreepData(0.3);
@@ -105,6 +152,65 @@ TEST_F(MasterRun, MissingCreepDataFileIsAnInputError) {
   CopyCrackingInputs();
   EXPECT_EQ(Run(), 2);
   EXPECT_NE(Read("stderr.txt").find("CREEP.DAT"), std::string::npos) << Read("stderr.txt");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MASTER_TEST_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MASTER_TEST_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// A day at a constant 50 F: no thermal stress, so the crack never grows and
+// the run lasts its whole period.
+std::string ConstantDay() {
+  std::string text = "24 3\n";
+  for (int h = 0; h < 24; ++h) text += "h" + std::to_string(h) + " 50.0 50.0 50.0\n";
+  return text;
+}
+
+TEST_F(MasterRun, MemoryDoesNotGrowWithTheAnalysisPeriod) {
+#ifdef MASTER_TEST_UNDER_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine (up to 256 MB)";
+#endif
+  for (const char* name : {"INPUTMC.PRM", "CREEP.DAT", "DATA.IN"}) CopySampleFile(name);
+  Write("HOURTEMP.DAT", ConstantDay());
+  auto runFor = [this](const char* days) {
+    std::string data = Read("DATA.IN");
+    const auto at = data.find("1095 ");
+    data.replace(at, 5, std::string(days) + " ");
+    Write("DATA.IN", data);
+    const MeasuredRun run = RunMeasured();
+    EXPECT_EQ(run.exitCode, 0) << days << " days";
+    CopySampleFile("DATA.IN");
+    return run.peakKilobytes;
+  };
+  const long oneYear = runFor("365");
+  const long hundredYears = runFor("36525");
+  const std::string strain = Read("STRAIN.OUT");
+  EXPECT_EQ(std::count(strain.begin(), strain.end(), '\n'), 2 + 24 * 36525);
+  // The unrelaxed strains of 100 years are 32 MB; what may differ between
+  // the runs is allocator noise.
+  constexpr long kAllocatorNoiseKilobytes = 4096;
+  EXPECT_LT(hundredYears - oneYear, kAllocatorNoiseKilobytes) << oneYear << " KB for a year";
+}
+
+TEST_F(MasterRun, OutOfMemoryIsNamedAsSuch) {
+#ifdef MASTER_TEST_UNDER_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit below";
+#endif
+  for (const char* name : {"INPUTMC.PRM", "CREEP.DAT", "DATA.IN"}) CopySampleFile(name);
+  // A million hours need about 50 MB in memory; the run gets 40 MB of
+  // address space, about 30 MB more than the program itself takes.
+  std::string text = "1000000 3\n";
+  text.reserve(12'000'000);
+  for (int h = 0; h < 1000000; ++h) text += "x 10 10 10\n";
+  Write("HOURTEMP.DAT", text);
+  EXPECT_EQ(Run("INPUTMC.PRM", "ulimit -v 40000 && "), 2);
+  const std::string err = Read("stderr.txt");
+  EXPECT_EQ(err.rfind("master: out of memory", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST_F(MasterRun, SampleMixRunsThroughToTheCrackPrediction) {

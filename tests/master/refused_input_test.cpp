@@ -53,6 +53,15 @@ const RefusedCase kCases[] = {
     {"CreepTimesNotIncreasingAtLevelTwo", "CREEP.DAT", 16, "     2", "     1", "increase", "master_level2"},
     {"ThicknessBeyondAnyMagnitude", "DATA.IN", 2, "6.0", "1e308", "largest magnitude"},
     {"TensileStrengthBeyondAnyMagnitude", "DATA.IN", 3, "450.0", "4.5e13", "largest magnitude"},
+    // Longer than any pavement is analysed for: a mistyped period.
+    {"AnalysisPeriodBeyondAHundredYears", "DATA.IN", 8, "1095", "36526", "1 to 36525 days"},
+    // A decimal comma would read 6,5 as 6 and drop the 5, in every reader.
+    {"ThicknessWithADecimalComma", "DATA.IN", 2, "6.0", "6,5", "\"6,5\" reads as two values, 6 and 5"},
+    {"ContractionWithADecimalComma", "DATA.IN", 3, "1.25E-05", "1,25E-05", "\"1,25E-05\" reads as two values"},
+    {"TestDurationWithADecimalComma", "INPUTMC.PRM", 2, "100", "100,0", "\"100,0\" reads as two values"},
+    {"TestTemperatureWithADecimalComma", "INPUTMC.PRM", 5, "-20.0", "-20,0", "no number"},
+    {"CreepComplianceWithADecimalComma", "CREEP.DAT", 15, "2.4500E-07", "2,4500E-07", "\"2,4500E-07\""},
+    {"HourWithDecimalCommas", "HOURTEMP.DAT", 2, "30.7  34.9", "30,7  34,9", "\"30,7\" reads as two values"},
 };
 
 class MasterRefusedInput : public master_test::ScratchFolder,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -132,6 +133,66 @@ TEST(Interconversion, ARetardationElementOfZeroGivesAZeroModulusNotAFailedCheck)
   }
 }
 
+// Valid compliance series of 2 to 4 elements (positive D0, element
+// compliances and viscosity, retardation times 0.2 to 2 decades apart) with
+// one element of zero or nearly zero compliance, from a seeded generator:
+// fits leave such elements, and a neighbouring rate close to theirs made the
+// conversion stop on a "negative" modulus made of rounding.
+std::vector<Compliance> SeriesWithANegligibleElement(float negligibleFraction, int count) {
+  std::mt19937 engine(20240917);
+  auto uniform = [&engine](double from, double to) {
+    return from + (to - from) * static_cast<double>(engine()) / 4294967296.0;
+  };
+  std::vector<Compliance> series;
+  for (int n = 0; n < count; ++n) {
+    const std::size_t p = 2 + engine() % 3;
+    const std::size_t negligible = engine() % p;
+    Compliance c{static_cast<float>(std::pow(10.0, uniform(-7.5, -6.3))), {}, {}, 0.0f};
+    double logTau = uniform(0.0, 3.0);
+    for (std::size_t k = 0; k < p; ++k) {
+      c.dk.push_back(k == negligible ? c.d0 * negligibleFraction : static_cast<float>(std::pow(10.0, uniform(-8.0, -5.5))));
+      c.logTau.push_back(static_cast<float>(logTau));
+      logTau += uniform(0.2, 2.0);
+    }
+    c.logEtaV = static_cast<float>(uniform(9.0, 14.0));
+    series.push_back(c);
+  }
+  return series;
+}
+
+TEST(Interconversion, AnElementOfZeroOrNearlyZeroComplianceGetsAZeroTermAtItsRate) {
+  // The moduli are residues of single-precision roots: their sum meets
+  // E(0) = 1 / D0 to 2e-4 over these populations.
+  constexpr double kInstantModulusTolerance = 1.0e-3;
+  for (float fraction : {0.0f, 1.0e-9f, 1.0e-6f}) {
+    for (const Compliance& c : SeriesWithANegligibleElement(fraction, 3000)) {
+      ErrorLogRecords log;
+      RelaxationModulus r;
+      ASSERT_NO_THROW(r = DTOEX(c.ElementCount(), 0.45f, {-20.0f, -10.0f, 0.0f}, c.Block(), log))
+          << "D0 " << c.d0 << ", fraction " << fraction << ": " << (log.empty() ? "" : log.back());
+      ASSERT_EQ(r.termCount, static_cast<int>(c.dk.size()) + 1);
+      double sum = 0.0;
+      int zeros = 0;
+      for (int i = 0; i < r.termCount; ++i) {
+        EXPECT_GE(r.modulus[i], 0.0f);
+        if (i > 0) {
+          EXPECT_GE(r.relaxationTime[i], r.relaxationTime[i - 1]);
+        }
+        sum += r.modulus[i];
+        for (std::size_t k = 0; k < c.dk.size(); ++k) {
+          const float rate = 1.0f / std::pow(10.0f, c.logTau[k]);
+          if (c.dk[k] == c.d0 * fraction && r.relaxationTime[i] == 1.0f / rate) {
+            EXPECT_EQ(r.modulus[i], 0.0f);
+            ++zeros;
+          }
+        }
+      }
+      EXPECT_EQ(zeros, 1) << "the negligible element's term, fraction " << fraction;
+      EXPECT_NEAR(sum * c.d0, 1.0, kInstantModulusTolerance) << "E(0) = 1 / D0, fraction " << fraction;
+    }
+  }
+}
+
 TEST(Interconversion, ProductCoefficientsOfTheRetardationFactors) {
   const std::vector<float> rates = {1.0f, 2.0f, 5.0f};
   // (s + 1)(s + 2)(s + 5) = 10 + 17 s + 8 s^2 + s^3
@@ -156,11 +217,14 @@ TEST(Interconversion, RootsComeSortedByRealPartWellBelowTheIterationCap) {
   EXPECT_LT(LAGUER(a, 3, x, 1.0e-6f, false), 20);
 }
 
-// Series whose conversion fails, with the error-log records it must leave.
+// Series whose conversion fails, with the error-log records it must leave
+// and what the stop says. Complex rates stop the conversion: their real
+// parts answer no compliance (a conjugate pair gives two terms at one rate).
 struct FailingCase {
   const char* name;
   Compliance compliance;
   std::vector<std::string> log;
+  const char* stop;
 };
 
 TEST(Interconversion, NonPhysicalSeriesStopWithTheErrorLogRecords) {
@@ -169,16 +233,19 @@ TEST(Interconversion, NonPhysicalSeriesStopWithTheErrorLogRecords) {
        {1.0e-6f, {-0.5e-6f, 2.0e-6f}, {1.0f, 2.0f}, 10.0f},
        {"", " Complex time found ( -4.00300585E-02, -3.00899073E-02)", "",
         " Complex time found ( -4.00300585E-02,  3.00899073E-02)", "",
-        " There are           2  complex relaxation times"}},
+        " There are           2  complex relaxation times"},
+       "(2 complex, 0 not positive): the compliance series has no relaxation modulus of decaying terms"},
       {"complex rates with a positive real part",
        {1.0e-6f, {-2.0e-6f, 1.0e-6f}, {1.0f, 2.0f}, 8.0f},
        {"", " Complex time found (  3.81599031E-02, -1.12315752E-02)", "",
         " Complex time found (  3.81599031E-02,  1.12315761E-02)", "",
         " There are           2  complex relaxation times", "",
-        " *** There are           2  negative relaxation times"}},
+        " *** There are           2  negative relaxation times"},
+       "(2 complex, 2 not positive)"},
       {"a negative modulus",
        {1.0e-6f, {2.0e-6f, -1.5e-6f}, {1.0f, 1.05f}, 10.0f},
-       {" ***  ERROR ***", " *** THERE ARE           1  NEGATIVE RELAXATION MODULI     ***"}},
+       {" ***  ERROR ***", " *** THERE ARE           1  NEGATIVE RELAXATION MODULI     ***"},
+       "the relaxation moduli are not all positive and finite"},
   };
   for (const FailingCase& c : cases) {
     ErrorLogRecords log;
@@ -187,6 +254,7 @@ TEST(Interconversion, NonPhysicalSeriesStopWithTheErrorLogRecords) {
       ADD_FAILURE() << c.name << ": no model check failed";
     } catch (const platform::RunError& error) {
       EXPECT_EQ(error.kind(), platform::ErrorKind::ModelCheckFailed) << c.name;
+      EXPECT_NE(std::string(error.what()).find(c.stop), std::string::npos) << c.name << ": " << error.what();
     }
     EXPECT_EQ(log, c.log) << c.name;
   }
