@@ -43,8 +43,11 @@ double ThicknessFactor(double h, double z) {
     // Only where the cubic gives no finite positive factor (14.45904 to
     // 14.5 in): its inverse runs on a straight line from 0 at the root to the
     // thick-layer value at 14.5 in, so the damage (proportional to it) is
-    // continuous at both ends and never negative.
-    return kThickTopDownFactor * (kThickTopDownFrom - kCubicRoot) / (h - kCubicRoot);
+    // continuous at both ends and never negative. The cubic as evaluated can
+    // reach 0 a rounding or two before the root: there the line's distance
+    // is 0, the factor infinite and the damage 0, never negative.
+    const double beyondRoot = std::max(h - kCubicRoot, 0.0);
+    return kThickTopDownFactor * (kThickTopDownFrom - kCubicRoot) / beyondRoot;
   }
   return kThickTopDownFactor;
 }

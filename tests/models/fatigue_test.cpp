@@ -87,6 +87,11 @@ TEST(AsphaltFatigue, TopDownDamageKeepsTheCubicWhilePositiveAndStaysContinuousTo
   EXPECT_NEAR(TopDownDamage(14.5 - 1e-9), thick, kBridgeEnd * thick) << "continuous at 14.5 in";
   EXPECT_NEAR(TopDownDamage(root + 1e-6), 0.0, kNearTheRoot * thick) << "continuous at the root";
   EXPECT_NEAR(TopDownDamage(root - 1e-6), 0.0, kNearTheRoot * thick) << "continuous at the root";
+  // A rounding or two below the root the cubic as evaluated is already not
+  // positive, while the line beyond the root has not begun.
+  for (double h : {14.459040669218378, 14.459040669218382, root}) {
+    EXPECT_GE(TopDownDamage(h), 0.0) << std::hexfloat << h;
+  }
   // On a fine grid: never negative, never a jump. The damage is steepest
   // where the cubic falls to its root (slope about -9 per inch against the
   // thick-layer value 0.235), so a 0.001 in step moves it by about 4 % of
