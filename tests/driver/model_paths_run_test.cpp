@@ -218,6 +218,31 @@ TEST_F(VariantRun, ExistingStabilizedBaseTakesTheDamageThatGrowsIntoItsMeasuredC
   ExpectLawfulResults(f);
 }
 
+TEST_F(VariantRun, ExistingStabilizedBaseOneMonthOlderThanTheAsphaltAboveIsNotTakenAsDestroyed) {
+  // The set-up counts an existing layer's age from the layer above it: a base
+  // 216 months old under asphalt of 215 has one month of its own, and the
+  // cracking of its last month has not reflected through anything yet. The
+  // measured cracking (900 on the scale of 6000) is then the base's own: the
+  // damage of the inverse transfer function for the 5.0 in of cracked
+  // asphalt, not the 1000 of a layer destroyed.
+  const fs::path folder = ExistingStabilizedBase(CopySample("rehab_overlay", "older_base"));
+  Replace(folder / "rehab_overlay_Rehab_Info.dat", "3 215.0", "3 216.0");
+  ShortenTo(folder, "rehab_overlay", "1");
+  const ProjectFacts f = Run(folder, "rehab_overlay");
+  const ModulusLog log = ReadModulusLog(f.file("_modulus.tmp"));
+  const int k = FirstSublayerOfType(log, 2);
+  ASSERT_GE(k, 0);
+  ASSERT_FALSE(log.steps.empty());
+  const double first = log.modulus(log.steps.front(), k);
+  EXPECT_GT(first, 2.0 * kBaseMinModulus) << "the base starts near its fully cracked modulus";
+  const double c2 = -2.40874 - 39.748 * std::pow(1.0 + 5.0, -2.856);
+  const double direct = std::pow(10.0, (std::log(6000.0 / 900.0 - 1.0) + 2.0 * c2) / c2) / 100.0;
+  // The damage read back through the modulus sigmoid from a six-digit log.
+  constexpr double kReadBack = 1e-4;
+  EXPECT_NEAR(StabilizedDamageOfModulus(first) / 2.0, direct, kReadBack);
+  ExpectLawfulResults(f);
+}
+
 TEST_F(VariantRun, LoadGroupOverExistingAsphaltAndAnExistingStabilizedBase) {
   // Traffic mode 1: the damage depths in the existing layers take the
   // single-depth evaluation of their own mode.
