@@ -274,6 +274,27 @@ TEST_F(VariantRun, LoadGroupOverANewStabilizedBaseSoftensIt) {
   ExpectLawfulResults(f);
 }
 
+TEST_F(VariantRun, StabilizedBaseFailedByItsFirstLoadsCarriesTheLargestDamageToTheCrackingReport) {
+  // A modulus of rupture of 1 psi: under the wheels the base's fatigue life
+  // is too short to represent and its damage is the largest double, beside
+  // finite damages further out. The wander average between them, the sums
+  // and the printed .fat must keep it a number the cracking report reads.
+  const fs::path folder = CopySample("ctb_base", "rupture");
+  Replace(folder / "ctb_base.qrn", "\n150.0 0.0 0.0 0.0\n", "\n1.0 0.0 0.0 0.0\n");
+  ShortenTo(folder, "ctb_base", "1");
+  const ProjectFacts f = Run(folder, "ctb_base");
+  ASSERT_EQ(f.months, 12);
+  ExpectNoNonFiniteText(folder, WrittenFiles(folder, "ctb_base"));
+  const FatFile fat = CheckFatLayout(f);
+  ASSERT_EQ(fat.rows.size(), 12u);
+  // The base's depth is the last; location 0 lies under the wheels.
+  for (const auto& month : fat.rows) EXPECT_EQ(month.at(fat.depths - 1), 1.797e308);
+  // The cracking report read it back and wrote its outputs (in the first
+  // year no crack of the base has reflected through the 4 in of asphalt).
+  EXPECT_EQ(CheckCrackLayout(f, kCtbReflective).size(), 12u);
+  ExpectLawfulResults(f);
+}
+
 TEST_F(VariantRun, MonthlyUnboundModuliFollowTheCalendarMonthAcrossDecember) {
   // The subgrade of the flexible sample with one modulus per calendar month
   // (input form 1): 8000 psi in January, 500 psi more each month.
