@@ -459,6 +459,34 @@ TEST_F(VariantRun, GranularLastSublayerIsIntegratedOverItsThicknessWithADecaying
   EXPECT_LT(second / first, kNoDecay - kPrintedRatio);
 }
 
+TEST_F(VariantRun, ThickLastSubgradeNodeNeverLosesRutAtAnyLocation) {
+  // flexible_mode1 on a 4 in base, its subgrade three thin nodes over one of
+  // 200 in: the last sublayer starts 6.25 in under the asphalt and its rut is
+  // the integral of a strain decaying from the two points near its top. At
+  // the outer locations of the load group the upper point's strain grows
+  // faster in some months, the decay steepens and the integral fell (by 7 %
+  // 48 in from the centre in the tenth month), while the total was held at
+  // the month before. Each layer keeps the deepest rut it reached, and the
+  // total is their sum.
+  const fs::path folder = CopySample("flexible_mode1", "deep_node");
+  Replace(folder / "flexible_mode1.qrn", "3  3  2  1.0   8.0  0.0", "3  3  2  1.0   4.0  0.0");
+  Replace(folder / "flexible_mode1_space.dat", "8,3,4.0\n9,3,4.0\n10,4,6.0\n11,4,12.0\n12,4,24.0\n13,4,54.0\n",
+          "8,3,2.0\n9,3,2.0\n10,4,0.25\n11,4,0.25\n12,4,0.25\n13,4,200.0\n");
+  const ProjectFacts f = Run(folder, "flexible_mode1");
+  ExpectLawfulResults(f);
+  const RutFile rut = ReadRut(f);
+  ASSERT_EQ(rut.perLayer.size(), 4u);
+  ASSERT_EQ(rut.total.size(), 24u);
+  for (std::size_t m = 0; m < rut.total.size(); ++m) {
+    for (std::size_t l = 0; l < rut.total[m].size(); ++l) {
+      double sum = 0.0;
+      for (const MonthTable& layer : rut.perLayer) sum += layer.at(m).at(l);
+      EXPECT_NEAR(rut.total[m][l], sum, 2.0 * kPrintedRelativeTolerance * sum)
+          << "month " << m + 1 << ", location " << l;
+    }
+  }
+}
+
 TEST_F(VariantRun, MonthWithoutTrafficAddsNoRutAndNothingUndefined) {
   // No axle of any type in the first month: both points of the thick last
   // sublayer keep a plastic strain of 0, and their decay rate 0 / 0 falls
