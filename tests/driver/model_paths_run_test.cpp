@@ -295,6 +295,34 @@ TEST_F(VariantRun, StabilizedBaseFailedByItsFirstLoadsCarriesTheLargestDamageToT
   ExpectLawfulResults(f);
 }
 
+TEST_F(VariantRun, AgedAsphaltAtACoolSiteIsNeverStifferInAWarmerQuintile) {
+  // The flexible sample at a site of mean annual air temperature 49.6 F, a
+  // binder of A 11.0774 and VTS -3.6571 and a first asphalt node split into
+  // 0.25 + 0.25 in, for two years. The surface aging law softens this binder
+  // and the depth law took the aged viscosity of the top sublayer (0.125 in)
+  // to a small positive value in some quintiles and below zero (replaced by
+  // the unaged one) in warmer ones: 227 ksi at 66.8 F and 1,802 ksi at
+  // 72.5 F in the same sub-period. Aged binder is never softer than the
+  // original; the run says once that it kept the unaged one.
+  const fs::path folder = CopySample("flexible", "cool_site");
+  ShortenTo(folder, "flexible", "2");
+  Replace(folder / "flexible_fatigue.dat", "\n51.6,Mean annual air temperature (F)", "\n49.6,Mean annual air temperature (F)");
+  for (const char* layer : {"2.85 3.80 -1.15 0.52 1.255882 1.0 0.0 ", "2.90 3.75 -1.10 0.50 1.255882 1.0 0.0 "}) {
+    Replace(folder / "flexible.qrn", std::string(layer) + "10.9800 -3.6800", std::string(layer) + "11.0774 -3.6571");
+  }
+  Replace(folder / "flexible_space.dat", "1,1,0.5\n2,1,0.5\n3,1,0.5\n", "1,1,0.25\n2,1,0.25\n3,1,1.0\n");
+  const fs::path logs = scratch_ / "cool_site_logs";
+  fs::create_directories(logs);
+  const RunOutcome r = RunVelmo(folder, "flexible.qrn", logs);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "Velmo: warning: the field aging law gives a binder softer than the unaged one (mean annual air "
+            "temperature 49.6 F); the unaged viscosity is used there\n");
+  const ProjectFacts f = ReadFacts(folder, "flexible");
+  ASSERT_EQ(f.months, 24);
+  ExpectLawfulResults(f);
+}
+
 TEST_F(VariantRun, MonthlyUnboundModuliFollowTheCalendarMonthAcrossDecember) {
   // The subgrade of the flexible sample with one modulus per calendar month
   // (input form 1): 8000 psi in January, 500 psi more each month.
