@@ -17,6 +17,7 @@
 #include "platform/fields.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "records/layer_materials.h"
 #include "response/band_solver.h"
 #include "response/point_solver.h"
 #include "response/solver_room.h"
@@ -388,9 +389,7 @@ RunAccumulators StartAccumulators(const RunInputs& inputs, const AnalysisSetup& 
   }
   for (int k = 0; k < a.nSublayers; ++k) {
     const int i = a.sublayerLayer[k];
-    const int type = a.layerType[i];
-    const bool rutting = type == Asphalt || type == GranularBase || type == Subgrade ||
-                         type == SubgradeBottom;
+    const bool rutting = TakesPermanentDeformation(a.layerType[i]);
     for (int l = 0; l < inputs.traffic().pointsPerPosition; ++l) {
       accumulators.monthly->plasticStrain[k][l] =
           rutting && IsExisting(setup.existing, i) ? in.rehab.existingPlasticStrain[i] : 0.0;

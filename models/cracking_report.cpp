@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "records/layer_materials.h"
 #include "records/pavement_records.h"
 
 namespace velmo {
@@ -306,20 +307,20 @@ MonthCracking DepthCracking(const CrackingInputs& in, const LayerSummary& layers
       continue;
     }
     const int L = in.sublayerLayer[in.damageDepthSublayer[d]];
-    const int code = layers.CodeOf(L);
+    const Reflection reflection = MaterialOf(layers.CodeOf(L)).reflection;
     if (layers.designType == Rehabilitation) {
       if (L < in.firstExistingLayer) {
         month.bottomUp = std::max(month.bottomUp, BottomUpCracking(D, d, m, k.bottomUp, layers.hAc));
       } else {
         month.stabilized = 0.0;
         month.asphalt = 0.0;
-        if (code == Asphalt) {
+        if (reflection == Reflection::AsphaltCracking) {
           month.asphalt = AsphaltReflection(D, d, m, k.bottomUp, layers.hAcR);
-        } else if (code == StabilizedBase) {
+        } else if (reflection == Reflection::StabilizedCracking) {
           month.stabilized = StabilizedReflection(D, d, m, k, in.overlayThickness);
         }
       }
-    } else if (code == StabilizedBase) {
+    } else if (reflection == Reflection::StabilizedCracking) {
       month.stabilized = StabilizedReflection(D, d, m, k, layers.hStab);
     } else if (D(d, m) >= 0.0) {
       month.bottomUp = std::max(month.bottomUp, BottomUpCracking(D, d, m, k.bottomUp, layers.hAc));

@@ -19,9 +19,22 @@
 
 #include <array>
 
+#include "records/layer_materials.h"
 #include "records/pavement_records.h"
 
 namespace velmo {
+
+// A damage depth lies this far above the bottom of its sublayer, inside the
+// sublayer whose tensile strain is wanted.
+inline constexpr double kAboveBottom = 0.000001;
+constexpr double DamageDepthAbove(double bottom) { return bottom - kAboveBottom; }
+// The climate gives the half-month thermal strains at the surface and at
+// 0.5 in: the damage depths that take them are the surface and the one just
+// above the bottom of a 0.5 in top sublayer.
+inline constexpr double kThermalStrainDepths[2] = {0.0, DamageDepthAbove(0.5)};
+// The second of the two points of a thick last sublayer lies this far below
+// the first.
+inline constexpr double kSecondPointSpacing = 6.0;
 
 // The surface, the bottom of the top sublayer and of every fatigue sublayer
 // below it: at most 20 when the last of 20 sublayers is no fatigue layer.
@@ -46,7 +59,8 @@ struct DepthSet {
   int damageDepthSublayer[kMaxDamageDepths + 1] = {};
 };
 
-// flag[k][f]: flag f (0..9) of sublayer k. The run reads 4 (asphalt permanent
+// flag[k][f]: flag f (0..9) of sublayer k, slots as AnalysisFlag names them
+// (layer_materials.h). The run reads the damage gates 4 (asphalt permanent
 // deformation), 5 (unbound permanent deformation), 6 (stabilized fatigue).
 struct AnalysisFlags {
   int flag[kMaxSublayers][kAnalysisFlagSlots] = {};
@@ -78,8 +92,9 @@ DepthSet EvaluationDepths(PavementStructure structure, double contactRadius = 0.
 // last input sublayer of each merged group is carried).
 PavementStructure MergeSimilarLayers(PavementStructure structure);
 
-// Sets the flags each sublayer type names and leaves the others as the
-// caller's record holds them. The last sublayer has no sublayer below it.
+// Sets the flags each sublayer's material names (layer_materials.h) and the
+// position flags of asphalt (1 to 3), and leaves the others as the caller's
+// record holds them. The last sublayer has no sublayer below it.
 void SetLayerAnalysisFlags(AnalysisFlags& flags, PavementStructure structure,
                            ExistingPavementBlock existing);
 
