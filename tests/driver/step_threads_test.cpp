@@ -102,7 +102,8 @@ TEST_P(StepThreads, EveryThreadCountGivesTheAccumulatorsOfOneThread) {
 // existing asphalt (single-depth solves in every step) and a cement-treated
 // base that takes fatigue damage, one year each.
 INSTANTIATE_TEST_SUITE_P(Samples, StepThreads,
-                         testing::Values("flexible_mode1", "rehab_overlay", "ctb_base"));
+                         testing::Values("flexible_mode1", "rehab_overlay", "ctb_base"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace velmo
