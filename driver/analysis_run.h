@@ -20,7 +20,7 @@
 #include "driver/startup.h"
 #include "driver/startup_inputs.h"
 #include "driver/traffic_input.h"
-#include "models/model_warnings.h"
+#include "platform/warnings.h"
 #include "models/strain_tables.h"
 #include "platform/console.h"
 #include "platform/result_file.h"
@@ -53,7 +53,7 @@ struct RunInputs {
 // Start-up, the project reader and the climate and traffic readers, in that
 // order. False (nothing else read) when the version file cannot be created;
 // refused input throws platform::RunError.
-bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs);
+bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs, platform::Warnings& warnings);
 
 // What the existing layers of a rehabilitation leave for the loop and the
 // cracking report (zeros for a new pavement).
@@ -130,12 +130,12 @@ struct LoopFiles {
 
 // What the computations of one run keep from call to call: the layered
 // elastic solvers' session (their result records, caches and worker
-// threads) and the model warnings already given.
+// threads) and the warnings already given.
 struct RunSession {
   explicit RunSession(const SolverOptions& options = SolverOptions{}) : solver(options) {}
 
   SolverSession solver;
-  ModelWarnings warnings;
+  platform::Warnings warnings;
 };
 
 // Existing layers, sublayers, depths, flags and the inputs the loop reads
@@ -151,7 +151,8 @@ RunAccumulators StartAccumulators(const RunInputs& inputs, const AnalysisSetup& 
 // start-up switched on (a strain file that cannot be created turns its
 // output off with a warning); a modulus log that cannot be created throws
 // RunError Io.
-void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFiles& files);
+void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFiles& files,
+                   platform::Warnings& warnings);
 
 enum class LoopEnd { Completed, Cancelled };
 // The month, sub-period and quintile loop with progress and cancel.

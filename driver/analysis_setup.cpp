@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "driver/analysis_run.h"
@@ -34,11 +34,11 @@ bool IsExisting(const ExistingPavement& existing, int i) { return existing.exist
 
 // Reads the dowel flag of an existing slab; missing or empty: not doweled.
 // A flag that is there but not a whole number is refused, not taken as 0.
-int ReadDowelFlag(const std::string& path) {
+int ReadDowelFlag(const std::string& path, platform::Warnings& warnings) {
   platform::TextReader reader;
   int doweled = 0;
   if (!reader.Open(path) || reader.AtEnd()) {
-    std::cerr << "Velmo: " << path << ": warning: no dowel flag; the slab is taken as not doweled\n";
+    warnings.WarnAbout(path, "no dowel flag; the slab is taken as not doweled");
     return 0;
   }
   reader.Read(doweled);
@@ -46,11 +46,19 @@ int ReadDowelFlag(const std::string& path) {
   return doweled;
 }
 
+// The iteration found no damage that grows into the measured cracking.
+void UnfoundExistingDamage(platform::Warnings& warnings, int layer, double damage) {
+  std::ostringstream text;
+  text << "the existing damage of layer " << layer
+       << " could not be found from its measured cracking; it is taken as " << damage;
+  warnings.Warn(text.str());
+}
+
 // Existing-layer damage and moduli, walking the input layers top down: the
 // damage and shifted ages of the existing layers, and the measured moduli of
 // existing unbound layers into `analysisStructure`.
 ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructure& analysisStructure,
-                                       ModelWarnings& warnings) {
+                                       platform::Warnings& warnings) {
   const loadinput& in = *inputs.project;
   const PavementStructure& s = in.structure;
   const int N = s.nInputLayers;
@@ -124,11 +132,7 @@ ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructur
           existingDamage[i] =
               ExistingCrackDamage(existingAge[i], ageAsRead, in.rehab.measuredCracking,
                                   overlayThickness, crackThickness, crack, &converged);
-          if (!converged) {
-            std::cerr << "Velmo: warning: the existing damage of layer " << i
-                      << " could not be found from its measured cracking; it is taken as "
-                      << existingDamage[i] << "\n";
-          }
+          if (!converged) UnfoundExistingDamage(warnings, i, existingDamage[i]);
         } else if (subtype == 3) {
           existingDamage[i] = DamageFromFatigueCrack(
               FatigueCrackFromDamageCal(existingDamage[i], 1.0, 1.0, 6000.0, crackThickness),
@@ -145,16 +149,12 @@ ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructur
           existingDamage[i] =
               ExistingCrackDamage(existingAge[i], 0.0, in.rehab.measuredCracking,
                                   overlayThickness, crackThickness, crack, &converged);
-          if (!converged) {
-            std::cerr << "Velmo: warning: the existing damage of layer " << i
-                      << " could not be found from its measured cracking; it is taken as "
-                      << existingDamage[i] << "\n";
-          }
+          if (!converged) UnfoundExistingDamage(warnings, i, existingDamage[i]);
         }
         break;
       case ConcreteSlab:
         if (in.rehab.pccType[i] < 3) {
-          const int doweled = ReadDowelFlag(inputs.BaseFile("doweled.txt"));
+          const int doweled = ReadDowelFlag(inputs.BaseFile("doweled.txt"), warnings);
           overlayThickness -= doweled != 0 ? 1.0 : 3.0;
           if (overlayThickness < 1.0) overlayThickness = 1.0;
         }
@@ -398,7 +398,8 @@ RunAccumulators StartAccumulators(const RunInputs& inputs, const AnalysisSetup& 
   return accumulators;
 }
 
-void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFiles& files) {
+void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFiles& files,
+                   platform::Warnings& warnings) {
   const PavementStructure& a = setup.structure;
   const std::string modulusPath = inputs.BaseFile("_modulus.tmp");
   if (!files.modulusLog.Open(modulusPath)) {
@@ -415,7 +416,7 @@ void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFile
     const std::string path = inputs.BaseFile(suffix);
     std::FILE* f = std::fopen(platform::NativePath(path).c_str(), "w");
     if (f == nullptr) {
-      std::cerr << "Velmo: " << path << ": warning: cannot be created; this output is off\n";
+      warnings.WarnAbout(path, "cannot be created; this output is off");
       return nullptr;
     }
     std::fputs(title, f);

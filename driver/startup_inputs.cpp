@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ostream>
 #include <sstream>
 
 #include "driver/project_input.h"
@@ -52,7 +51,7 @@ int StartPeriod(YearMonth firstDate, YearMonth thirdDate) {
 }
 
 TrafficSetup SetUpTraffic(Traffic_Input& traffic, const ProjectSettings& project,
-                          std::ostream& warnings) {
+                          platform::Warnings& warnings) {
   TrafficSetup setup;
   setup.startMonth = project.thirdDate.month;
   setup.monthsBeforeStart = MonthsBeforeStart(project.secondDate, project.thirdDate);
@@ -87,8 +86,8 @@ TrafficSetup SetUpTraffic(Traffic_Input& traffic, const ProjectSettings& project
       bool anyTraffic = false;
       for (int t = 0; t < kAxleTypes; ++t) anyTraffic = anyTraffic || s.axlePresent[t] == 1;
       if (!anyTraffic) {
-        warnings << "Velmo: warning: " << traffic.generalFileName()
-                 << ": no axle type carries any load; the run predicts no load damage\n";
+        warnings.WarnAbout(traffic.generalFileName(),
+                           "no axle type carries any load; the run predicts no load damage");
       }
       break;
     }
@@ -153,12 +152,12 @@ ProjectSettings SettingsOf(const loadinput& input) {
 }
 
 StartupInputs ReadClimateAndTraffic(const loadinput& input, ICM_Input& icm, Traffic_Input& traffic,
-                                    std::ostream& warnings) {
+                                    platform::Warnings& warnings) {
   return ReadClimateAndTraffic(SettingsOf(input), icm, traffic, warnings);
 }
 
 StartupInputs ReadClimateAndTraffic(const ProjectSettings& project, ICM_Input& icm,
-                                    Traffic_Input& traffic, std::ostream& warnings) {
+                                    Traffic_Input& traffic, platform::Warnings& warnings) {
   icm.SetFileNames(project.projectPath);
   traffic.SetFileNames(project.projectPath);
   StartupInputs inputs;

@@ -40,7 +40,8 @@ void Report(const platform::ResultFailures& failures) {
 // The cracking report reads the fatigue results from the text the run wrote
 // (in memory), whether or not the .fat file itself could be written.
 void RunCrackingReport(const RunInputs& inputs, const AnalysisSetup& setup,
-                       std::string fatigueResults, platform::ResultFailures& failures) {
+                       std::string fatigueResults, platform::ResultFailures& failures,
+                       platform::Warnings& warnings) {
   const loadinput& in = *inputs.project;
   CrackingInputs c;
   c.baseName = inputs.startup.baseName;
@@ -57,12 +58,12 @@ void RunCrackingReport(const RunInputs& inputs, const AnalysisSetup& setup,
   c.depthOffset = setup.existing.depthOffset;
   platform::TextReader fat =
       platform::TextReader::FromText(std::move(fatigueResults), inputs.BaseFile(".fat"));
-  for (auto& failure : PredictCracking(c, std::move(fat))) failures.push_back(std::move(failure));
+  for (auto& failure : PredictCracking(c, std::move(fat), warnings)) failures.push_back(std::move(failure));
 }
 
 }  // namespace
 
-bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs) {
+bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs, platform::Warnings& warnings) {
   bool versionWritten = false;
   inputs.startup = Startup(projectPath, versionWritten);
   if (!versionWritten) return false;
@@ -71,7 +72,7 @@ bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs) {
   inputs.projectSettings = SettingsOf(*inputs.project);
   auto icm = std::make_unique<ICM_Input>();
   auto traffic = std::make_unique<Traffic_Input>();
-  inputs.startupInputs = ReadClimateAndTraffic(inputs.projectSettings, *icm, *traffic, std::cerr);
+  inputs.startupInputs = ReadClimateAndTraffic(inputs.projectSettings, *icm, *traffic, warnings);
   inputs.icmInput = std::move(icm);
   inputs.trafficInput = std::move(traffic);
   return true;
@@ -95,14 +96,14 @@ int RunVelmo(int argc, char** argv, platform::Console& console, const SolverOpti
     }
     CheckProjectPath(projectPath);
     console.WriteLine(projectPath);
+    auto session = std::make_unique<RunSession>(options);
     auto inputs = std::make_unique<RunInputs>();
-    if (!ReadRunInputs(projectPath, *inputs)) return kExitVersionFile;
+    if (!ReadRunInputs(projectPath, *inputs, session->warnings)) return kExitVersionFile;
 
     CheckResultNames(*inputs);
-    auto session = std::make_unique<RunSession>(options);
     const std::unique_ptr<const AnalysisSetup> setup = SetUpAnalysis(*inputs, *session);
     LoopFiles files;
-    OpenLoopFiles(*inputs, *setup, files);
+    OpenLoopFiles(*inputs, *setup, files, session->warnings);
     RunAccumulators accumulators = StartAccumulators(*inputs, *setup);
     RemoveEarlierResults(*inputs, files);
     auto work = std::make_unique<StepWork>(*inputs, *setup);
@@ -110,7 +111,7 @@ int RunVelmo(int argc, char** argv, platform::Console& console, const SolverOpti
         RunMonthlyLoop(*inputs, *setup, *work, accumulators, files, *session, console);
     if (end == LoopEnd::Cancelled) return kExitOk;
     std::string fatigueResults = FinishRun(*inputs, *setup, accumulators, files, failures);
-    RunCrackingReport(*inputs, *setup, std::move(fatigueResults), failures);
+    RunCrackingReport(*inputs, *setup, std::move(fatigueResults), failures, session->warnings);
     Report(failures);
     return failures.empty() ? kExitOk : kExitResultNotWritten;
   } catch (const platform::RunError& error) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -391,7 +390,8 @@ class ReportFiles {
 
 const std::array<CrackingOutput, 5>& CrackingOutputs() { return kCrackingOutputs; }
 
-platform::ResultFailures PredictCracking(const CrackingInputs& in, platform::TextReader fatigueResults) {
+platform::ResultFailures PredictCracking(const CrackingInputs& in, platform::TextReader fatigueResults,
+                                         platform::Warnings& warnings) {
   const LayerSummary layers = SummarizeLayers(in.layers, in.firstExistingLayer, in.depthOffset);
   const CrackCalibration& calibration = in.calibration;
 
@@ -414,8 +414,8 @@ platform::ResultFailures PredictCracking(const CrackingInputs& in, platform::Tex
       if (P) {
         month.concrete = *P;
       } else if (!warnedSecondValue) {
-        std::cerr << "Velmo: warning: the concrete slab's second value is not positive; "
-                     "its reflective cracking is taken as 0\n";
+        warnings.Warn("the concrete slab's second value is not positive; "
+                      "its reflective cracking is taken as 0");
         warnedSecondValue = true;
       }
     }
@@ -426,7 +426,8 @@ platform::ResultFailures PredictCracking(const CrackingInputs& in, platform::Tex
 
 platform::ResultFailures PredictCracking(const CrackingInputs& inputs) {
   platform::TextReader fat = OpenOrRefuse(inputs.baseName + ".fat");
-  return PredictCracking(inputs, std::move(fat));
+  platform::Warnings warnings;
+  return PredictCracking(inputs, std::move(fat), warnings);
 }
 
 }  // namespace velmo

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "platform/result_file.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "platform/warnings.h"
 #include "records/layer_materials.h"
 #include "records/pavement_records.h"
 
@@ -316,14 +316,14 @@ int CrackingSlab(const ProjectLayerTable& layers, const int* pccType,
 // values. A non-positive S leaves no slab geometry: 0 and one warning.
 struct SlabCracking {
   double X = 0.0, S = 0.0;
-  std::ostream& warnings;
+  platform::Warnings& warnings;
   bool warned = false;
 
   bool Usable() {
     if (S > 0.0) return true;
     if (!warned) {
-      warnings << "Velmo: warning: the concrete slab's second value is not positive; "
-                  "its reflective cracking is taken as 0\n";
+      warnings.Warn("the concrete slab's second value is not positive; "
+                    "its reflective cracking is taken as 0");
       warned = true;
     }
     return false;
@@ -432,7 +432,7 @@ ReflectiveDepths ReflectiveHistories(const DistressReliabilityInputs& in, const 
 void WriteCrackingFiles(const DistressReliabilityInputs& in, const ReportCriteria& criteria,
                         const FatigueMaxima& fat, const std::vector<int>& depthLayer,
                         const Overlays& overlays, const ReflectiveDepths& reflective,
-                        std::ostream& warnings) {
+                        platform::Warnings& warnings) {
   const CrackCalibration& cal = in.calibration;
   const LayerSummary layers = Summarize(in.layers);
   const int concrete = layers.concreteLayer;
@@ -598,7 +598,7 @@ void WriteAcRut(const DistressReliabilityInputs& in, const ReportCriteria& crite
 
 }  // namespace
 
-void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostream& warnings) {
+void PredictDistressReliability(const DistressReliabilityInputs& in, platform::Warnings& warnings) {
   const ReportCriteria criteria = JudgedCriteria(in.criteria);
   const std::string fatPath = in.baseName + ".fat";
   const FatigueMaxima fat = ReadFatigueMaxima(fatPath, kMaxReliabilityMonths);
@@ -615,10 +615,11 @@ void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostrea
 }
 
 void PredictDistressReliability(const DistressReliabilityInputs& inputs) {
-  PredictDistressReliability(inputs, std::cerr);
+  platform::Warnings warnings;
+  PredictDistressReliability(inputs, warnings);
 }
 
-void PredictCrackingWeighted(const CrackingInputs& in, std::ostream& warnings) {
+void PredictCrackingWeighted(const CrackingInputs& in, platform::Warnings& warnings) {
   const ProjectLayerTable& project = in.layers;
   const CrackCalibration& cal = in.calibration;
   const FatigueMaxima fat = ReadFatigueMaxima(in.baseName + ".fat", kMaxCrackingMonths);
@@ -716,7 +717,8 @@ void PredictCrackingWeighted(const CrackingInputs& in, std::ostream& warnings) {
 }
 
 void PredictCrackingWeighted(const CrackingInputs& inputs) {
-  PredictCrackingWeighted(inputs, std::cerr);
+  platform::Warnings warnings;
+  PredictCrackingWeighted(inputs, warnings);
 }
 
 }  // namespace velmo

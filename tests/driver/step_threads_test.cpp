@@ -46,9 +46,9 @@ std::unique_ptr<LoopRun> RunLoop(const fs::path& project, int threads) {
   options.threads = threads;
   auto loop = std::make_unique<LoopRun>();
   loop->session = std::make_unique<RunSession>(options);
-  EXPECT_TRUE(ReadRunInputs(project.filename().string(), *loop->inputs));
+  EXPECT_TRUE(ReadRunInputs(project.filename().string(), *loop->inputs, loop->session->warnings));
   loop->setup = SetUpAnalysis(*loop->inputs, *loop->session);
-  OpenLoopFiles(*loop->inputs, *loop->setup, loop->files);
+  OpenLoopFiles(*loop->inputs, *loop->setup, loop->files, loop->session->warnings);
   loop->accumulators = StartAccumulators(*loop->inputs, *loop->setup);
   loop->work = std::make_unique<StepWork>(*loop->inputs, *loop->setup);
   SilentConsole console;

@@ -596,10 +596,11 @@ TEST(DistressReliability, ConcreteSlabCrackingNeedsItsInputAndAPositiveSecondVal
     EXPECT_GT(rows.back()[1], 0.0);
     for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i][1], rows[i - 1][1]);
     in.pccSecondValue[2] = 0.0;
-    std::ostringstream warnings;
+    std::ostringstream warningText;
+    platform::Warnings warnings(warningText);
     velmo::PredictDistressReliability(in, warnings);
     for (const auto& row : Rows(run.Lines("_PCC_Refl_Crack_Crack.out"))) EXPECT_EQ(row[1], 0.0);
-    EXPECT_NE(warnings.str().find("warning"), std::string::npos);
+    EXPECT_NE(warningText.str().find("warning"), std::string::npos);
   }
   {
     // Another concrete type: the file holds 0 and the csv is not needed.
