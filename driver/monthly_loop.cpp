@@ -84,12 +84,6 @@ void FillStrainTables(const RunInputs& inputs, const AnalysisSetup& setup, const
   }
 }
 
-// What the step's layered elastic solution was computed for.
-struct StepSolution {
-  PavementStructure layerSystem;  // the merged sublayers the solver took
-  GeostaticProfile geostaticProfile;
-};
-
 void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const AnalysisStep& step,
              StepWork& work, RunAccumulators& accumulators, LoopFiles& files,
              RunSession& session) {
@@ -123,12 +117,12 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
                         inputs.startup.crackCoefficients,
                         setup.existing.existingAsphaltThickness, &session.warnings);
   work.referenceModulus = ReferenceModulus(a, record, step.calendarMonth, work.referenceModulus);
-  StepSolution solution;
-  solution.geostaticProfile = GeostaticStress(a, setup.depthSet);
   WriteModulusLine(files.modulusLog, step, a, work.layerLoadFrequency, mode, record);
 
   const DepthSet& depths = setup.depthSet;
-  const PavementStructure& merged = solution.layerSystem = MergeSimilarLayers(a);
+  // The solver sees the merged sublayers. (No step needs the overburden
+  // stresses: the unbound rutting models take them but do not use them.)
+  const PavementStructure merged = MergeSimilarLayers(a);
   RESPMULTI(session.solver, merged.nSublayers, merged.sublayerThickness, merged.sublayerPoisson,
             merged.sublayerModulus, depths.nSolverDepths, depths.solverDepths,
             merged.sublayerInterface, traffic.evalPointSet.nPoints, traffic.evalPointSet.x,

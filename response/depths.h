@@ -99,7 +99,9 @@ void SetLayerAnalysisFlags(AnalysisFlags& flags, PavementStructure structure,
                            ExistingPavementBlock existing);
 
 // Overburden stress at the mid-depths of sublayers 0..c-3, then at the top of
-// sublayer c-2 and 6 in below that top, c = depths.nMidDepths.
+// sublayer c-2 and 6 in below that top, c = depths.nMidDepths. No step of
+// the analysis reads it (the unbound rutting models take the overburden
+// stresses but do not use them), so the run does not compute it.
 GeostaticProfile GeostaticStress(PavementStructure structure, DepthSet depths);
 
 // Mid-depth of every sublayer 0..n-1 (unused entries 0.0).
