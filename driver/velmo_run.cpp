@@ -1,8 +1,8 @@
 #include "driver/velmo_run.h"
 
 #include <iostream>
-#include <new>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
