@@ -2,6 +2,7 @@
 // loop: sublayers from the climate nodes, the stiff bottom layer, evaluation
 // depths, flags, accumulators and the files the loop keeps open.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -15,7 +16,6 @@
 #include "models/damage_relations.h"
 #include "models/fatigue.h"
 #include "platform/fields.h"
-#include "platform/paths.h"
 #include "platform/run_error.h"
 #include "records/layer_materials.h"
 #include "response/band_solver.h"
@@ -414,9 +414,10 @@ void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFile
   auto openStrainFile = [&](bool on, const char* suffix, const char* title) -> std::FILE* {
     if (!on) return nullptr;
     const std::string path = inputs.BaseFile(suffix);
-    std::FILE* f = std::fopen(platform::NativePath(path).c_str(), "w");
+    std::FILE* f = platform::CreateLogStream(path);
     if (f == nullptr) {
-      warnings.WarnAbout(path, "cannot be created; this output is off");
+      warnings.WarnAbout(path, "cannot be created (" + platform::SystemReason(errno) +
+                                   "); this output is off");
       return nullptr;
     }
     std::fputs(title, f);
