@@ -20,13 +20,13 @@
 #include "driver/startup.h"
 #include "driver/startup_inputs.h"
 #include "driver/traffic_input.h"
-#include "platform/warnings.h"
 #include "models/strain_tables.h"
 #include "platform/console.h"
 #include "platform/result_file.h"
+#include "platform/warnings.h"
 #include "records/accumulators.h"
+#include "records/depth_set.h"
 #include "records/pavement_records.h"
-#include "response/depths.h"
 #include "response/solver_session.h"
 
 namespace velmo {

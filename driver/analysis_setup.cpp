@@ -19,6 +19,7 @@
 #include "platform/run_error.h"
 #include "records/layer_materials.h"
 #include "response/band_solver.h"
+#include "response/depths.h"
 #include "response/point_solver.h"
 #include "response/solver_room.h"
 

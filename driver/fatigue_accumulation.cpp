@@ -16,6 +16,7 @@
 #include "models/fatigue.h"
 #include "platform/run_error.h"
 #include "records/layer_materials.h"
+#include "response/depths.h"
 #include "response/layered_solver.h"
 #include "response/point_solver.h"
 #include "response/response_readers.h"

@@ -13,6 +13,7 @@
 #include "driver/wander.h"
 #include "models/damage_relations.h"
 #include "models/sublayer_modulus.h"
+#include "response/depths.h"
 #include "response/layered_solver.h"
 #include "response/worker_pool.h"
 
