@@ -20,13 +20,13 @@
 #include "driver/startup.h"
 #include "driver/startup_inputs.h"
 #include "driver/traffic_input.h"
-#include "models/strain_tables.h"
 #include "platform/console.h"
 #include "platform/result_file.h"
 #include "platform/warnings.h"
 #include "records/accumulators.h"
 #include "records/depth_set.h"
 #include "records/pavement_records.h"
+#include "reports/strain_tables.h"
 #include "response/solver_session.h"
 
 namespace velmo {

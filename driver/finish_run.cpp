@@ -6,10 +6,10 @@
 
 #include "driver/analysis_run.h"
 #include "driver/run_end.h"
-#include "models/cracking_report.h"
-#include "models/result_files.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "reports/cracking_report.h"
+#include "reports/result_files.h"
 
 namespace velmo {
 

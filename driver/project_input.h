@@ -29,10 +29,10 @@
 #include "driver/calibration_input.h"
 #include "driver/material_input.h"
 #include "driver/rehab_input.h"
-#include "models/cracking_report.h"
-#include "models/reliability_report.h"
 #include "platform/text_reader.h"
 #include "records/pavement_records.h"
+#include "reports/cracking_report.h"
+#include "reports/reliability_report.h"
 
 namespace velmo {
 

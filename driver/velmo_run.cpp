@@ -9,11 +9,11 @@
 #include "driver/analysis_run.h"
 #include "driver/startup.h"
 #include "driver/thread_setting.h"
-#include "models/cracking_report.h"
 #include "platform/paths.h"
 #include "platform/result_file.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "reports/cracking_report.h"
 #include "response/solver_session.h"
 #include "response/wheel_layout.h"
 

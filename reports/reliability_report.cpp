@@ -1,4 +1,4 @@
-#include "models/reliability_report.h"
+#include "reports/reliability_report.h"
 
 #include <algorithm>
 #include <cmath>

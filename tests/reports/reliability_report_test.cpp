@@ -1,4 +1,4 @@
-#include "models/reliability_report.h"
+#include "reports/reliability_report.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "models/normal_distribution.h"
-#include "models/result_files.h"
 #include "platform/run_error.h"
 #include "records/accumulators.h"
+#include "reports/result_files.h"
 
 namespace fs = std::filesystem;
 

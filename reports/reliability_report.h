@@ -36,8 +36,8 @@
 #include <string>
 #include <vector>
 
-#include "models/cracking_report.h"
 #include "platform/warnings.h"
+#include "reports/cracking_report.h"
 
 namespace velmo {
 
