@@ -157,6 +157,67 @@ class LayeredHalfSpace {
     return {static_cast<double>(sz), static_cast<double>(sr), static_cast<double>(st)};
   }
 
+  // The same stresses at several distances rho (in the order given) at one
+  // depth, one layer system per transform value for all of them. The panel
+  // at m = 0 is cut in halves down to 2^-12 of its width: layers far below
+  // (tens of radii) make the integrand vary on the scale of 1 / their depth
+  // there. Panels of 0.25 keep 8 Gauss points per period of the Bessel
+  // factors out to rho of about 30.
+  std::vector<Stresses> AtDistances(const std::vector<double>& rhos, double lambda,
+                                    bool upperFace = false, double panelWidth = 0.25) const {
+    const int L = LayerAt(lambda, upperFace);
+    const Real mMax = std::max<Real>(60.0L, 44.0L / lambda);
+    const int panels = static_cast<int>(std::ceil(mMax / panelWidth));
+    const Real width = mMax / panels;
+    std::vector<std::pair<Real, Real>> spans;  // [from, to] of each panel
+    constexpr int kHalvings = 12;
+    Real low = width * std::ldexp(1.0L, -kHalvings);
+    spans.push_back({0.0L, low});
+    for (int h = kHalvings - 1; h >= 0; --h) {
+      spans.push_back({low, width * std::ldexp(1.0L, -h)});
+      low = spans.back().second;
+    }
+    for (int panel = 1; panel < panels; ++panel) spans.push_back({width * panel, width * (panel + 1)});
+    static const Real gx[8] = {-0.960289856497536231684L, -0.796666477413626739592L,
+                               -0.525532409916328985818L, -0.183434642495649804939L,
+                               0.183434642495649804939L,  0.525532409916328985818L,
+                               0.796666477413626739592L,  0.960289856497536231684L};
+    static const Real gw[8] = {0.101228536290376259153L, 0.222381034453374470544L,
+                               0.313706645877887287338L, 0.362683783378361982965L,
+                               0.362683783378361982965L, 0.313706645877887287338L,
+                               0.222381034453374470544L, 0.101228536290376259153L};
+    const size_t nr = rhos.size();
+    std::vector<Real> sz(nr, 0.0L), sr(nr, 0.0L), st(nr, 0.0L);
+    const Real nu = layers_[L].poisson;
+    for (const auto& [from, to] : spans) {
+      for (int g = 0; g < 8; ++g) {
+        const Real m = 0.5L * (from + to) + 0.5L * (to - from) * gx[g];
+        const Real weight = 0.5L * (to - from) * gw[g];
+        const std::vector<Real> c = Coefficients(m);
+        const detail::Terms t = TermsAt(m, lambda, L);
+        Real v = 0, r = 0, h = 0;
+        for (int k = 0; k < 4; ++k) {
+          v += t.vertical[k] * c[4 * L + k];
+          r += t.radial[k] * c[4 * L + k];
+          h += t.hoop[k] * c[4 * L + k];
+        }
+        const Real j1 = std::cyl_bessel_j(1.0L, m);
+        for (size_t q = 0; q < nr; ++q) {
+          const Real rho = rhos[q];
+          const Real j0r = std::cyl_bessel_j(0.0L, m * rho);
+          const Real j1r_over_rho = rho > 0 ? std::cyl_bessel_j(1.0L, m * rho) / rho : 0.5L * m;
+          sz[q] += weight * j1 * j0r * v;
+          sr[q] -= weight * j1 / m * ((m * j0r - j1r_over_rho) * r + 2 * nu * m * j0r * h);
+          st[q] -= weight * j1 / m * (j1r_over_rho * r + 2 * nu * m * j0r * h);
+        }
+      }
+    }
+    std::vector<Stresses> out(nr);
+    for (size_t q = 0; q < nr; ++q)
+      out[q] = {static_cast<double>(sz[q]), static_cast<double>(sr[q]), static_cast<double>(st[q])};
+    return out;
+  }
+
  private:
   detail::Terms TermsAt(Real m, Real lambda, int i) const {
     const bool last = i + 1 == static_cast<int>(layers_.size());
