@@ -16,8 +16,10 @@
 #include "response/point_solver.h"
 #include "response/response_readers.h"
 #include "response/wheel_layout.h"
+#include "tests/response/every_axle_traffic.h"
 #include "tests/response/layered_reference.h"
 #include "tests/response/solver_fixture.h"
+#include "tests/support/seeded_draws.h"
 
 namespace velmo {
 namespace {
@@ -29,6 +31,7 @@ using testing_support::RunMulti;
 using testing_support::RunPoint;
 using testing_support::Structure;
 using testing_support::Tires;
+using test_support::EveryAxleTraffic;
 
 class ThinTopLayer : public testing_support::SessionTest {
  protected:
@@ -45,23 +48,6 @@ class ThinTopLayer : public testing_support::SessionTest {
 constexpr double kStressTolerance = 1e-5;  // times the pressure
 // Half a microstrain, far below any damage model's concern.
 constexpr double kStrainTolerance = 0.5e-6;
-
-// The traffic of a run with every axle type: 4,500 lbf tires at `pressure`
-// psi, duals 12 in apart, tandem 51.6 in, tridem and quad 49.2 in.
-TrafficSummary EveryAxle(double pressure) {
-  TrafficSummary traffic;
-  traffic.tirePressure = pressure;
-  traffic.tireLoad = 4500.0;
-  traffic.dualSpacing = 12.0;
-  traffic.tandemSpacing = 51.6;
-  traffic.tridemSpacing = 49.2;
-  traffic.quadSpacing = 49.2;
-  for (int t = SingleAxle; t <= QuadAxle; ++t) {
-    traffic.axlePresent[t] = 1;
-    traffic.tireCount[t] = 4 * (t + 1);
-  }
-  return traffic;
-}
 
 // The dual set of the run's solver call and its contact radius.
 Tires DualSetOf(const TrafficSummary& traffic) {
@@ -167,7 +153,7 @@ void ExpectMultiDepthMatches(const SolverSession& session, int d, const std::vec
 
 void ThinTopLayer::ExpectMatches(const Structure& s, const std::vector<double>& depths,
                                  double pressure, const std::vector<int>& which) {
-  const TrafficSummary traffic = EveryAxle(pressure);
+  const TrafficSummary traffic = EveryAxleTraffic(pressure);
   const Tires tires = DualSetOf(traffic);
   const Points points = RunPoints(traffic, which);
   RunMulti(session, s, depths, points, tires);
@@ -266,7 +252,7 @@ TEST_F(ThinTopLayer, AxleGroupsOfASoftOverlayOnASlabMatchTheSuperposedIndependen
   const Structure s = Bonded({0.3, 10.0, 6.0, 0.0}, {0.35, 0.15, 0.35, 0.45},
                              {40000.0, 4500000.0, 30000.0, 12000.0});
   const double z = 0.25;
-  const TrafficSummary traffic = EveryAxle(120.0);
+  const TrafficSummary traffic = EveryAxleTraffic(120.0);
   const Tires tires = DualSetOf(traffic);
   const EvalPointSet all = EvaluationPointOffsets(traffic);
   const Points points{{all.x, all.x + all.nPoints}, {all.y, all.y + all.nPoints}};
@@ -337,7 +323,7 @@ TEST_F(ThinTopLayer, SingleDepthSolverMatchesTheIndependentSolutionInsideAndJust
               {300000.0, 250000.0, 200000.0, 30000.0, 12000.0}),
        0.2},
   };
-  const TrafficSummary traffic = EveryAxle(120.0);
+  const TrafficSummary traffic = EveryAxleTraffic(120.0);
   const Tires tires = DualSetOf(traffic);
   const Points points = RunPoints(traffic, kAlongTheAxles);
   for (const PointCase& c : cases) {
@@ -352,34 +338,15 @@ TEST_F(ThinTopLayer, SingleDepthSolverMatchesTheIndependentSolutionInsideAndJust
   }
 }
 
-// A small seeded generator of structures within the input limits.
-class Draws {
- public:
-  explicit Draws(std::uint64_t seed) : state_(seed) {}
-  double Uniform(double low, double high) {
-    state_ += 0x9e3779b97f4a7c15ULL;
-    std::uint64_t z = state_;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    z ^= z >> 31;
-    return low + (high - low) * static_cast<double>(z >> 11) * 0x1.0p-53;
-  }
-  // Log-uniform, for moduli.
-  double Spread(double low, double high) { return std::exp(Uniform(std::log(low), std::log(high))); }
-
- private:
-  std::uint64_t state_;
-};
-
 TEST_F(ThinTopLayer, SeededStructuresMatchTheIndependentSolutionInsideAndBelowTheTopLayer) {
   // Top layers of 0.1 in to 0.09 a, moduli from soft asphalt to a slab's,
   // Poisson ratios up to 0.5, under tires of 70 to 130 psi; a depth inside
   // the top layer and one below it, both within 0.1 a. Thinner top layers
   // and the larger sweeps: tools/thin_top_accuracy.
-  Draws draw(20250612);
+  test_support::SeededDraws draw(20250612);
   for (int structure = 0; structure < 3; ++structure) {
     const double pressure = draw.Uniform(70.0, 130.0);
-    const TrafficSummary traffic = EveryAxle(pressure);
+    const TrafficSummary traffic = EveryAxleTraffic(pressure);
     const Tires tires = DualSetOf(traffic);
     const double a = tires.radius;
     const double top = draw.Uniform(0.1, 0.09 * a);
