@@ -32,9 +32,10 @@ constexpr double kWindowTails = 5.0;
 constexpr double kSlowestWindowed = 0.2;
 // The integrands have decayed by exp(-40) at m = kDecayLimit / s.
 constexpr double kDecayLimit = 40.0;
-// Panel widths: at most two units of the decay, one period of the fastest
-// wave in use, and (geometric grading) the panel's distance from m = 0,
-// after a first panel [0, kFirstPanel].
+// Panel widths: at most two units of the decay, two periods of the fastest
+// wave in use (8 Gauss points integrate them to about 1e-10) and (geometric
+// grading) the panel's distance from m = 0, after a first panel
+// [0, kFirstPanel].
 constexpr double kDecayPerPanel = 2.0;
 constexpr double kPeriodsPerPanel = 2.0;
 constexpr double kFirstPanel = 1e-2;
@@ -51,21 +52,30 @@ constexpr double kGaussW[8] = {0.101228536290376259153, 0.222381034453374470544,
 
 const double kNoNodes[1] = {0.0};
 
-// One wave of frequency omega: its window, or none (to the decay limit).
+// One wave of frequency omega: integrated to the decay limit, or faded
+// out by its window where that ends sooner; none at all has no share.
 struct Wave {
   double omega = 0.0;
   bool windowed = false;
   double centre = 0.0, sigma = 1.0;
-  double end = 0.0;  // no share beyond
+  double end = 0.0;  // no share from here on
 
-  Wave(double frequency, double window, double decayEnd) : omega(frequency) {
-    if (window > 0.0) {
-      sigma = kWindowWidth / window;
-      centre = kSplitFrom + kWindowTails * sigma;
-      end = centre + kWindowTails * sigma;
-      windowed = end < decayEnd;
+  static Wave None() { return Wave{}; }
+  static Wave ToDecay(double omega, double decayEnd) {
+    Wave w;
+    w.omega = omega;
+    w.end = decayEnd;
+    return w;
+  }
+  static Wave Faded(double omega, double decayEnd) {
+    Wave w = ToDecay(omega, decayEnd);
+    w.sigma = kWindowWidth / omega;
+    w.centre = kSplitFrom + kWindowTails * w.sigma;
+    if (w.centre + kWindowTails * w.sigma < decayEnd) {
+      w.windowed = true;
+      w.end = w.centre + kWindowTails * w.sigma;
     }
-    if (!windowed) end = decayEnd;
+    return w;
   }
   double Share(double m) const {
     if (!(m < end)) return 0.0;
@@ -74,22 +84,30 @@ struct Wave {
 };
 
 // The waves of one distance. On the axis and near it (rho m under 3 where
-// the products would split) the product is one wave, windowed at its
-// slower frequency 1 - rho; farther out it splits from kSplitFrom on into
-// a fast wave (1 + rho) and a slow one (|1 - rho|), each with its window.
+// the products would split) the product is one wave, faded at its slower
+// frequency (1 - rho; 1 on the axis); farther out it splits from kSplitFrom
+// on into a fast wave (1 + rho) and a slow one (|1 - rho|), each faded at
+// its own frequency, or the slow one run to the decay limit near a rim.
 struct DistanceWaves {
   double rho;
   bool onAxis, split;
-  Wave fast, slow;  // unsplit: fast is the whole product
+  Wave fast, slow;  // unsplit: fast is the whole product, slow none
 
   DistanceWaves(double r, double decayEnd)
-      : rho(r),
-        onAxis(r <= kPointOnAxis),
-        split(!onAxis && r * kSplitFrom >= kAsymptoticFrom),
-        fast(onAxis ? 1.0 : 1.0 + r, split ? 1.0 + r : onAxis ? 1.0 : 1.0 - r, decayEnd),
-        slow(std::fabs(1.0 - r),
-             split && std::fabs(1.0 - r) >= kSlowestWindowed ? std::fabs(1.0 - r) : 0.0,
-             split ? decayEnd : 0.0) {}
+      : rho(r), onAxis(r <= kPointOnAxis), split(!onAxis && r * kSplitFrom >= kAsymptoticFrom) {
+    const double slower = std::fabs(1.0 - r);
+    if (onAxis) {
+      fast = Wave::Faded(1.0, decayEnd);
+    } else if (!split) {
+      fast = Wave::Faded(slower, decayEnd);
+      fast.omega = 1.0 + r;  // the product's faster frequency sets its nodes
+    } else {
+      fast = Wave::Faded(1.0 + r, decayEnd);
+    }
+    slow = !split                      ? Wave::None()
+           : slower >= kSlowestWindowed ? Wave::Faded(slower, decayEnd)
+                                        : Wave::ToDecay(slower, decayEnd);
+  }
 
   double End() const { return std::max(fast.end, slow.end); }
   // The fastest of its waves still in use at m.
