@@ -32,12 +32,13 @@ constexpr double kWindowTails = 5.0;
 constexpr double kSlowestWindowed = 0.2;
 // The integrands have decayed by exp(-40) at m = kDecayLimit / s.
 constexpr double kDecayLimit = 40.0;
-// Panel widths: at most two units of the decay, two periods of the fastest
-// wave in use (8 Gauss points integrate them to about 1e-10) and (geometric
-// grading) the panel's distance from m = 0, after a first panel
-// [0, kFirstPanel].
+// Panel widths: at most two units of the decay, one and a half periods of
+// the fastest wave in use (8 Gauss points integrate them to about 1e-12;
+// over two periods the farthest points lost up to 6e-6 of the pressure)
+// and (geometric grading) the panel's distance from m = 0, after a first
+// panel [0, kFirstPanel].
 constexpr double kDecayPerPanel = 2.0;
-constexpr double kPeriodsPerPanel = 2.0;
+constexpr double kPeriodsPerPanel = 1.5;
 constexpr double kFirstPanel = 1e-2;
 
 // The 8-point Gauss-Legendre rule on [-1, 1].

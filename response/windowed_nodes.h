@@ -13,8 +13,8 @@
 // far as it contributes:
 // - the layer terms are smooth in m and carry no oscillation; the panels are
 //   graded towards m = 0, where layers far below make them vary on the scale
-//   of 1 / their depth, and are no wider than two units of the decay and one
-//   period of the fastest wave still in use;
+//   of 1 / their depth, and are no wider than two units of the decay and
+//   one and a half periods of the fastest wave still in use;
 // - where both Bessel arguments exceed 3 (m above 8 off the axis), the
 //   product of two Bessel functions is the sum of a wave of the difference
 //   and a wave of the sum of their phases (bessel.h);

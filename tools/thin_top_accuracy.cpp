@@ -9,7 +9,10 @@
 // the axle groups the readers superpose from them (tandem, tridem, quad,
 // under and between the axles).
 //
-//   thin_top_accuracy [structures] [seed] [threads]     (default 24 1 3)
+//   thin_top_accuracy [structures] [seed] [threads] [first]   (default 24 1 3 0)
+//
+// Structure i is drawn from the seed and i alone: `first` starts the sweep
+// at structure `first` (to look at one structure again).
 //
 // One line per structure and path with its largest errors, then the largest
 // of the sweep per path: stresses as a share of the tire pressure, strains
@@ -268,8 +271,9 @@ int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 24;
   const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
   const int threads = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
+  const int first = argc > 4 ? std::atoi(argv[4]) : 0;
   std::map<int, Worst> worst;
-  int next = 0;
+  int next = first;
   std::mutex taking;
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t)
@@ -278,7 +282,7 @@ int main(int argc, char** argv) {
         int index;
         {
           std::lock_guard<std::mutex> lock(taking);
-          if (next >= count) return;
+          if (next >= first + count) return;
           index = next++;
         }
         Measure(index, Draw(seed * 1000003ULL + static_cast<std::uint64_t>(index)), worst);
