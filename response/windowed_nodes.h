@@ -8,7 +8,8 @@
 // frequencies 1 + rho and |1 - rho| (rho the distance from the load axis in
 // contact radii): far from a load, thousands of periods before the integrand
 // has decayed. A Gauss-Laguerre rule in x = m s puts too few nodes in each of
-// them (about 1e-2 of the pressure lost at 10-30 radii). Here the nodes are
+// them (5e-2 of the pressure lost at 10-30 radii, and near the loads as well
+// under top layers of a few hundredths of an inch). Here the nodes are
 // composite Gauss-Legendre panels in m, and each wave is integrated only as
 // far as it contributes:
 // - the layer terms are smooth in m and carry no oscillation; the panels are
