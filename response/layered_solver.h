@@ -23,11 +23,11 @@
 // A near-surface depth deeper than 0.01 in inside a first layer thinner than
 // 0.3375 a (the levels would leave the layer) is solved at the depth itself:
 // a half-space of layer 1's material under every load (half_space.h), plus
-// what the layers below change, integrated over x = m (2 D_1 - t), where it
-// decays like exp(-x) (normalised_layers.h). One at or below the bottom of
-// such a layer is integrated directly at its own ratio with the waves
-// normalised per layer, over the uncut layers and the denser table
-// kLaguerre1200.
+// what the layers below change, which decays like exp(-m (2 D_1 - t))
+// (normalised_layers.h). One at or below the bottom of such a layer is
+// integrated directly at its own ratio with the waves normalised per layer,
+// over the uncut layers. Both integrate over nodes in m that follow the
+// oscillation of the Bessel factors out to every point (windowed_nodes.h).
 //
 // Deep in a thick layer the growth factors exp(2 m h) of the layer system
 // can magnify the round-off of a layer's rising waves beyond the stresses
@@ -219,9 +219,11 @@ enum class WaveForm {
   // layer 1; the walk then adds that half-space's own stresses
   // (half_space.h), so its result is the whole stress at the depth.
   TopLayerRemainder,
-  // Normalised, over the layers as they are and every node of the table:
-  // nothing grows, so no layer is cut and no node left out.
+  // Normalised, over the layers as they are: nothing grows, so no layer is
+  // cut.
   NormalisedEveryNode,
+  // These two walk the windowed nodes of their ratio (windowed_nodes.h;
+  // the caller hands kWindowedNodes as the table) without a stopping rule.
 };
 struct NodeKernel {
   WaveForm form = WaveForm::Specified;

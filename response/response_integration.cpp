@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "response/half_space.h"
+#include "response/windowed_nodes.h"
 
 namespace velmo {
 
@@ -507,7 +508,10 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
                    kernel);
   walks.PlacePairs();
   walks.ShareEqualDistances();
-  walks.WalkDistinctPairs();
+  if (kernel.form == WaveForm::TopLayerRemainder || kernel.form == WaveForm::NormalisedEveryNode)
+    WalkWindowedPairs(in, ws, p, t, L, walk, kernel, depthInches);
+  else
+    walks.WalkDistinctPairs();
   walks.SumPairsIntoPoints(out);
   if (kernel.form == WaveForm::TopLayerRemainder)
     AddTopLayerHalfSpace(in, ws, p, kernel.depthRatio, walk, out);

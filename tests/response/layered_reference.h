@@ -92,6 +92,41 @@ inline std::vector<Real> Solve(std::vector<Real> a, std::vector<Real> b, int N) 
   return x;
 }
 
+// J0 or J1 (order 0 or 1) in long double. From x = 25 on by Hankel's
+// expansion, J = sqrt(2 / (pi x)) (P cos(chi) - Q sin(chi)) with
+// chi = x - (2 order + 1) pi / 4, whose terms shrink until about the 2x-th
+// (below 1e-21 of the sum from x = 25); below that the standard library's
+// series, which it also takes up to x = 1000 (some 20 times slower).
+inline Real BesselJ(int order, Real x) {
+  constexpr Real kHankelFrom = 25.0L;
+  if (x < kHankelFrom) return std::cyl_bessel_j(static_cast<Real>(order), x);
+  const Real mu = 4.0L * order * order;
+  Real P = 0.0L, Q = 0.0L, term = 1.0L;
+  for (int k = 0; k < 200; ++k) {
+    // term = a_k / x^k with a_k = (mu - 1)(mu - 9)...(mu - (2k - 1)^2) / (k! 8^k).
+    const Real signed_ = (k / 2) % 2 == 0 ? term : -term;
+    if (k % 2 == 0)
+      P += signed_;
+    else
+      Q += signed_;
+    const Real next = term * (mu - (2.0L * k + 1.0L) * (2.0L * k + 1.0L)) / ((k + 1.0L) * 8.0L * x);
+    if (std::fabs(next) < 1e-21L || std::fabs(next) >= std::fabs(term)) break;
+    term = next;
+  }
+  const Real pi = 3.141592653589793238462643383279502884L;
+  // chi = r + k pi / 4 with |r| <= pi / 4 and k odd: the library's own
+  // reduction of a large argument costs more than all the rest. The phase
+  // keeps about 1e-15 at x of 1e5.
+  const Real quarters = std::floor(x / (0.5L * pi) + 0.5L);
+  const Real r = x - quarters * (0.5L * pi);
+  const long long k = ((2 * static_cast<long long>(quarters) - 2 * order - 1) % 8 + 8) % 8;
+  const Real half = std::sqrt(0.5L);  // cos and sin of pi / 4
+  const Real cosK = k == 1 || k == 7 ? half : -half, sinK = k == 1 || k == 3 ? half : -half;
+  const Real cosChi = std::cos(r) * cosK - std::sin(r) * sinK;
+  const Real sinChi = std::sin(r) * cosK + std::cos(r) * sinK;
+  return std::sqrt(2.0L / (pi * x)) * (P * cosChi - Q * sinChi);
+}
+
 }  // namespace detail
 
 class LayeredHalfSpace {
@@ -114,6 +149,67 @@ class LayeredHalfSpace {
       if (upperFace ? lambda <= bottom : lambda < bottom) return i;
     }
     return n - 1;
+  }
+
+  // The stresses of At() at several distances rho (in the order given) at
+  // one depth, one layer system per transform value for all of them. The
+  // panel at m = 0 is cut in halves down to 2^-12 of its width: layers far
+  // below (tens of radii) make the integrand vary on the scale of 1 / their
+  // depth there. A panel of 0.25 holds 8 Gauss points to about one period
+  // of the Bessel factors at rho of 30 (1e-15 of the wave).
+  std::vector<Stresses> AtManyDistances(const std::vector<double>& rhos, double lambda,
+                                        bool upperFace = false, double panelWidth = 0.25) const {
+    const int L = LayerAt(lambda, upperFace);
+    const Real mMax = std::max<Real>(60.0L, 44.0L / lambda);
+    const int panels = static_cast<int>(std::ceil(mMax / panelWidth));
+    const Real width = mMax / panels;
+    std::vector<std::pair<Real, Real>> spans;  // [from, to] of each panel
+    constexpr int kHalvings = 12;
+    Real low = width * std::ldexp(1.0L, -kHalvings);
+    spans.push_back({0.0L, low});
+    for (int h = kHalvings - 1; h >= 0; --h) {
+      spans.push_back({low, width * std::ldexp(1.0L, -h)});
+      low = spans.back().second;
+    }
+    for (int panel = 1; panel < panels; ++panel) spans.push_back({width * panel, width * (panel + 1)});
+    static const Real gx[8] = {-0.960289856497536231684L, -0.796666477413626739592L,
+                               -0.525532409916328985818L, -0.183434642495649804939L,
+                               0.183434642495649804939L,  0.525532409916328985818L,
+                               0.796666477413626739592L,  0.960289856497536231684L};
+    static const Real gw[8] = {0.101228536290376259153L, 0.222381034453374470544L,
+                               0.313706645877887287338L, 0.362683783378361982965L,
+                               0.362683783378361982965L, 0.313706645877887287338L,
+                               0.222381034453374470544L, 0.101228536290376259153L};
+    const size_t nr = rhos.size();
+    std::vector<Real> sz(nr, 0.0L), sr(nr, 0.0L), st(nr, 0.0L);
+    const Real nu = layers_[L].poisson;
+    for (const auto& [from, to] : spans) {
+      for (int g = 0; g < 8; ++g) {
+        const Real m = 0.5L * (from + to) + 0.5L * (to - from) * gx[g];
+        const Real weight = 0.5L * (to - from) * gw[g];
+        const std::vector<Real> c = Coefficients(m);
+        const detail::Terms t = TermsAt(m, lambda, L);
+        Real v = 0, r = 0, h = 0;
+        for (int k = 0; k < 4; ++k) {
+          v += t.vertical[k] * c[4 * L + k];
+          r += t.radial[k] * c[4 * L + k];
+          h += t.hoop[k] * c[4 * L + k];
+        }
+        const Real j1 = detail::BesselJ(1, m);
+        for (size_t q = 0; q < nr; ++q) {
+          const Real rho = rhos[q];
+          const Real j0r = detail::BesselJ(0, m * rho);
+          const Real j1r_over_rho = rho > 0 ? detail::BesselJ(1, m * rho) / rho : 0.5L * m;
+          sz[q] += weight * j1 * j0r * v;
+          sr[q] -= weight * j1 / m * ((m * j0r - j1r_over_rho) * r + 2 * nu * m * j0r * h);
+          st[q] -= weight * j1 / m * (j1r_over_rho * r + 2 * nu * m * j0r * h);
+        }
+      }
+    }
+    std::vector<Stresses> out(nr);
+    for (size_t q = 0; q < nr; ++q)
+      out[q] = {static_cast<double>(sz[q]), static_cast<double>(sr[q]), static_cast<double>(st[q])};
+    return out;
   }
 
   // Stresses of one unit-pressure load of unit radius at horizontal distance
