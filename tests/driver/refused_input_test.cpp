@@ -228,4 +228,81 @@ TEST_F(ValidProjectOnceRefused, NumbersWithAUnitAfterThemAreTheNumbers) {
               ReadText(units / "flexible_Bottom_Up_Crack.out"));
 }
 
+// ------------------------------------------------ bytes a terminal cannot show
+
+struct UnprintableCase {
+  const char* name;
+  std::function<void(const fs::path& folder)> breakIt;
+  const char* quoted;  // how the message quotes the bad value
+};
+
+const UnprintableCase kUnprintable[] = {
+    // An escape sequence would clear the screen or colour the rest of the line.
+    {"EscapeSequence", [](const fs::path& d) { EditLine(d / "flexible.qrn", 22, [](const std::string&) { return "x\x1b[2Jy"; }); },
+     "\"x\\x1B[2Jy\" is not a number"},
+    // A carriage return would let the rest of the value overwrite the line.
+    {"CarriageReturn", [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 1, 8, "abc\rdefghij"); },
+     "not \"abc\\rdefghij\""},
+    // A NUL byte used to end the message where it stood.
+    {"NulByte", [](const fs::path& d) { EditLine(d / "flexible.qrn", 22, [](const std::string&) { return std::string("x\0y", 3); }); },
+     "\"x\\0y\" is not a number"},
+    // A byte-order mark inside a value is invisible between the quotes.
+    {"ByteOrderMarkInAValue", [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 1, 8, "\xEF\xBB\xBF" "51.6"); },
+     "not \"\\xEF\\xBB\\xBF51.6\""},
+    // Bytes that are no UTF-8 would show as the terminal's replacement mark.
+    {"Latin1Byte", [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 1, 8, "51\xB0"); },
+     "not \"51\\xB0\""},
+};
+
+void PrintTo(const UnprintableCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenFlexibleProjectWithUnprintableBytes : public ::testing::TestWithParam<UnprintableCase>,
+                                                  protected ScratchTest {
+ protected:
+  void SetUp() override { MakeScratch(); }
+  void TearDown() override { RemoveScratch(); }
+};
+
+TEST_P(BrokenFlexibleProjectWithUnprintableBytes, QuotesTheValueInVisibleEscapesOnOneLine) {
+  const UnprintableCase& c = GetParam();
+  const fs::path folder = CopySample("flexible", "project");
+  c.breakIt(folder);
+  const RunOutcome r = RunVelmo(folder, "flexible.qrn", scratch_);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find(c.quoted), std::string::npos) << r.err;
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.back(), '\n');
+  for (std::size_t i = 0; i + 1 < r.err.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(r.err[i]);
+    EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << static_cast<int>(byte) << " at " << i << ": " << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenFlexibleProjectWithUnprintableBytes, ::testing::ValuesIn(kUnprintable),
+                         [](const ::testing::TestParamInfo<UnprintableCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ tolerated input
+
+TEST_F(ValidProjectOnceRefused, FilesThatBeginWithAByteOrderMarkReadLikeThePlainFiles) {
+  // Editors on Windows save UTF-8 with a byte-order mark in front.
+  const fs::path plain = CopySample("flexible", "plain");
+  const fs::path marked = CopySample("flexible", "marked");
+  for (const fs::path& folder : {plain, marked}) ShortenTo(folder, "flexible", "1");
+  for (const auto& entry : fs::directory_iterator(marked)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("flexible", 0) != 0 || name == "flexibleResponse.txt") continue;
+    WriteText(entry.path(), "\xEF\xBB\xBF" + ReadText(entry.path()));
+  }
+  for (const fs::path& folder : {plain, marked}) {
+    const RunOutcome r = RunVelmo(folder, "flexible.qrn", scratch_);
+    ASSERT_EQ(r.exitCode, 0) << folder << ": " << r.err;
+    EXPECT_EQ(r.err, "") << folder;
+  }
+  for (const char* suffix : {".fat", ".rut", "_Top_Down_Crack.out", "_Bottom_Up_Crack.out"}) {
+    EXPECT_TRUE(ReadText(plain / (std::string("flexible") + suffix)) ==
+                ReadText(marked / (std::string("flexible") + suffix)))
+        << suffix;
+  }
+}
+
 }  // namespace
