@@ -9,6 +9,7 @@
 #include "driver/startup.h"
 #include "driver/thread_setting.h"
 #include "models/cracking_report.h"
+#include "platform/paths.h"
 #include "platform/result_file.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
@@ -30,10 +31,14 @@ int ExitCodeFor(platform::ErrorKind kind) {
   }
 }
 
+// Files in error lines go by their absolute path: a log of many runs, each
+// started in its project's folder, shows which project a line is about.
+constexpr platform::FileNaming kFileNaming = platform::AbsolutePathName;
+
 // One line per result that could not be written.
 void Report(const platform::ResultFailures& failures) {
   for (const platform::ResultFailure& failure : failures) {
-    std::cerr << "Velmo: " << failure.Describe() << '\n';
+    std::cerr << "Velmo: " << failure.Describe(kFileNaming) << '\n';
   }
 }
 
@@ -88,12 +93,14 @@ int RunVelmo(int argc, char** argv, platform::Console& console, const SolverOpti
   }
   const std::string projectPath = argv[1];
   platform::ResultFailures failures;
+  std::string projectOfErrors;  // once the project path is taken
   try {
     SolverOptions options = solver;
     if (const std::optional<int> threads = ThreadSettingFromEnvironment()) {
       options.threads = *threads;
     }
     CheckProjectPath(projectPath);
+    projectOfErrors = projectPath;
     console.WriteLine(projectPath);
     auto inputs = std::make_unique<RunInputs>();
     if (!ReadRunInputs(projectPath, *inputs)) return kExitVersionFile;
@@ -115,7 +122,12 @@ int RunVelmo(int argc, char** argv, platform::Console& console, const SolverOpti
     return failures.empty() ? kExitOk : kExitResultNotWritten;
   } catch (const platform::RunError& error) {
     Report(failures);
-    std::cerr << "Velmo: " << error.Describe() << '\n';
+    // An error of the run that knows no file is about the project as a whole.
+    const platform::RunError named =
+        error.file().empty() && !projectOfErrors.empty()
+            ? platform::RunError(error.kind(), projectOfErrors, 0, error.what())
+            : error;
+    std::cerr << "Velmo: " << named.Describe(kFileNaming) << '\n';
     return ExitCodeFor(error.kind());
   }
 }

@@ -158,8 +158,9 @@ TEST_P(BrokenFlexibleProjectOfEachClass, IsRefusedNamingFileAndLineBeforeTheAnal
   c.breakIt(folder);
   const RunOutcome r = RunVelmo(folder, std::string(c.sample) + ".qrn", scratch_);
   EXPECT_EQ(r.exitCode, 2) << r.err;
-  const std::string expected =
-      "Velmo: " + std::string(c.sample) + c.file + ": line " + std::to_string(c.line) + ": ";
+  // Run in its folder, the project names its files by their absolute path.
+  const std::string expected = "Velmo: " + (fs::canonical(folder) / (std::string(c.sample) + c.file)).string() +
+                               ": line " + std::to_string(c.line) + ": ";
   EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
   EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -303,6 +304,18 @@ TEST_F(ValidProjectOnceRefused, FilesThatBeginWithAByteOrderMarkReadLikeThePlain
                 ReadText(marked / (std::string("flexible") + suffix)))
         << suffix;
   }
+}
+
+TEST_F(ValidProjectOnceRefused, AProjectGivenByARelativePathIsNamedByItsAbsolutePath) {
+  // A batch log of many runs, each started elsewhere, must show which
+  // project a line is about: "./", "..", and the folder of the run resolved.
+  const fs::path folder = CopySample("flexible", "project");
+  EditCsvField(folder / "flexible_GeneralOutput.csv", 1, 8, "abc");
+  const RunOutcome r = RunVelmo(scratch_, "./project/../project/flexible.qrn", scratch_);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.err.rfind("Velmo: " + (fs::canonical(folder) / "flexible_GeneralOutput.csv").string() + ": line 1: ", 0),
+            0u)
+      << r.err;
 }
 
 }  // namespace
