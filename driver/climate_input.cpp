@@ -184,9 +184,9 @@ struct HalfSums {
 
 }  // namespace
 
-void ICM_Input::ReadTstFile() {
+bool ICM_Input::ReadTstFile() {
   platform::TextReader in;
-  if (!in.Open(tstName_)) return;  // optional: the statistics stay zero
+  if (!in.Open(tstName_)) return false;  // optional: the statistics stay zero
   LimitMagnitudes(in);
 
   int monthIndex = 0;
@@ -256,6 +256,7 @@ void ICM_Input::ReadTstFile() {
       h.q[1] += v2 * v2;
     }
   }
+  return true;
 }
 
 }  // namespace velmo

@@ -306,6 +306,33 @@ TEST_F(ValidProjectOnceRefused, FilesThatBeginWithAByteOrderMarkReadLikeThePlain
   }
 }
 
+TEST_F(ValidProjectOnceRefused, AMissingClimateStatisticsFileIsNamedAndTheRunGoesOnWithoutIt) {
+  // The project asks for the hourly surface strains (.tst flag 1 on line 24)
+  // but the file is gone: the run computes what a run without the flag
+  // computes, and says so in one line.
+  const fs::path missing = CopySample("flexible", "missing");
+  const fs::path unflagged = CopySample("flexible", "unflagged");
+  for (const fs::path& folder : {missing, unflagged}) {
+    ShortenTo(folder, "flexible", "1");
+    fs::remove(folder / "flexible.tst");
+  }
+  EditLine(unflagged / "flexible.qrn", 24, [](const std::string& line) { return "0" + line.substr(1); });
+  const RunOutcome warned = RunVelmo(missing, "flexible.qrn", scratch_);
+  ASSERT_EQ(warned.exitCode, 0) << warned.err;
+  EXPECT_EQ(warned.err.rfind("Velmo: warning: " + (fs::canonical(missing) / "flexible.tst").string() + ": ", 0), 0u)
+      << warned.err;
+  EXPECT_NE(warned.err.find("thermal strain"), std::string::npos) << warned.err;
+  EXPECT_EQ(std::count(warned.err.begin(), warned.err.end(), '\n'), 1) << warned.err;
+  const RunOutcome quiet = RunVelmo(unflagged, "flexible.qrn", scratch_);
+  ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  for (const char* suffix : {".fat", "_Top_Down_Crack.out"}) {
+    EXPECT_TRUE(ReadText(missing / (std::string("flexible") + suffix)) ==
+                ReadText(unflagged / (std::string("flexible") + suffix)))
+        << suffix;
+  }
+}
+
 TEST_F(ValidProjectOnceRefused, AProjectGivenByARelativePathIsNamedByItsAbsolutePath) {
   // A batch log of many runs, each started elsewhere, must show which
   // project a line is about: "./", "..", and the folder of the run resolved.
