@@ -34,6 +34,34 @@ void Traffic_Input::SetFileNames(const std::string& projectPath) {
   names_[4] = stem + "_QuadAxleOutput.csv";
 }
 
+namespace {
+
+// Row j of an axle file (0 = the first month) carries its month number j + 1
+// and its calendar month, each the month after the row above: a repeated or
+// missing row would shift every later month onto the wrong traffic.
+void CheckMonthRow(const CommaLines& in, int j, int& calendarMonth) {
+  const int number = in.Int(0, "the month number");
+  if (number != j + 1) {
+    in.RefuseField(0, "month number " + std::to_string(number) + " where month " +
+                          std::to_string(j + 1) + " belongs; the rows run 1, 2, 3, ... one per "
+                          "month, so a row above is repeated or missing");
+  }
+  const int month = in.Int(1, "the calendar month");
+  const int expected = calendarMonth % 12 + 1;
+  if (month < 1 || month > 12) {
+    in.RefuseField(1, "calendar month " + std::to_string(month) + " is outside 1..12");
+  }
+  if (j > 0 && month != expected) {
+    in.RefuseField(1, "calendar month " + std::to_string(month) + " follows month " +
+                          std::to_string(calendarMonth) + " of the row above; month " +
+                          std::to_string(expected) + " belongs here (a row above is repeated "
+                          "or missing)");
+  }
+  calendarMonth = month;
+}
+
+}  // namespace
+
 void Traffic_Input::ReadProcessedTraffic() {
   TrafficSummary& s = summary;
   for (int t = 0; t < kAxleTypes; ++t) {
@@ -83,8 +111,10 @@ void Traffic_Input::ReadProcessedTraffic() {
     const int bins = s.binCount[t];
     const std::string what = "a month row (number, month and " + std::to_string(bins) +
                              " daily axle counts)";
+    int calendarMonth = 0;
     for (int j = 0; j < monthRows; ++j) {
       const auto& f = in.Next(2 + bins, what.c_str());
+      CheckMonthRow(in, j, calendarMonth);
       for (int b = 0; b < bins; ++b) {
         const double daily = in.Number(2 + b, "a daily axle count");
         if (daily < 0.0) {

@@ -138,6 +138,17 @@ const RefusedCase kCases[] = {
     {"ContactRadiusZero", "flexible_mode1",
      [](const fs::path& d) { ReplaceOnLine(d / "flexible_mode1_traffic.txt", 11, "3.455", "0"); },
      "_traffic.txt", 11, "contact radius is 0 in"},
+    // A month row repeated or missing would move every later month of an
+    // axle file onto the traffic of its neighbour.
+    {"AxleFileMonthRowRepeated", "flexible",
+     [](const fs::path& d) { RepeatLine(d / "flexible_SingleAxleOutput.csv", 5, 2); },
+     "_SingleAxleOutput.csv", 6, "field 1: month number 5 where month 6 belongs"},
+    {"AxleFileMonthRowMissing", "flexible",
+     [](const fs::path& d) { RepeatLine(d / "flexible_TridemAxleOutput.csv", 30, 0); },
+     "_TridemAxleOutput.csv", 30, "field 1: month number 31 where month 30 belongs"},
+    {"AxleFileCalendarMonthOutOfStep", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_QuadAxleOutput.csv", 4, 2, "1"); },
+     "_QuadAxleOutput.csv", 4, "field 2: calendar month 1 follows month 11"},
     // The file where the value stands: the load group's own locations.
     {"LoadGroupLocationsOutOfOrder", "flexible_mode1",
      [](const fs::path& d) { ReplaceOnLine(d / "flexible_mode1_traffic.txt", 20, "-6.0 -3.0", "-3.0 -6.0"); },
