@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "driver/comma_lines.h"
@@ -10,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "records/physical_constants.h"
 #include "response/wheel_layout.h"
 
 namespace velmo {
@@ -127,6 +129,18 @@ void Traffic_Input::ReadProcessedTraffic() {
     }
   }
 
+  // The tires of every axle group carry the reference load at the file's
+  // pressure. The tandem spacing shapes the loading time of every axle type;
+  // the tridem and quad spacings count where those groups carry traffic.
+  const double contactRadius = std::sqrt(kReferenceTireLoad / s.tirePressure / kPi);
+  CheckAxleGap(names_[0], 1, "field 8: the tandem axle spacing", s.tandemSpacing, contactRadius);
+  if (s.axlePresent[TridemAxle] == 1) {
+    CheckAxleGap(names_[0], 1, "field 9: the tridem axle spacing", s.tridemSpacing, contactRadius);
+  }
+  if (s.axlePresent[QuadAxle] == 1) {
+    CheckAxleGap(names_[0], 1, "field 10: the quad axle spacing", s.quadSpacing, contactRadius);
+  }
+
   for (int t = 0; t < kAxleTypes; ++t) {
     const double* kn = BinLoadsKn(t);
     for (int b = 0; b < s.binCount[t]; ++b) s.binLoad[t][b] = kn[b] * kKnToLbf;
@@ -186,6 +200,13 @@ DateLine ReadDate(platform::TextReader& in, const char* which) {
   return d;
 }
 
+// A length as a message writes it ("51.6", not "51.600000").
+std::string Shortest(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 [[noreturn]] void Refuse(const platform::TextReader& in, int line, const std::string& what) {
   platform::RefuseInput(in.name(), line, what);
 }
@@ -208,7 +229,12 @@ void Traffic_Input::ReadTrafficFile(const std::string& name) {
     Refuse(in, line, std::to_string(layerValues) + " layer loading frequencies; 0 to " +
                          std::to_string(kMaxLoadGroupLayerValues) + " are allowed");
   }
-  for (int i = 1; i <= layerValues; ++i) in.Read(s.layerLoadFrequency[i]);
+  line = in.line();
+  for (int i = 1; i <= layerValues; ++i) {
+    in.Read(s.layerLoadFrequency[i]);
+    CheckBound(Bound::LoadingFrequency, s.layerLoadFrequency[i], in,
+               "the loading frequency of layer " + std::to_string(i));
+  }
   in.SkipLine();
   in.ThrowIfFailed();
 
@@ -234,6 +260,7 @@ void Traffic_Input::ReadTrafficFile(const std::string& name) {
   line = in.line();
   s.contactRadius = ValueThenSkip<double>(in);
   CheckBound(Bound::ContactRadius, s.contactRadius, in.name(), line, "the contact radius");
+  CheckTireContact(in.name(), line, s.tireLoad, s.tirePressure, s.contactRadius);
 
   const int tireLine = in.line();
   const int tires = ValueThenSkip<int>(in);
@@ -319,6 +346,10 @@ void Traffic_Input::ReadTrafficFile(const std::string& name) {
   s.tandemSpacing = 0.0;
   s.largestAxleGap = 0.0;
   for (int a = 1; a < axles; ++a) {
+    CheckAxleGap(in.name(), tireLine,
+                 "the distance between the axles at y = " + Shortest(axleY[a - 1]) + " and " +
+                     Shortest(axleY[a]) + " in",
+                 axleY[a] - axleY[a - 1], s.contactRadius);
     s.largestAxleGap = std::max(s.largestAxleGap, axleY[a] - axleY[a - 1]);
   }
 }
