@@ -117,14 +117,16 @@ void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, i
       for (int k = 0; k < nodeCount; ++k) {
         in.Next(3, "a node row of a sub-period (node, modulus factor, moisture)");
         rec.nodeValue1[k] = in.Number(1, "the modulus factor");
-        rec.nodeValue2[k] = WaterContent(Moisture(in, 2, "the volumetric moisture of node " + std::to_string(k + 1)),
-                                         unitWeightRatio[nodeLayer[k]]);
+        const double moisture =
+            Moisture(in, 2, "the volumetric moisture of node " + std::to_string(k + 1));
+        rec.nodeValue2[k] = WaterContent(moisture, unitWeightRatio[nodeLayer[k]]);
       }
       in.Next(4, "the closing line of a sub-period (four values)");
       if (skipLast == 0) {
         rec.nodeValue1[nodeCount] = in.Number(0, "the modulus factor below the last node");
         rec.nodeValue2[nodeCount] =
-            WaterContent(Moisture(in, 1, "the volumetric moisture below the last node"), lastLayerRatio);
+            WaterContent(Moisture(in, 1, "the volumetric moisture below the last node"),
+                         lastLayerRatio);
         rec.nodeValue1[nodeCount + 1] = in.Number(2, "the second modulus factor below the last node");
         rec.nodeValue2[nodeCount + 1] = WaterContent(
             Moisture(in, 3, "the second volumetric moisture below the last node"), lastLayerRatio);

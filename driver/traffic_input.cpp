@@ -130,15 +130,21 @@ void Traffic_Input::ReadProcessedTraffic() {
   }
 
   // The tires of every axle group carry the reference load at the file's
-  // pressure. The tandem spacing shapes the loading time of every axle type;
-  // the tridem and quad spacings count where those groups carry traffic.
+  // pressure. The spacing of a group that carries traffic must keep its
+  // axles' tires apart. The tandem spacing also shapes the loading time of
+  // every axle type: without tandem traffic it may be 0 (the loading time of
+  // a single axle), never a spacing at which the tires would overlap.
   const double contactRadius = std::sqrt(kReferenceTireLoad / s.tirePressure / kPi);
-  CheckAxleGap(names_[0], 1, "field 8: the tandem axle spacing", s.tandemSpacing, contactRadius);
-  if (s.axlePresent[TridemAxle] == 1) {
-    CheckAxleGap(names_[0], 1, "field 9: the tridem axle spacing", s.tridemSpacing, contactRadius);
-  }
-  if (s.axlePresent[QuadAxle] == 1) {
-    CheckAxleGap(names_[0], 1, "field 10: the quad axle spacing", s.quadSpacing, contactRadius);
+  const std::pair<double, const char*> groups[3] = {
+      {s.tandemSpacing, "field 8: the tandem axle spacing"},
+      {s.tridemSpacing, "field 9: the tridem axle spacing"},
+      {s.quadSpacing, "field 10: the quad axle spacing"}};
+  for (int t = TandemAxle; t <= QuadAxle; ++t) {
+    const auto& [spacing, what] = groups[t - TandemAxle];
+    const bool shapesLoadingTime = t == TandemAxle && spacing != 0.0;
+    if (s.axlePresent[t] == 1 || shapesLoadingTime) {
+      CheckAxleGap(names_[0], 1, what, spacing, contactRadius);
+    }
   }
 
   for (int t = 0; t < kAxleTypes; ++t) {
@@ -229,7 +235,6 @@ void Traffic_Input::ReadTrafficFile(const std::string& name) {
     Refuse(in, line, std::to_string(layerValues) + " layer loading frequencies; 0 to " +
                          std::to_string(kMaxLoadGroupLayerValues) + " are allowed");
   }
-  line = in.line();
   for (int i = 1; i <= layerValues; ++i) {
     in.Read(s.layerLoadFrequency[i]);
     CheckBound(Bound::LoadingFrequency, s.layerLoadFrequency[i], in,
