@@ -56,6 +56,7 @@ void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, i
   in.Skip("the node header line");
 
   int runLength = 0;
+  double surfaceThickness = 0.0;  // of the nodes of input layer 1
   for (int k = 0; k < nodeCount; ++k) {
     in.Next(3, "a node row (number, layer, thickness)");
     const int layer = in.Int(1, "the node's layer");
@@ -76,6 +77,12 @@ void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, i
     nodeThickness[k] = in.Number(2, "the node's thickness");
     CheckBound(Bound::LayerThickness, nodeThickness[k], in.name(), in.lineNumber(),
                "field 3: the thickness of node " + std::to_string(k + 1));
+    if (layer == 1 && nInputLayers > 1) {
+      surfaceThickness += nodeThickness[k];
+      CheckBound(Bound::SurfaceLayerThickness, surfaceThickness, in.name(), in.lineNumber(),
+                 "field 3: the nodes of layer 1 down to node " + std::to_string(k + 1) +
+                     " add up to a surface layer that");
+    }
     if (k > 0 && layer != nodeLayer[k - 1]) {
       layerNodeCount[nodeLayer[k - 1]] = runLength;
       runLength = 0;

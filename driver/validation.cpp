@@ -43,6 +43,12 @@ constexpr BoundRow kBounds[] = {
     // sublayers from the climate nodes and never its thickness, which a
     // project may give as 0.
     {Bound::BottomLayerThickness, "thickness", "in", 0.0, true, 1.0e4},
+    // The surface layer of a pavement (a wearing course, a full-depth
+    // asphalt, an airfield slab) is at most about 24 in thick. Its climate
+    // nodes may merge into one layer of the layered elastic solution, which
+    // loses its precision under a top layer some 27 contact radii thick:
+    // 30 in is 20 radii of the smallest contact circle.
+    {Bound::SurfaceLayerThickness, "surface layer", "in", 0.0, false, 30.0},
     // The softest soil under a pavement (a saturated clay) has a resilient
     // modulus above 1000 psi, the stiffest layer (concrete) about 6e6 psi;
     // 1 psi is the stiffness of a jelly and 1e9 psi more than 30 times that
@@ -64,9 +70,10 @@ constexpr BoundRow kBounds[] = {
     // load (farm flotation tires) at about 10 psi, the hardest (aircraft)
     // below 400 psi.
     {Bound::TirePressure, "tire pressure", "psi", kLowestTirePressure, true, kHighestTirePressure},
-    // A tire touches the pavement over a circle of 2 to 7 in radius on a
-    // road vehicle and up to about 10 in under the largest aircraft tires.
-    {Bound::ContactRadius, "contact radius", "in", 1.0, true, 30.0},
+    // A tire touches the pavement over a circle of 2.5 to 7 in radius on a
+    // road vehicle (1.9 in for a truck tire at 400 psi) and up to about 10 in
+    // under the largest aircraft tires.
+    {Bound::ContactRadius, "contact radius", "in", 1.5, true, 30.0},
     // A tire load spreads over a circle of positive radius; the largest
     // aircraft tires carry about 60000 lbf.
     {Bound::TireLoad, "tire load", "lbf", 0.0, false, 1.0e5},

@@ -38,6 +38,7 @@ struct PavementStructure;
 enum class Bound {
   LayerThickness,        // in
   BottomLayerThickness,  // in, of the last input layer
+  SurfaceLayerThickness,  // in, of the first input layer over others
   Modulus,         // psi
   LogModulus,      // log10 of a modulus in psi: the ends of an asphalt master curve
   ModulusRise,     // log10 psi, from the lowest to the highest modulus of a master curve
