@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 #include "driver/climate_input.h"
 #include "driver/project_input.h"
@@ -285,8 +286,9 @@ void CheckBound(Bound bound, double value, const std::string& file, int line,
   const std::string unit = *row.unit ? std::string(" ") + row.unit : std::string();
   std::string range = (row.lowIncluded ? "at least " : "above ") + Number(row.low);
   if (row.high < kNoLimit) range += " and at most " + Number(row.high);
-  platform::RefuseInput(file, line, what + " is " + Number(value) + unit + "; a " + row.quantity +
-                                        " must be " + range + unit);
+  const bool vowel = std::string_view("aeiou").find(row.quantity[0]) != std::string_view::npos;
+  platform::RefuseInput(file, line, what + " is " + Number(value) + unit + (vowel ? "; an " : "; a ") +
+                                        row.quantity + " must be " + range + unit);
 }
 
 void CheckBound(Bound bound, double value, const platform::TextReader& reader,
