@@ -2,7 +2,9 @@
 // quintiles of each: one layered elastic solution per step, then the damage
 // of every axle type present, the strain rows and the progress report.
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "driver/wander.h"
 #include "models/damage_relations.h"
 #include "models/sublayer_modulus.h"
+#include "platform/run_error.h"
 #include "response/layered_solver.h"
 #include "response/worker_pool.h"
 
@@ -166,6 +169,15 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
   }
 }
 
+// The step in the words of a stop message: the solver names the depth, this
+// the step whose layer moduli it was solving.
+std::string StepText(const AnalysisStep& step) {
+  char text[96];
+  std::snprintf(text, sizeof text, "analysis month %d (calendar month %d), sub-period %d, quintile %d",
+                step.analysisMonth, step.calendarMonth, step.subPeriod, step.quintileIndex);
+  return text;
+}
+
 }  // namespace
 
 void RunDamageChains(SolverSession& solver, std::initializer_list<DamageChains*> sets) {
@@ -220,7 +232,12 @@ LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, Step
     for (int s = 1; s <= month.subPeriods; ++s) {
       for (int q = 1; q <= kQuintiles; ++q) {
         const AnalysisStep step = StepOfMonth(month, m, s, q, monthCounter);
-        RunStep(inputs, setup, step, work, accumulators, files, session);
+        try {
+          RunStep(inputs, setup, step, work, accumulators, files, session);
+        } catch (const platform::RunError& e) {
+          if (e.kind() != platform::ErrorKind::NumericalLimit) throw;
+          throw platform::RunError(e.kind(), e.file(), e.line(), StepText(step) + ": " + e.what());
+        }
         if (progress.StepFinished(console, WallClockSeconds())) return LoopEnd::Cancelled;
       }
     }
