@@ -275,4 +275,45 @@ class LayeredHalfSpace {
   std::vector<Real> depth_;  // top of each layer
 };
 
+// Stresses per unit pressure at points (x across, y along the lane, in
+// contact radii) at depth lambda under identical loads centred at
+// (loadX, loadY): each load's radial and tangential stresses turned into x
+// and y and superposed (a point on a load's centre takes its tangential
+// stress in both directions).
+struct PointStresses {
+  std::vector<double> sz, sx, sy;
+};
+
+inline PointStresses AtPoints(const LayeredHalfSpace& ref, const std::vector<double>& loadX,
+                              const std::vector<double>& loadY, const std::vector<double>& pointX,
+                              const std::vector<double>& pointY, double lambda) {
+  std::vector<double> rhos;
+  for (size_t i = 0; i < pointX.size(); ++i)
+    for (size_t k = 0; k < loadX.size(); ++k)
+      rhos.push_back(std::hypot(pointX[i] - loadX[k], pointY[i] - loadY[k]));
+  const std::vector<Stresses> s = ref.AtDistances(rhos, lambda);
+  PointStresses out;
+  for (size_t i = 0; i < pointX.size(); ++i) {
+    double sz = 0.0, sx = 0.0, sy = 0.0;
+    for (size_t k = 0; k < loadX.size(); ++k) {
+      const Stresses& q = s[i * loadX.size() + k];
+      const double dx = pointX[i] - loadX[k], dy = pointY[i] - loadY[k];
+      const double d = std::hypot(dx, dy);
+      sz += q.sz;
+      if (d == 0.0) {
+        sx += q.st;
+        sy += q.st;
+      } else {
+        const double c = dx / d, sn = dy / d;
+        sx += q.sr * c * c + q.st * sn * sn;
+        sy += q.st * c * c + q.sr * sn * sn;
+      }
+    }
+    out.sz.push_back(sz);
+    out.sx.push_back(sx);
+    out.sy.push_back(sy);
+  }
+  return out;
+}
+
 }  // namespace reference

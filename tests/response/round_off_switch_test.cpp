@@ -16,12 +16,14 @@
 #include "platform/run_error.h"
 #include "response/layered_solver.h"
 #include "tests/response/layered_reference.h"
+#include "tests/response/seeded_draws.h"
 #include "tests/response/solver_fixture.h"
 
 namespace velmo {
 namespace {
 
 using testing_support::Block;
+using testing_support::Draws;
 using testing_support::DualTires;
 using testing_support::Points;
 using testing_support::Reference;
@@ -48,29 +50,16 @@ ReferenceResponses ReferenceAt(const reference::LayeredHalfSpace& ref, const Tir
                                const Points& points, double z) {
   const double a = tires.radius, p = tires.pressure;
   const double lambda = z / a * (1.0 + kBelowInterface);
-  std::vector<double> rhos;
-  for (size_t i = 0; i < points.x.size(); ++i)
-    for (size_t k = 0; k < tires.x.size(); ++k)
-      rhos.push_back(std::hypot(points.x[i] - tires.x[k], points.y[i] - tires.y[k]) / a);
-  const std::vector<reference::Stresses> s = ref.AtDistances(rhos, lambda);
+  auto radii = [a](std::vector<double> v) {
+    for (double& x : v) x /= a;
+    return v;
+  };
+  const reference::PointStresses s = reference::AtPoints(
+      ref, radii(tires.x), radii(tires.y), radii(points.x), radii(points.y), lambda);
   const double E = ref.ModulusAt(lambda), nu = ref.PoissonAt(lambda);
   ReferenceResponses r;
   for (size_t i = 0; i < points.x.size(); ++i) {
-    double sz = 0.0, sx = 0.0, sy = 0.0;
-    for (size_t k = 0; k < tires.x.size(); ++k) {
-      const reference::Stresses& q = s[i * tires.x.size() + k];
-      const double dx = points.x[i] - tires.x[k], dy = points.y[i] - tires.y[k];
-      const double d = std::hypot(dx, dy);
-      sz += p * q.sz;
-      if (d == 0.0) {
-        sx += p * q.st;
-        sy += p * q.st;
-      } else {
-        const double c = dx / d, sn = dy / d;
-        sx += p * (q.sr * c * c + q.st * sn * sn);
-        sy += p * (q.st * c * c + q.sr * sn * sn);
-      }
-    }
+    const double sz = p * s.sz[i], sx = p * s.sx[i], sy = p * s.sy[i];
     r.sz.push_back(sz);
     r.sx.push_back(sx);
     r.sy.push_back(sy);
@@ -197,24 +186,6 @@ TEST_F(RoundOffSwitch, SingleDepthSolverInTheBottomLayerUnderADeepColumn) {
 }
 
 // ---- A seeded sweep within the input limits, deep depths.
-
-// Deterministic draws, the same on every machine.
-class Draws {
- public:
-  explicit Draws(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ULL + 1) {}
-  double Uniform(double lo, double hi) { return lo + (hi - lo) * Next(); }
-  double LogUniform(double lo, double hi) { return std::exp(Uniform(std::log(lo), std::log(hi))); }
-  int Below(int n) { return std::min(n - 1, static_cast<int>(Next() * n)); }
-
- private:
-  double Next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return static_cast<double>(state_ >> 11) * 0x1.0p-53;
-  }
-  std::uint64_t state_;
-};
 
 struct SweepCase {
   Structure s;
