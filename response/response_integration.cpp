@@ -510,12 +510,12 @@ void DepthWalks::SumPairsIntoPoints(PointStresses& out) {
 
 // Deep in a thick layer, or under one, the growth factors of the specified
 // waves can magnify the round-off of the rising waves past the stresses
-// themselves.
+// themselves. A bound that is not a number is no bound.
 bool DepthWalks::RoundOffOutgrowsStresses() const {
   if (!specified_ || unitGrowth_) return false;
   const double length = RoundOffGrowthLength(ws_.system, L_, t_);
-  return RisingWaveRoundOff(ws_, x_, nNodes_, lowestReached_, length) >
-         TrustedRoundOff(ws_.system, L_, p_);
+  return !(RisingWaveRoundOff(ws_, x_, nNodes_, lowestReached_, length) <=
+           TrustedRoundOff(ws_.system, L_, p_));
 }
 
 }  // namespace
