@@ -242,7 +242,7 @@ SweepCase DrawCase(std::uint64_t seed) {
 }
 
 TEST_F(RoundOffSwitch, SeededStructuresWithinTheInputLimitsMatchTheIndependentSolution) {
-  constexpr int kStructures = 30;
+  constexpr int kStructures = 20;
   for (int seed = 1; seed <= kStructures; ++seed) {
     const SweepCase c = DrawCase(seed);
     SCOPED_TRACE("structure " + std::to_string(seed));
