@@ -11,9 +11,11 @@
 //     structure (every interface, mid-layer and a depth into the bottom
 //     layer deeper than a tenth of the contact radius; dual tires on one to
 //     four axles, points out to 15 contact radii from the first wheel). The
-//     counters give per path (bottom layer; above it deeper than one contact
-//     radius; shallower) the depths, the stops and the largest errors: the
-//     stresses as a share of the pressure, the strains in microstrain.
+//     counters give per path (in the bottom layer or above it, deeper than a
+//     contact radius or not) the depths, the stops and the largest errors:
+//     the stresses as a share of the pressure, the strains in microstrain.
+//     The shallower depths also show the node rule's own limits at points
+//     far from an axle and in very soft layers.
 //     Realistic: asphalt, an optional base and a subgrade of 36 to 320 in in
 //     one to four layers, on a stiff bottom layer or not. Contrast: two to
 //     seven layers of 0.02 to 300 in, moduli 1,000 psi to 1e9 psi with
@@ -186,7 +188,8 @@ void SeededSweep(benchmark::State& state, Population population) {
       // One call per depth: a stop is that depth's alone.
       for (double z : c.depths) {
         const double t = z / c.radius;
-        PathErrors& path = paths[!(z < bottom) ? "bottom layer" : t >= 1.0 ? "above, t>=1" : "above, t<1"];
+        PathErrors& path = paths[std::string(z < bottom ? "above" : "bottom") +
+                                 (t >= 1.0 ? ", t>=1" : ", t<1")];
         ++path.depths;
         ++depths;
         Call one = c;
