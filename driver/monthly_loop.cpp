@@ -2,7 +2,9 @@
 // quintiles of each: one layered elastic solution per step, then the damage
 // of every axle type present, the strain rows and the progress report.
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "driver/wander.h"
 #include "models/damage_relations.h"
 #include "models/sublayer_modulus.h"
+#include "platform/run_error.h"
 #include "response/depths.h"
 #include "response/layered_solver.h"
 #include "response/worker_pool.h"
@@ -161,6 +164,24 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
   }
 }
 
+// A stop of the solvers or models knows no file: it gets the project file
+// and the step, so that a log of many runs shows where it happened.
+void RunStepNamingIt(const RunInputs& inputs, const AnalysisSetup& setup, const AnalysisStep& step,
+                     StepWork& work, RunAccumulators& accumulators, LoopFiles& files,
+                     RunSession& session) {
+  try {
+    RunStep(inputs, setup, step, work, accumulators, files, session);
+  } catch (const platform::RunError& error) {
+    if (!error.file().empty()) throw;
+    throw platform::RunError(error.kind(), inputs.startup.projectPath, 0,
+                             "analysis month " + std::to_string(step.analysisMonth) +
+                                 " (calendar month " + std::to_string(step.calendarMonth) +
+                                 "), climate sub-period " + std::to_string(step.subPeriod) +
+                                 ", temperature quintile " + std::to_string(step.quintileIndex) +
+                                 ": " + error.what());
+  }
+}
+
 }  // namespace
 
 void RunDamageChains(SolverSession& solver, std::initializer_list<DamageChains*> sets) {
@@ -215,7 +236,7 @@ LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, Step
     for (int s = 1; s <= month.subPeriods; ++s) {
       for (int q = 1; q <= kQuintiles; ++q) {
         const AnalysisStep step = StepOfMonth(month, m, s, q, monthCounter);
-        RunStep(inputs, setup, step, work, accumulators, files, session);
+        RunStepNamingIt(inputs, setup, step, work, accumulators, files, session);
         if (progress.StepFinished(console, WallClockSeconds())) return LoopEnd::Cancelled;
       }
     }

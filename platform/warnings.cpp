@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "platform/paths.h"
+#include "platform/run_error.h"
+
 namespace platform {
 
 Warnings::Warnings(std::ostream& out, std::string program)
@@ -19,7 +22,7 @@ void Warnings::Warn(const std::string& text) {
 
 void Warnings::WarnAbout(const std::string& file, const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Write(program_ + ": " + file + ": warning: " + text + "\n");
+  Write(program_ + ": warning: " + PrintableText(AbsolutePathName(file)) + ": " + text + "\n");
 }
 
 bool Warnings::WarnOnce(const std::string& key, const std::string& text) {

@@ -2,7 +2,9 @@
 // reports, one whole line each on the warning stream (stderr unless the
 // owner names another), flushed at once:
 //   "<program>: warning: <text>"          (Warn, WarnOnce)
-//   "<program>: <file>: warning: <text>"  (WarnAbout: the file the case is in)
+//   "<program>: warning: <file>: <text>"  (WarnAbout: the file the case is in,
+//                                          by its absolute path as the error
+//                                          lines name files, made printable)
 // A keyed warning is given once per Warnings object (once per run when the
 // run owns one), however often its case recurs. Safe to share between the
 // threads of a run: each line is written whole.

@@ -29,13 +29,15 @@
 // over the uncut layers. Both integrate over nodes in m that follow the
 // oscillation of the Bessel factors out to every point (windowed_nodes.h).
 //
-// Deep in a thick layer the growth factors exp(2 m h) of the layer system
-// can magnify the round-off of a layer's rising waves beyond the stresses
-// themselves. After each walk the solver estimates that round-off over the
-// nodes the walk used; where it passes a millionth of the tire pressure the
-// depth is integrated again over the same nodes with the waves normalised
-// per layer (normalised_layers.h). Every other depth keeps the layer
-// system's own waves.
+// Deep in a thick layer, or below one, the growth factors exp(2 m h) of the
+// layer system can magnify the round-off of the rising waves beyond the
+// stresses themselves, in the bottom layer as in any other. After each walk
+// the solver bounds that round-off over the nodes the walk used; where the
+// bound passes a millionth of the tire pressure (or, in a soft layer, what
+// would move a strain by 0.005 microstrain) the depth is integrated again
+// over the same nodes with the waves normalised per layer
+// (normalised_layers.h). Every other depth keeps the layer system's own
+// waves.
 //
 // Speed: the depths of a call (first the near-surface levels) are solved on
 // the machine's cores, each with its own workspace, and finished and stored

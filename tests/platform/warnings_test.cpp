@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace {
 
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -22,10 +24,15 @@ TEST(Warnings, EachFormIsOneLineNamingTheProgramAndTheFileWhereThereIsOne) {
   std::ostringstream out;
   platform::Warnings warnings(out);
   warnings.Warn("a soft binder is taken as unaged");
-  warnings.WarnAbout("road_TensStrain.txt", "cannot be created; this output is off");
+  // A file by its absolute path, a control byte in it as an escape.
+  warnings.WarnAbout("/runs/road\x01_TensStrain.txt", "cannot be created; this output is off");
   EXPECT_EQ(out.str(),
             "Velmo: warning: a soft binder is taken as unaged\n"
-            "Velmo: road_TensStrain.txt: warning: cannot be created; this output is off\n");
+            "Velmo: warning: /runs/road\\x01_TensStrain.txt: cannot be created; this output is off\n");
+  std::ostringstream relative;
+  platform::Warnings named(relative);
+  named.WarnAbout("road.tst", "cannot be read");
+  EXPECT_EQ(relative.str(), "Velmo: warning: " + platform::AbsolutePathName("road.tst") + ": cannot be read\n");
 }
 
 TEST(Warnings, AKeyedWarningIsGivenOncePerOwner) {

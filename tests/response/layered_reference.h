@@ -16,6 +16,7 @@
 // compression positive.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -216,44 +217,106 @@ class LayeredHalfSpace {
   // rho and depth lambda (> 0). Panels of 0.25 in m resolve the oscillation
   // of the Bessel factors for rho up to about 10; on the axis wider ones do.
   Stresses At(double rho, double lambda, bool upperFace = false, double panelWidth = 0.25) const {
-    const int L = LayerAt(lambda, upperFace);
     const Real mMax = std::max<Real>(60.0L, 44.0L / lambda);
     const int panels = static_cast<int>(std::ceil(mMax / panelWidth));
-    const Real width = mMax / panels;
-    static const Real gx[8] = {-0.960289856497536231684L, -0.796666477413626739592L,
-                               -0.525532409916328985818L, -0.183434642495649804939L,
-                               0.183434642495649804939L,  0.525532409916328985818L,
-                               0.796666477413626739592L,  0.960289856497536231684L};
-    static const Real gw[8] = {0.101228536290376259153L, 0.222381034453374470544L,
-                               0.313706645877887287338L, 0.362683783378361982965L,
-                               0.362683783378361982965L, 0.313706645877887287338L,
-                               0.222381034453374470544L, 0.101228536290376259153L};
-    Real sz = 0, sr = 0, st = 0;
-    for (int panel = 0; panel < panels; ++panel) {
-      for (int g = 0; g < 8; ++g) {
-        const Real m = width * (panel + 0.5L + 0.5L * gx[g]);
-        const Real weight = 0.5L * width * gw[g];
-        const std::vector<Real> c = Coefficients(m);
-        const detail::Terms t = TermsAt(m, lambda, L);
-        Real v = 0, r = 0, h = 0;
-        for (int k = 0; k < 4; ++k) {
-          v += t.vertical[k] * c[4 * L + k];
-          r += t.radial[k] * c[4 * L + k];
-          h += t.hoop[k] * c[4 * L + k];
-        }
-        const Real j1 = std::cyl_bessel_j(1.0L, m);
-        const Real j0r = std::cyl_bessel_j(0.0L, m * rho);
-        const Real j1r_over_rho = rho > 0 ? std::cyl_bessel_j(1.0L, m * rho) / rho : 0.5L * m;
-        const Real nu = layers_[L].poisson;
-        sz += weight * j1 * j0r * v;
-        sr -= weight * j1 / m * ((m * j0r - j1r_over_rho) * r + 2 * nu * m * j0r * h);
-        st -= weight * j1 / m * (j1r_over_rho * r + 2 * nu * m * j0r * h);
-      }
+    return Integrate({rho}, lambda, LayerAt(lambda, upperFace), {{0.0L, mMax, panels}})[0];
+  }
+
+  // The same stresses at depth lambda (> 0) for every distance of rhos, the
+  // layer system solved once per transform value for all of them. Every
+  // wave has decayed by exp(-m lambda) at the depth, so the integral stops
+  // at m = 46 / lambda (a part in 1e20 left). The panels grow from
+  // m = 1e-8 by half their width each (a stiff plate on a soft support
+  // bends on a length of hundreds of contact radii, whose waves live at
+  // such small m) until they are a half wide, two units of that decay
+  // (m lambda) or 2.5 radians of the Bessel phase m rho; while m is below
+  // 30 / D, D the depth of the deepest interface, also no wider than 2 / D,
+  // where the waves reflected there (exp(-2 m D)) still count. This
+  // resolves deep structures and depths and points out to any distance to
+  // about 1e-7 of the pressure.
+  std::vector<Stresses> AtDistances(const std::vector<double>& rhos, double lambda,
+                                    bool upperFace = false) const {
+    double farthest = 0.0;
+    for (double rho : rhos) farthest = std::max(farthest, rho);
+    const Real mMax = 46.0L / lambda;
+    Real width = std::min<Real>(0.5L, 2.0L / lambda);
+    if (farthest > 0.0) width = std::min<Real>(width, 2.5L / farthest);
+    const Real deepest = std::max<Real>(depth_.back(), lambda);
+    const Real reflected = 30.0L / deepest;
+    std::vector<Segment> segments;
+    Real from = 0.0L, to = 1e-8L;
+    while (from < mMax) {
+      segments.push_back({from, std::min(to, mMax), 1});
+      from = to;
+      const Real widest = from < reflected ? std::min<Real>(width, 2.0L / deepest) : width;
+      to = from + std::min(0.5L * from, widest);
     }
-    return {static_cast<double>(sz), static_cast<double>(sr), static_cast<double>(st)};
+    return Integrate(rhos, lambda, LayerAt(lambda, upperFace), segments);
+  }
+
+  // Modulus and Poisson ratio of the layer holding depth lambda.
+  double ModulusAt(double lambda, bool upperFace = false) const {
+    return layers_[LayerAt(lambda, upperFace)].modulus;
+  }
+  double PoissonAt(double lambda, bool upperFace = false) const {
+    return layers_[LayerAt(lambda, upperFace)].poisson;
   }
 
  private:
+  static constexpr Real kGaussX[8] = {-0.960289856497536231684L, -0.796666477413626739592L,
+                                      -0.525532409916328985818L, -0.183434642495649804939L,
+                                      0.183434642495649804939L,  0.525532409916328985818L,
+                                      0.796666477413626739592L,  0.960289856497536231684L};
+  static constexpr Real kGaussW[8] = {0.101228536290376259153L, 0.222381034453374470544L,
+                                      0.313706645877887287338L, 0.362683783378361982965L,
+                                      0.362683783378361982965L, 0.313706645877887287338L,
+                                      0.222381034453374470544L, 0.101228536290376259153L};
+
+  // A stretch of m from `from` to `to` in equal panels.
+  struct Segment {
+    Real from, to;
+    int panels;
+  };
+
+  // The Hankel integrals of layer L at depth lambda over the segments of m
+  // by 8-point Gauss-Legendre per panel, for each distance of rhos.
+  std::vector<Stresses> Integrate(const std::vector<double>& rhos, double lambda, int L,
+                                  const std::vector<Segment>& segments) const {
+    const Real nu = layers_[L].poisson;
+    std::vector<Real> sz(rhos.size(), 0.0L), sr(rhos.size(), 0.0L), st(rhos.size(), 0.0L);
+    for (const Segment& segment : segments) {
+      const Real width = (segment.to - segment.from) / segment.panels;
+      for (int panel = 0; panel < segment.panels; ++panel) {
+        for (int g = 0; g < 8; ++g) {
+          const Real m = segment.from + width * (panel + 0.5L + 0.5L * kGaussX[g]);
+          const Real weight = 0.5L * width * kGaussW[g];
+          const std::vector<Real> c = Coefficients(m);
+          const detail::Terms t = TermsAt(m, lambda, L);
+          Real v = 0, r = 0, h = 0;
+          for (int k = 0; k < 4; ++k) {
+            v += t.vertical[k] * c[4 * L + k];
+            r += t.radial[k] * c[4 * L + k];
+            h += t.hoop[k] * c[4 * L + k];
+          }
+          const Real j1 = ::j1l(m);
+          for (size_t q = 0; q < rhos.size(); ++q) {
+            const Real rho = rhos[q];
+            const Real j0r = ::j0l(m * rho);
+            const Real j1r_over_rho = rho > 0 ? ::j1l(m * rho) / rho : 0.5L * m;
+            sz[q] += weight * j1 * j0r * v;
+            sr[q] -= weight * j1 / m * ((m * j0r - j1r_over_rho) * r + 2 * nu * m * j0r * h);
+            st[q] -= weight * j1 / m * (j1r_over_rho * r + 2 * nu * m * j0r * h);
+          }
+        }
+      }
+    }
+    std::vector<Stresses> out;
+    for (size_t q = 0; q < rhos.size(); ++q)
+      out.push_back({static_cast<double>(sz[q]), static_cast<double>(sr[q]),
+                     static_cast<double>(st[q])});
+    return out;
+  }
+
   detail::Terms TermsAt(Real m, Real lambda, int i) const {
     const bool last = i + 1 == static_cast<int>(layers_.size());
     return detail::LayerTerms(m, lambda, depth_[i], last ? depth_[i] : depth_[i + 1], last,
@@ -307,5 +370,46 @@ class LayeredHalfSpace {
   std::vector<Layer> layers_;
   std::vector<Real> depth_;  // top of each layer
 };
+
+// Stresses per unit pressure at points (x across, y along the lane, in
+// contact radii) at depth lambda under identical loads centred at
+// (loadX, loadY): each load's radial and tangential stresses turned into x
+// and y and superposed (a point on a load's centre takes its tangential
+// stress in both directions).
+struct PointStresses {
+  std::vector<double> sz, sx, sy;
+};
+
+inline PointStresses AtPoints(const LayeredHalfSpace& ref, const std::vector<double>& loadX,
+                              const std::vector<double>& loadY, const std::vector<double>& pointX,
+                              const std::vector<double>& pointY, double lambda) {
+  std::vector<double> rhos;
+  for (size_t i = 0; i < pointX.size(); ++i)
+    for (size_t k = 0; k < loadX.size(); ++k)
+      rhos.push_back(std::hypot(pointX[i] - loadX[k], pointY[i] - loadY[k]));
+  const std::vector<Stresses> s = ref.AtDistances(rhos, lambda);
+  PointStresses out;
+  for (size_t i = 0; i < pointX.size(); ++i) {
+    double sz = 0.0, sx = 0.0, sy = 0.0;
+    for (size_t k = 0; k < loadX.size(); ++k) {
+      const Stresses& q = s[i * loadX.size() + k];
+      const double dx = pointX[i] - loadX[k], dy = pointY[i] - loadY[k];
+      const double d = std::hypot(dx, dy);
+      sz += q.sz;
+      if (d == 0.0) {
+        sx += q.st;
+        sy += q.st;
+      } else {
+        const double c = dx / d, sn = dy / d;
+        sx += q.sr * c * c + q.st * sn * sn;
+        sy += q.st * c * c + q.sr * sn * sn;
+      }
+    }
+    out.sz.push_back(sz);
+    out.sx.push_back(sx);
+    out.sy.push_back(sy);
+  }
+  return out;
+}
 
 }  // namespace reference
