@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "driver/analysis_run.h"
-#include "driver/validation.h"
+#include "driver/input_bounds.h"
+#include "driver/project_checks.h"
 #include "models/aged_modulus.h"
 #include "models/damage_relations.h"
 #include "models/fatigue.h"

@@ -36,8 +36,6 @@
 
 namespace velmo {
 
-struct StartupState;
-
 struct ProjectDate {
   int year = 0;
   int month = 0;
@@ -122,10 +120,5 @@ class loadinput {
 
   platform::TextReader projectStream_;
 };
-
-// Opens, reads and validates the project of a run (after start-up). Refuses
-// (RunError InputRefused) a project that is missing, unreadable, malformed or
-// out of range.
-std::unique_ptr<loadinput> ReadProject(const StartupState& state);
 
 }  // namespace velmo

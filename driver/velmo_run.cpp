@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/analysis_run.h"
+#include "driver/project_checks.h"
 #include "driver/startup.h"
 #include "driver/thread_setting.h"
 #include "platform/paths.h"
