@@ -1,6 +1,8 @@
 // Existing layers of a rehabilitation project and the set-up of the analysis
 // loop: sublayers from the climate nodes, the stiff bottom layer, evaluation
 // depths, flags, accumulators and the files the loop keeps open.
+#include "driver/analysis_setup.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <sstream>
 #include <vector>
 
-#include "driver/analysis_run.h"
 #include "driver/input_bounds.h"
 #include "driver/project_checks.h"
 #include "models/aged_modulus.h"
@@ -276,18 +277,6 @@ std::vector<double> ReadConcreteModulus(const std::string& path, int months) {
 }
 
 }  // namespace
-
-LoopFiles::~LoopFiles() {
-  if (tensileStrainFile) std::fclose(tensileStrainFile);
-  if (verticalStrainFile) std::fclose(verticalStrainFile);
-}
-
-StepWork::StepWork(const RunInputs& inputs, const AnalysisSetup& setup)
-    : analysisStructure(setup.structure) {
-  const TrafficSummary& summary = inputs.traffic().trafficSummary;
-  std::copy(std::begin(summary.layerLoadFrequency), std::end(summary.layerLoadFrequency),
-            layerLoadFrequency);
-}
 
 std::unique_ptr<const AnalysisSetup> SetUpAnalysis(const RunInputs& inputs, RunSession& session) {
   auto setup = std::make_unique<AnalysisSetup>();

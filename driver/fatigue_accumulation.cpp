@@ -4,13 +4,14 @@
 // The damage of each asphalt depth and location is a chain of its own: those
 // run on the worker pool, each in its order of load bins, with the bits of
 // the depth-by-depth walk.
+#include "driver/fatigue_accumulation.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "driver/analysis_run.h"
 #include "driver/damage_arithmetic.h"
 #include "driver/step_responses.h"
 #include "models/fatigue.h"

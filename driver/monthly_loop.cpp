@@ -1,6 +1,8 @@
 // The analysis months, their climate sub-periods and the five temperature
 // quintiles of each: one layered elastic solution per step, then the damage
 // of every axle type present, the strain rows and the progress report.
+#include "driver/monthly_loop.h"
+
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -9,9 +11,11 @@
 #include <vector>
 
 #include "driver/analysis_calendar.h"
-#include "driver/analysis_run.h"
+#include "driver/damage_chains.h"
+#include "driver/fatigue_accumulation.h"
 #include "driver/progress.h"
 #include "driver/run_end.h"
+#include "driver/rutting_accumulation.h"
 #include "driver/wander.h"
 #include "models/damage_relations.h"
 #include "models/sublayer_modulus.h"
@@ -183,15 +187,6 @@ void RunStepNamingIt(const RunInputs& inputs, const AnalysisSetup& setup, const 
 }
 
 }  // namespace
-
-void RunDamageChains(SolverSession& solver, std::initializer_list<DamageChains*> sets) {
-  std::vector<std::pair<DamageChains*, int>> chains;  // in call order: the set, the chain in it
-  for (DamageChains* set : sets)
-    for (int c = 0; c < set->Count(); ++c) chains.emplace_back(set, c);
-  solver.workers.Run(static_cast<int>(chains.size()), solver.Threads(),
-                     [&](int k, int) { chains[k].first->Advance(chains[k].second); });
-  for (DamageChains* set : sets) set->Finish();
-}
 
 LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& work,
                        RunAccumulators& accumulators, LoopFiles& files, RunSession& session,

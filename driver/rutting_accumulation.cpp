@@ -12,6 +12,8 @@
 // pool (each in its fixed order of offsets and bins), and the month's rut
 // depths are summed afterwards on the calling thread, sublayer by sublayer:
 // every value is the one the sublayer-by-sublayer walk gives, to the bit.
+#include "driver/rutting_accumulation.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,7 +22,6 @@
 #include <vector>
 
 #include "driver/analysis_calendar.h"
-#include "driver/analysis_run.h"
 #include "driver/damage_arithmetic.h"
 #include "driver/step_responses.h"
 #include "driver/wander.h"

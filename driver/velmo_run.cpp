@@ -6,8 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "driver/analysis_run.h"
+#include "driver/analysis_setup.h"
+#include "driver/finish_run.h"
+#include "driver/monthly_loop.h"
 #include "driver/project_checks.h"
+#include "driver/run_state.h"
 #include "driver/startup.h"
 #include "driver/thread_setting.h"
 #include "platform/paths.h"

@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "driver/analysis_run.h"
+#include "driver/analysis_setup.h"
+#include "driver/monthly_loop.h"
+#include "driver/velmo_run.h"
 #include "whole_run_support.h"
 
 namespace velmo {
