@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "models/reliability_report.h"
+#include "reports/reliability_report.h"
 
 namespace {
 

@@ -1,23 +1,27 @@
 // Existing layers of a rehabilitation project and the set-up of the analysis
 // loop: sublayers from the climate nodes, the stiff bottom layer, evaluation
 // depths, flags, accumulators and the files the loop keeps open.
+#include "driver/analysis_setup.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
-#include "driver/analysis_run.h"
-#include "driver/validation.h"
+#include "driver/input_bounds.h"
+#include "driver/project_checks.h"
 #include "models/aged_modulus.h"
-#include "models/cracking_report.h"
 #include "models/damage_relations.h"
 #include "models/fatigue.h"
 #include "platform/fields.h"
 #include "platform/run_error.h"
+#include "records/layer_materials.h"
+#include "reports/cracking_report.h"
 #include "response/band_solver.h"
+#include "response/depths.h"
 #include "response/point_solver.h"
 #include "response/solver_room.h"
 
@@ -33,11 +37,11 @@ bool IsExisting(const ExistingPavement& existing, int i) { return existing.exist
 
 // Reads the dowel flag of an existing slab; missing or empty: not doweled.
 // A flag that is there but not a whole number is refused, not taken as 0.
-int ReadDowelFlag(const std::string& path) {
+int ReadDowelFlag(const std::string& path, platform::Warnings& warnings) {
   platform::TextReader reader;
   int doweled = 0;
   if (!reader.Open(path) || reader.AtEnd()) {
-    std::cerr << "Velmo: " << path << ": warning: no dowel flag; the slab is taken as not doweled\n";
+    warnings.WarnAbout(path, "no dowel flag; the slab is taken as not doweled");
     return 0;
   }
   reader.Read(doweled);
@@ -45,11 +49,19 @@ int ReadDowelFlag(const std::string& path) {
   return doweled;
 }
 
+// The iteration found no damage that grows into the measured cracking.
+void UnfoundExistingDamage(platform::Warnings& warnings, int layer, double damage) {
+  std::ostringstream text;
+  text << "the existing damage of layer " << layer
+       << " could not be found from its measured cracking; it is taken as " << damage;
+  warnings.Warn(text.str());
+}
+
 // Existing-layer damage and moduli, walking the input layers top down: the
 // damage and shifted ages of the existing layers, and the measured moduli of
 // existing unbound layers into `analysisStructure`.
 ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructure& analysisStructure,
-                                       ModelWarnings& warnings) {
+                                       platform::Warnings& warnings) {
   const loadinput& in = *inputs.project;
   const PavementStructure& s = in.structure;
   const int N = s.nInputLayers;
@@ -123,11 +135,7 @@ ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructur
           existingDamage[i] =
               ExistingCrackDamage(existingAge[i], ageAsRead, in.rehab.measuredCracking,
                                   overlayThickness, crackThickness, crack, &converged);
-          if (!converged) {
-            std::cerr << "Velmo: warning: the existing damage of layer " << i
-                      << " could not be found from its measured cracking; it is taken as "
-                      << existingDamage[i] << "\n";
-          }
+          if (!converged) UnfoundExistingDamage(warnings, i, existingDamage[i]);
         } else if (subtype == 3) {
           existingDamage[i] = DamageFromFatigueCrack(
               FatigueCrackFromDamageCal(existingDamage[i], 1.0, 1.0, 6000.0, crackThickness),
@@ -144,16 +152,12 @@ ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructur
           existingDamage[i] =
               ExistingCrackDamage(existingAge[i], 0.0, in.rehab.measuredCracking,
                                   overlayThickness, crackThickness, crack, &converged);
-          if (!converged) {
-            std::cerr << "Velmo: warning: the existing damage of layer " << i
-                      << " could not be found from its measured cracking; it is taken as "
-                      << existingDamage[i] << "\n";
-          }
+          if (!converged) UnfoundExistingDamage(warnings, i, existingDamage[i]);
         }
         break;
       case ConcreteSlab:
         if (in.rehab.pccType[i] < 3) {
-          const int doweled = ReadDowelFlag(inputs.BaseFile("doweled.txt"));
+          const int doweled = ReadDowelFlag(inputs.BaseFile("doweled.txt"), warnings);
           overlayThickness -= doweled != 0 ? 1.0 : 3.0;
           if (overlayThickness < 1.0) overlayThickness = 1.0;
         }
@@ -274,18 +278,6 @@ std::vector<double> ReadConcreteModulus(const std::string& path, int months) {
 
 }  // namespace
 
-LoopFiles::~LoopFiles() {
-  if (tensileStrainFile) std::fclose(tensileStrainFile);
-  if (verticalStrainFile) std::fclose(verticalStrainFile);
-}
-
-StepWork::StepWork(const RunInputs& inputs, const AnalysisSetup& setup)
-    : analysisStructure(setup.structure) {
-  const TrafficSummary& summary = inputs.traffic().trafficSummary;
-  std::copy(std::begin(summary.layerLoadFrequency), std::end(summary.layerLoadFrequency),
-            layerLoadFrequency);
-}
-
 std::unique_ptr<const AnalysisSetup> SetUpAnalysis(const RunInputs& inputs, RunSession& session) {
   auto setup = std::make_unique<AnalysisSetup>();
   const loadinput& in = *inputs.project;
@@ -388,9 +380,7 @@ RunAccumulators StartAccumulators(const RunInputs& inputs, const AnalysisSetup& 
   }
   for (int k = 0; k < a.nSublayers; ++k) {
     const int i = a.sublayerLayer[k];
-    const int type = a.layerType[i];
-    const bool rutting = type == Asphalt || type == GranularBase || type == Subgrade ||
-                         type == SubgradeBottom;
+    const bool rutting = TakesPermanentDeformation(a.layerType[i]);
     for (int l = 0; l < inputs.traffic().pointsPerPosition; ++l) {
       accumulators.monthly->plasticStrain[k][l] =
           rutting && IsExisting(setup.existing, i) ? in.rehab.existingPlasticStrain[i] : 0.0;
@@ -399,7 +389,8 @@ RunAccumulators StartAccumulators(const RunInputs& inputs, const AnalysisSetup& 
   return accumulators;
 }
 
-void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFiles& files) {
+void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFiles& files,
+                   platform::Warnings& warnings) {
   const PavementStructure& a = setup.structure;
   const std::string modulusPath = inputs.BaseFile("_modulus.tmp");
   if (!files.modulusLog.Open(modulusPath)) {
@@ -416,8 +407,8 @@ void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFile
     const std::string path = inputs.BaseFile(suffix);
     std::FILE* f = platform::CreateLogStream(path);
     if (f == nullptr) {
-      std::cerr << "Velmo: " << path << ": warning: cannot be created (" << platform::SystemReason(errno)
-                << "); this output is off\n";
+      warnings.WarnAbout(path, "cannot be created (" + platform::SystemReason(errno) +
+                                   "); this output is off");
       return nullptr;
     }
     std::fputs(title, f);

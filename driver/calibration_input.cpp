@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "driver/validation.h"
+#include "driver/input_bounds.h"
 #include "platform/run_error.h"
 
 namespace velmo {

@@ -26,8 +26,8 @@
 #include <span>
 #include <string>
 
-#include "models/cracking_report.h"
 #include "platform/text_reader.h"
+#include "reports/cracking_report.h"
 
 namespace velmo {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "driver/comma_lines.h"
-#include "driver/validation.h"
+#include "driver/input_bounds.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
 

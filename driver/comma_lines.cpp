@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "driver/validation.h"
+#include "driver/input_bounds.h"
 #include "platform/fields.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"

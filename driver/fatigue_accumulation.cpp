@@ -4,16 +4,20 @@
 // The damage of each asphalt depth and location is a chain of its own: those
 // run on the worker pool, each in its order of load bins, with the bits of
 // the depth-by-depth walk.
+#include "driver/fatigue_accumulation.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "driver/analysis_run.h"
+#include "driver/damage_arithmetic.h"
 #include "driver/step_responses.h"
 #include "models/fatigue.h"
 #include "platform/run_error.h"
+#include "records/layer_materials.h"
+#include "response/depths.h"
 #include "response/layered_solver.h"
 #include "response/point_solver.h"
 #include "response/response_readers.h"
@@ -65,8 +69,8 @@ void ReadHorizontalPair(const ResponseSource& responses, const DepthSet& depths,
   }
 }
 
-// Damage of the load bins of axle type t at (j, l) from the step's
-// horizontal responses ex, ey (asphalt) or sx, sy (stabilized).
+// Damage of the load bins of axle type t at (j, l) from the step's two
+// horizontal responses (strains or stresses, as the material's model takes).
 void AddBinDamage(const FatigueStep& f, int j, int l, double rx, double ry, double modulus) {
   const loadinput& in = *f.inputs.project;
   const PavementStructure& a = f.a;
@@ -79,56 +83,66 @@ void AddBinDamage(const FatigueStep& f, int j, int l, double rx, double ry, doub
   const double z = f.setup.depthSet.damageDepths[j];
   const int k = f.setup.depthSet.damageDepthSublayer[j];
   const int i = a.sublayerLayer[k];
-  const int material = a.layerType[i];
-  const double* calibration = in.calibration.factors.entry.data();
+  const LayerMaterial& material = MaterialOf(a.layerType[i]);
+  const double* slice = in.calibration.factors.entry.data() + material.fatigueCalibration;
+  const bool gateOpen =
+      material.fatigueFlag == kNoFlag || f.setup.flags.flag[k][material.fatigueFlag] == 1;
 
-  if (material == Asphalt) f.work.minHorizontalStrain[t][l][j] = std::min(rx, ry);
+  if (material.fatigue == FatigueModel::AsphaltStrain) {
+    f.work.minHorizontalStrain[t][l][j] = std::min(rx, ry);
+  }
   const int bins = f.inputs.trafficMode() == 0 ? summary.binCount[t] : 1;
+  const double share = FatigueEvaluationsPerMonth(S);
   for (int b = 0; b < bins; ++b) {
-    const double n =
-        f.repetitions[j] * f.inputs.trafficInput->axleLoadCounts[t][m - 1][b] / (5.0 * S);
-    const double scale = summary.binLoad[t][b] / (summary.tireCount[t] * summary.tireLoad);
-    if (material == StabilizedBase) {
-      const double sigma = scale * std::min(rx, ry);
-      if (sigma < 0.0) {
+    const double n = BinRepetitions(f.repetitions[j],
+                                    MonthLoadCount(*f.inputs.trafficInput, t, m, b), share);
+    const double scale = BinLoadScale(summary, t, b);
+    switch (material.fatigue) {
+      case FatigueModel::StabilizedStress: {
+        const double sigma = scale * std::min(rx, ry);
+        if (sigma < 0.0) {
+          acc.fatigueDamageStep[j][l] =
+              gateOpen ? StabilizedFatigueDamage(sigma, n, a.modulusOfRupture[i], slice) : 0.0;
+          AddDamage(acc.fatigueDamage[j][l], acc.fatigueDamageStep[j][l]);
+          f.accumulators.stabilizedDamageMax =
+              std::max(f.accumulators.stabilizedDamageMax, acc.fatigueDamage[j][l]);
+        } else {
+          acc.fatigueDamageStep[j][l] = 0.0;
+        }
+        break;
+      }
+      case FatigueModel::AsphaltStrain: {
+        const double ex = scale * rx;
+        double ey = scale * ry;
+        if (in.existingBlock.tstFlag == 1 && (S == 1 || S == 2)) {
+          // Half-month means of the hourly thermal strains (negative).
+          const int statistic = ThermalStatisticAt(z);
+          if (statistic >= 0) {
+            ey += f.inputs.icmInput->TstStatistics[0][step.subPeriod - 1][statistic][m - 1];
+          }
+        }
+        const double eps = std::min(ex, ey);
         acc.fatigueDamageStep[j][l] =
-            f.setup.flags.flag[k][6] == 1
-                ? StabilizedFatigueDamage(sigma, n, a.modulusOfRupture[i], calibration + 4)
+            eps < 0.0 && gateOpen
+                ? AcFatigueDamage(eps, modulus, n, a.penetrationIndex[k], in.mix.airVoids[i],
+                                  in.mix.effectiveBinderVolume[i], f.setup.topAsphaltThickness, z,
+                                  slice)
                 : 0.0;
         AddDamage(acc.fatigueDamage[j][l], acc.fatigueDamageStep[j][l]);
-        f.accumulators.stabilizedDamageMax =
-            std::max(f.accumulators.stabilizedDamageMax, acc.fatigueDamage[j][l]);
-      } else {
-        acc.fatigueDamageStep[j][l] = 0.0;
+        break;
       }
-    } else if (material == Asphalt) {
-      const double ex = scale * rx;
-      double ey = scale * ry;
-      if (in.existingBlock.tstFlag == 1 && (S == 1 || S == 2)) {
-        // Half-month means of the hourly thermal strains (negative).
-        const ICM_Input& icm = *f.inputs.icmInput;
-        if (z == 0.0) ey += icm.TstStatistics[0][step.subPeriod - 1][0][m - 1];
-        if (z == 0.499999) ey += icm.TstStatistics[0][step.subPeriod - 1][1][m - 1];
-      }
-      const double eps = std::min(ex, ey);
-      acc.fatigueDamageStep[j][l] =
-          eps < 0.0 ? AcFatigueDamage(eps, modulus, n, a.penetrationIndex[k], in.mix.airVoids[i],
-                                      in.mix.effectiveBinderVolume[i], f.setup.topAsphaltThickness,
-                                      z, calibration)
-                    : 0.0;
-      AddDamage(acc.fatigueDamage[j][l], acc.fatigueDamageStep[j][l]);
+      case FatigueModel::None:
+        break;
     }
   }
   if (step.LastQuintile()) acc.fatigueDamageHistory[j][l][m] = acc.fatigueDamage[j][l];
 }
 
 // Repetition factors of the damage depths for axle type t: from the
-// equivalent depth of each (the sublayers down to the one holding it, each
-// counted whole) in traffic mode 0, 1.0 in mode 1.
+// equivalent depth of each in traffic mode 0, 1.0 in mode 1.
 std::array<double, kMaxDamageDepths> FatigueRepetitionFactors(const RunInputs& inputs,
                                                               const DepthSet& depths,
                                                               const StepWork& work, int t) {
-  const PavementStructure& a = work.analysisStructure;
   const TrafficSetup& traffic = inputs.traffic();
   const TrafficSummary& summary = traffic.trafficSummary;
   std::array<double, kMaxDamageDepths> factor{};
@@ -137,15 +151,8 @@ std::array<double, kMaxDamageDepths> FatigueRepetitionFactors(const RunInputs& i
       factor[j] = 1.0;
       continue;
     }
-    const double z = depths.damageDepths[j];
-    double zEq = 0.0;
-    if (z > 0.0) {
-      double D = 0.0;
-      for (int k = 0; k < a.nSublayers && D < z; ++k) {
-        zEq += a.sublayerThickness[k] * EquivalentFactor(a.sublayerModulus[k], work.referenceModulus);
-        D += a.sublayerThickness[k];
-      }
-    }
+    const double zEq = FatigueEquivalentDepth(work.analysisStructure, work.referenceModulus,
+                                              depths.damageDepths[j]);
     factor[j] = AxleGroupRepetitions(zEq, summary.axleCount[t], summary.contactRadius,
                                      traffic.axleSpacing[t]);
   }
@@ -179,7 +186,7 @@ void ExistingLayerDepth(const FatigueStep& f, int j, std::vector<AsphaltChain>& 
   const DepthSet& depths = f.setup.depthSet;
   const double z = depths.damageDepths[j];
   const int k = depths.damageDepthSublayer[j];
-  const int material = a.layerType[a.sublayerLayer[k]];
+  const LayerMaterial& material = MaterialOf(a.layerType[a.sublayerLayer[k]]);
   const double undamaged =
       f.setup.hasUndamagedModulus[k] ? f.work.undamagedModulus[k] : a.sublayerModulus[k];
   const PavementStructure layers = UndamagedLayerSystem(f.setup, f.work, k);
@@ -190,11 +197,12 @@ void ExistingLayerDepth(const FatigueStep& f, int j, std::vector<AsphaltChain>& 
             traffic.wheelLayout.block[0].x, traffic.wheelLayout.block[0].y,
             f.step.analysisMonth, f.step.quintileIndex);
   const int c = SolverDepthIndex(depths, z);
-  const int typeX = material == StabilizedBase ? StressX : StrainX;
-  const int typeY = material == StabilizedBase ? StressY : StrainY;
+  const int typeX = material.fatigueFromStresses ? StressX : StrainX;
+  const int typeY = material.fatigueFromStresses ? StressY : StrainY;
+  const bool inChains = material.fatigue == FatigueModel::AsphaltStrain;
   for (int l = 0; l < traffic.pointsPerPosition; ++l) {
     double rx = 0.0, ry = 0.0;
-    if (material == Asphalt && f.responses.trafficMode == 0) {
+    if (material.fatigue == FatigueModel::AsphaltStrain && f.responses.trafficMode == 0) {
       int selector = 2;
       rx = AxleGroupPointResponse(f.solver.REHABSTRX, f.solver.REHABSTRY, 0, f.t, l, selector);
       selector = 2;
@@ -204,7 +212,7 @@ void ExistingLayerDepth(const FatigueStep& f, int j, std::vector<AsphaltChain>& 
       rx = ReadResponse(f.responses, typeX, f.t, l, c, px);
       ry = ReadResponse(f.responses, typeY, f.t, l, c, py);
     }
-    if (material == Asphalt)
+    if (inChains)
       chains.push_back({j, l, rx, ry, undamaged});
     else
       AddBinDamage(f, j, l, rx, ry, undamaged);
@@ -225,7 +233,7 @@ void SolveExistingDepthsAhead(const RunInputs& inputs, const AnalysisSetup& setu
   for (int j = 0; j < depths.nDamageDepths; ++j) {
     const int k = depths.damageDepthSublayer[j];
     const int i = a.sublayerLayer[k];
-    if (a.layerType[i] != Asphalt && a.layerType[i] != StabilizedBase) continue;
+    if (!TakesFatigue(a.layerType[i])) continue;
     if (!(setup.existing.existingAge[i] > 0.0)) continue;
     const PavementStructure merged = UndamagedLayerSystem(setup, work, k);
     const int n = merged.nSublayers;
@@ -289,8 +297,8 @@ std::unique_ptr<DamageChains> PrepareFatigue(const RunInputs& inputs, const Anal
     const double z = depths.damageDepths[j];
     const int k = depths.damageDepthSublayer[j];
     const int i = a.sublayerLayer[k];
-    const int material = a.layerType[i];
-    if (material != Asphalt && material != StabilizedBase) {
+    const LayerMaterial& material = MaterialOf(a.layerType[i]);
+    if (material.fatigue == FatigueModel::None) {
       if (step.LastQuintile()) {
         const int m = step.analysisMonth;
         MonthlyAccumulators& acc = *accumulators.monthly;
@@ -302,13 +310,12 @@ std::unique_ptr<DamageChains> PrepareFatigue(const RunInputs& inputs, const Anal
       ExistingLayerDepth(f, j, chains);
       continue;
     }
-    const bool typeIsStress = material == StabilizedBase;
-    const int typeX = typeIsStress ? StressX : StrainX;
-    const int typeY = typeIsStress ? StressY : StrainY;
+    const int typeX = material.fatigueFromStresses ? StressX : StrainX;
+    const int typeY = material.fatigueFromStresses ? StressY : StrainY;
     for (int l = 0; l < L; ++l) {
       double rx = 0.0, ry = 0.0;
       ReadHorizontalPair(f.responses, depths, typeX, typeY, t, l, j, z, rx, ry);
-      if (material == Asphalt)
+      if (material.fatigue == FatigueModel::AsphaltStrain)
         chains.push_back({j, l, rx, ry, a.sublayerModulus[k]});
       else
         AddBinDamage(f, j, l, rx, ry, a.sublayerModulus[k]);

@@ -2,14 +2,15 @@
 // damage-depth table. Every result is written whole under a temporary name
 // and renamed when complete; one that fails is reported and the others are
 // still written.
+#include "driver/finish_run.h"
+
 #include <sstream>
 
-#include "driver/analysis_run.h"
 #include "driver/run_end.h"
-#include "models/cracking_report.h"
-#include "models/result_files.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "reports/cracking_report.h"
+#include "reports/result_files.h"
 
 namespace velmo {
 

@@ -1,6 +1,6 @@
 #include "driver/material_input.h"
 
-#include "driver/validation.h"
+#include "driver/input_bounds.h"
 #include "platform/fields.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"

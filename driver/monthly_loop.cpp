@@ -1,6 +1,8 @@
 // The analysis months, their climate sub-periods and the five temperature
 // quintiles of each: one layered elastic solution per step, then the damage
 // of every axle type present, the strain rows and the progress report.
+#include "driver/monthly_loop.h"
+
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -9,13 +11,16 @@
 #include <vector>
 
 #include "driver/analysis_calendar.h"
-#include "driver/analysis_run.h"
+#include "driver/damage_chains.h"
+#include "driver/fatigue_accumulation.h"
 #include "driver/progress.h"
 #include "driver/run_end.h"
+#include "driver/rutting_accumulation.h"
 #include "driver/wander.h"
 #include "models/damage_relations.h"
 #include "models/sublayer_modulus.h"
 #include "platform/run_error.h"
+#include "response/depths.h"
 #include "response/layered_solver.h"
 #include "response/worker_pool.h"
 
@@ -87,12 +92,6 @@ void FillStrainTables(const RunInputs& inputs, const AnalysisSetup& setup, const
   }
 }
 
-// What the step's layered elastic solution was computed for.
-struct StepSolution {
-  PavementStructure layerSystem;  // the merged sublayers the solver took
-  GeostaticProfile geostaticProfile;
-};
-
 void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const AnalysisStep& step,
              StepWork& work, RunAccumulators& accumulators, LoopFiles& files,
              RunSession& session) {
@@ -126,12 +125,12 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
                         inputs.startup.crackCoefficients,
                         setup.existing.existingAsphaltThickness, &session.warnings);
   work.referenceModulus = ReferenceModulus(a, record, step.calendarMonth, work.referenceModulus);
-  StepSolution solution;
-  solution.geostaticProfile = GeostaticStress(a, setup.depthSet);
   WriteModulusLine(files.modulusLog, step, a, work.layerLoadFrequency, mode, record);
 
   const DepthSet& depths = setup.depthSet;
-  const PavementStructure& merged = solution.layerSystem = MergeSimilarLayers(a);
+  // The solver sees the merged sublayers. (No step needs the overburden
+  // stresses: the unbound rutting models take them but do not use them.)
+  const PavementStructure merged = MergeSimilarLayers(a);
   RESPMULTI(session.solver, merged.nSublayers, merged.sublayerThickness, merged.sublayerPoisson,
             merged.sublayerModulus, depths.nSolverDepths, depths.solverDepths,
             merged.sublayerInterface, traffic.evalPointSet.nPoints, traffic.evalPointSet.x,
@@ -188,15 +187,6 @@ void RunStepNamingIt(const RunInputs& inputs, const AnalysisSetup& setup, const 
 }
 
 }  // namespace
-
-void RunDamageChains(SolverSession& solver, std::initializer_list<DamageChains*> sets) {
-  std::vector<std::pair<DamageChains*, int>> chains;  // in call order: the set, the chain in it
-  for (DamageChains* set : sets)
-    for (int c = 0; c < set->Count(); ++c) chains.emplace_back(set, c);
-  solver.workers.Run(static_cast<int>(chains.size()), solver.Threads(),
-                     [&](int k, int) { chains[k].first->Advance(chains[k].second); });
-  for (DamageChains* set : sets) set->Finish();
-}
 
 LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& work,
                        RunAccumulators& accumulators, LoopFiles& files, RunSession& session,

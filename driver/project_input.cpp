@@ -1,7 +1,6 @@
 #include "driver/project_input.h"
 
-#include "driver/startup.h"
-#include "driver/validation.h"
+#include "driver/input_bounds.h"
 #include "platform/fields.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
@@ -432,14 +431,6 @@ void loadinput::ReadInput(std::string path) {
       ReadRehabRecords(rehabReader, structure, rehab, existingBlock, rehabStatus);
     }
   }
-}
-
-std::unique_ptr<loadinput> ReadProject(const StartupState& state) {
-  auto input = std::make_unique<loadinput>();
-  input->OpenInput(state.projectPath);
-  input->ReadInput(state.projectPath);
-  ValidateProject(*input);
-  return input;
 }
 
 }  // namespace velmo

@@ -29,14 +29,12 @@
 #include "driver/calibration_input.h"
 #include "driver/material_input.h"
 #include "driver/rehab_input.h"
-#include "models/cracking_report.h"
-#include "models/reliability_report.h"
 #include "platform/text_reader.h"
 #include "records/pavement_records.h"
+#include "reports/cracking_report.h"
+#include "reports/reliability_report.h"
 
 namespace velmo {
-
-struct StartupState;
 
 struct ProjectDate {
   int year = 0;
@@ -122,10 +120,5 @@ class loadinput {
 
   platform::TextReader projectStream_;
 };
-
-// Opens, reads and validates the project of a run (after start-up). Refuses
-// (RunError InputRefused) a project that is missing, unreadable, malformed or
-// out of range.
-std::unique_ptr<loadinput> ReadProject(const StartupState& state);
 
 }  // namespace velmo

@@ -1,6 +1,6 @@
 #include "driver/rehab_input.h"
 
-#include "driver/validation.h"
+#include "driver/input_bounds.h"
 #include "platform/paths.h"
 
 namespace velmo {
@@ -27,7 +27,7 @@ int ReadMeasurementCount(platform::TextReader& reader, int layer, Rehabilitation
   int count = 0;
   if (reader.Read(count)) {
     rehab.measurementCount[layer] = count;
-    CheckMeasurementCount(reader, layer, count);
+    CheckMeasurementCount(reader, layer, count, kMaxMeasurements);
   }
   return reader.failed() ? 0 : count;
 }

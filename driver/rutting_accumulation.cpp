@@ -12,6 +12,8 @@
 // pool (each in its fixed order of offsets and bins), and the month's rut
 // depths are summed afterwards on the calling thread, sublayer by sublayer:
 // every value is the one the sublayer-by-sublayer walk gives, to the bit.
+#include "driver/rutting_accumulation.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,25 +22,18 @@
 #include <vector>
 
 #include "driver/analysis_calendar.h"
-#include "driver/analysis_run.h"
+#include "driver/damage_arithmetic.h"
 #include "driver/step_responses.h"
 #include "driver/wander.h"
 #include "models/fatigue.h"
 #include "models/rutting.h"
+#include "records/layer_materials.h"
 #include "response/layered_solver.h"
 #include "response/worker_pool.h"
 
 namespace velmo {
 
 namespace {
-
-constexpr double kInverseDepthGap = 0.16666666666666666;  // 1 / 6 in between the two points
-constexpr double kDefaultDecay = 0.04;                     // 1/in, for an undefined decay rate
-constexpr int kAsphaltCalibrationStart = 7;   // first asphalt layer's rutting coefficients
-constexpr int kAsphaltCalibrationStride = 10; // ... and the next layer's, 10 entries on
-constexpr int kRuttedAsphaltLayers = 4;       // asphalt layers with rutting coefficients
-constexpr int kBaseCalibration = 51;
-constexpr int kSubgradeCalibration = 48;
 
 // ez, sz, sx, sy at one depth for every analysis location.
 struct FourResponses {
@@ -116,13 +111,13 @@ enum class RutModel {
   Clear,     // a material that takes no permanent deformation: 0.0
 };
 
-// One sublayer in the step: its model and the vertical strains that drive it.
-// (The unbound models take the step's stresses too but do not use them.)
+// One sublayer in the step: its material, its model and the vertical strains
+// that drive it.
 struct SublayerRut {
-  int type = 0;
+  const LayerMaterial* material = &MaterialOf(-1);
   int layer = 0;            // input layer
   bool twoPoints = false;   // a thick last unbound sublayer: a second point 6 in deeper
-  bool unboundFlag = false;
+  bool gateOpen = false;    // the material's analysis flag lets its model run
   RutModel model = RutModel::Keep;
   std::optional<AsphaltRutModel> asphalt;
   std::optional<UnboundRutModel> unbound;
@@ -131,31 +126,22 @@ struct SublayerRut {
 };
 
 // Repetition factors of the sublayers for axle type t: from the equivalent
-// depth of each (its equivalent mid-depth; for the last one, its equivalent
-// top) in traffic mode 0, 1.0 in mode 1.
+// depth of each in traffic mode 0, 1.0 in mode 1.
 std::array<double, kMaxSublayers> RutRepetitionFactors(const RunInputs& inputs,
                                                        const StepWork& work, int t) {
   std::array<double, kMaxSublayers> factor{};
-  const PavementStructure& a = work.analysisStructure;
   const TrafficSetup& traffic = inputs.traffic();
   const TrafficSummary& summary = traffic.trafficSummary;
-  const int n = a.nSublayers;
-  double zEq = 0.0;
+  const int n = work.analysisStructure.nSublayers;
+  if (inputs.trafficMode() != 0) {
+    for (int k = 0; k < n; ++k) factor[k] = 1.0;
+    return factor;
+  }
+  const std::array<double, kMaxSublayers> zEq =
+      RutEquivalentDepths(work.analysisStructure, work.referenceModulus);
   for (int k = 0; k < n; ++k) {
-    if (inputs.trafficMode() != 0) {
-      factor[k] = 1.0;
-      continue;
-    }
-    const double fk = EquivalentFactor(a.sublayerModulus[k], work.referenceModulus);
-    if (k == 0) {
-      zEq = 0.5 * a.sublayerThickness[0] * fk;
-    } else {
-      const double fPrev = EquivalentFactor(a.sublayerModulus[k - 1], work.referenceModulus);
-      zEq += 0.5 * a.sublayerThickness[k - 1] * fPrev;
-      if (k < n - 1) zEq += 0.5 * a.sublayerThickness[k] * fk;
-    }
-    factor[k] =
-        AxleGroupRepetitions(zEq, summary.axleCount[t], summary.contactRadius, traffic.axleSpacing[t]);
+    factor[k] = AxleGroupRepetitions(zEq[k], summary.axleCount[t], summary.contactRadius,
+                                     traffic.axleSpacing[t]);
   }
   return factor;
 }
@@ -183,36 +169,33 @@ void ChooseModel(const RunInputs& inputs, const AnalysisSetup& setup, const Pave
                  int k, int q, const SubPeriodRecord& record, int calendarMonth,
                  int asphaltOrdinal, double zM, SublayerRut& rut) {
   const loadinput& in = *inputs.project;
-  const double* calibration = in.calibration.factors.entry.data();
-  switch (rut.type) {
-    case Asphalt:
-      if (setup.flags.flag[k][4] == 1 && asphaltOrdinal <= kRuttedAsphaltLayers) {
+  const LayerMaterial& material = *rut.material;
+  const double* calibration = in.calibration.factors.entry.data() + material.ruttingCalibration;
+  switch (material.rutting) {
+    case RuttingModel::Asphalt:
+      if (rut.gateOpen && asphaltOrdinal <= kRuttedAsphaltLayers) {
         rut.asphalt.emplace(record.quintileValues[k][q - 1], zM,
-                            calibration + kAsphaltCalibrationStart +
-                                kAsphaltCalibrationStride * (asphaltOrdinal - 1),
+                            calibration + kAsphaltRuttingSliceStride * (asphaltOrdinal - 1),
                             setup.topAsphaltThickness);
         rut.model = RutModel::Asphalt;
       }
       return;
-    case GranularBase:
-    case Subgrade:
-    case SubgradeBottom: {
-      if (!rut.unboundFlag) return;
-      const int node = !rut.twoPoints && rut.type == SubgradeBottom ? k + 1 : k;
+    case RuttingModel::GranularBase:
+    case RuttingModel::Subgrade: {
+      if (!rut.gateOpen) return;
+      const int node = !rut.twoPoints && material.waterOfNodeBelow ? k + 1 : k;
       const std::optional<double> wc =
           UnboundWaterContent(a, rut.layer, node, record, calendarMonth);
       if (!wc) return;
-      const bool base = rut.type == GranularBase;
+      const bool base = material.rutting == RuttingModel::GranularBase;
       rut.unbound.emplace(base ? kBaseSpecificGravity : kSubgradeSpecificGravity,
-                          a.sublayerModulus[k], *wc,
-                          calibration + (base ? kBaseCalibration : kSubgradeCalibration),
-                          in.mix.groundWaterDepth, a.unitWeightRatio[rut.layer],
-                          a.unboundInputForm[rut.layer]);
+                          a.sublayerModulus[k], *wc, calibration, in.mix.groundWaterDepth,
+                          a.unitWeightRatio[rut.layer], a.unboundInputForm[rut.layer]);
       // A layer too stiff to deform keeps its plastic strain under every load.
       if (!rut.unbound->Inert()) rut.model = RutModel::Unbound;
       return;
     }
-    default:
+    case RuttingModel::Cleared:
       rut.model = RutModel::Clear;
       return;
   }
@@ -232,14 +215,16 @@ std::vector<SublayerRut> PlanSublayers(const RunInputs& inputs, const AnalysisSe
   int asphaltOrdinal = 1;
   for (int k = 0; k < n; ++k) {
     SublayerRut& rut = plan[k];
-    rut.type = a.sublayerType[k];
+    rut.material = &MaterialOf(a.sublayerType[k]);
     rut.layer = a.sublayerLayer[k];
     const bool last = k == n - 1;
-    if (k > 0 && !last && a.sublayerLayer[k] != a.sublayerLayer[k - 1] && rut.type == Asphalt) {
+    if (k > 0 && !last && a.sublayerLayer[k] != a.sublayerLayer[k - 1] &&
+        rut.material->rutting == RuttingModel::Asphalt) {
       ++asphaltOrdinal;
     }
-    rut.twoPoints = last && (rut.type == SubgradeBottom || rut.type == GranularBase);
-    rut.unboundFlag = setup.flags.flag[k][5] == 1;
+    rut.twoPoints = last && rut.material->twoPointsWhenLast;
+    const int gate = rut.material->ruttingFlag;
+    rut.gateOpen = gate != kNoFlag && setup.flags.flag[k][gate] == 1;
 
     const bool hasMidDepth = k < depths.nMidDepths;
     const double zM = hasMidDepth ? depths.midDepths[k] : 0.0;
@@ -266,7 +251,7 @@ struct StepLoads {
   int bins = 0;
   double count[kMaxLoadBins] = {};
   double scale[kMaxLoadBins] = {};
-  double share = 0.0;  // 5 S (W + 1): the steps of the month times the wander offsets
+  double share = 0.0;  // the evaluations of the month, every wander offset counted
   std::array<double, kMaxSublayers> repetitionFactor{};
 };
 
@@ -278,11 +263,11 @@ StepLoads LoadsOf(const RunInputs& inputs, const AnalysisStep& step, const StepW
   const TrafficSummary& summary = traffic.trafficSummary;
   StepLoads loads;
   loads.bins = inputs.trafficMode() == 0 ? summary.binCount[t] : 1;
-  loads.share = 5.0 * S * (traffic.wanderSteps + 1);
+  loads.share = RuttingEvaluationsPerMonth(S, traffic.wanderSteps);
   loads.repetitionFactor = RutRepetitionFactors(inputs, work, t);
   for (int b = 0; b < loads.bins; ++b) {
-    loads.count[b] = inputs.trafficInput->axleLoadCounts[t][m - 1][b];
-    loads.scale[b] = summary.binLoad[t][b] / (summary.tireCount[t] * summary.tireLoad);
+    loads.count[b] = MonthLoadCount(*inputs.trafficInput, t, m, b);
+    loads.scale[b] = BinLoadScale(summary, t, b);
   }
   return loads;
 }
@@ -296,7 +281,7 @@ void AdvanceChain(const RunInputs& inputs, const SublayerRut& rut, int k, int l,
   const int L = traffic.pointsPerPosition;
   double reps[kMaxLoadBins];
   for (int b = 0; b < loads.bins; ++b)
-    reps[b] = loads.repetitionFactor[k] * loads.count[b] / loads.share;
+    reps[b] = BinRepetitions(loads.repetitionFactor[k], loads.count[b], loads.share);
   double& epsP = *plasticStrain;
   for (int w = 0; w <= traffic.wanderSteps; ++w) {
     const double offset = inputs.startup.wanderOffsets[w] * traffic.trafficSummary.wanderStdDev;
@@ -351,21 +336,10 @@ void StoreMonth(const RunInputs& inputs, const PavementStructure& a,
     const double epsP0 = inputs.project->rehab.existingPlasticStrain[sublayer.layer];
     for (int l = 0; l < evaluatedLocations; ++l) {
       double& rut = acc.rutDepthHistory[k][l][m];
-      switch (sublayer.type) {
-        case Bedrock:
-        case ConcreteSlab:
-        case OtherBound:
-          rut = 0.0;
-          break;
-        case GranularBase:
-        case SubgradeBottom:
-          if (sublayer.twoPoints && sublayer.unboundFlag) {
-            const double e1 = acc.plasticStrain[k][l];
-            const double e2 = acc.plasticStrain[k + 1][l];
-            double K = std::log(e1 / e2) * kInverseDepthGap;
-            // Equal strains give no decay, two zero strains no rate at all.
-            if (!(K >= 0.000001)) K = kDefaultDecay;
-            rut = (1.0 - std::exp(-K * h)) * (e1 - epsP0) / K;
+      switch (sublayer.material->rutDepth) {
+        case RutDepthRule::DecayWhenLast:
+          if (sublayer.twoPoints && sublayer.gateOpen) {
+            rut = DecayingStrainRut(acc.plasticStrain[k][l], acc.plasticStrain[k + 1][l], epsP0, h);
             // The integral follows the ratio of the two strains: a month in
             // which the upper one grows faster steepens the decay, and a
             // ratio that falls to 1 switches it to the default rate, so the
@@ -377,13 +351,11 @@ void StoreMonth(const RunInputs& inputs, const PavementStructure& a,
             break;
           }
           [[fallthrough]];
-        case Asphalt:
-        case StabilizedBase:
-        case Subgrade:
+        case RutDepthRule::PlasticStrain:
           rut = (acc.plasticStrain[k][l] - epsP0) * h;
           acc.totalRutHistory[l][m] += rut;
           break;
-        default:
+        case RutDepthRule::None:
           rut = 0.0;
           break;
       }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ostream>
 #include <sstream>
 
 #include "driver/project_input.h"
@@ -33,13 +32,13 @@ ClimateSetup PrepareClimateNodes(ICM_Input& icm, const PavementStructure& struct
 }
 
 ClimateSetup ReadClimateInputs(ICM_Input& icm, const PavementStructure& structure, int tstFlag,
-                               std::ostream* warnings) {
+                               platform::Warnings* warnings) {
   if (tstFlag == 1 && !icm.ReadTstFile() && warnings) {
     // The run goes on as before, but says what it leaves out.
-    *warnings << "Velmo: warning: " << platform::PrintableText(platform::AbsolutePathName(icm.tstFileName()))
-              << ": cannot be read, though the project file asks for it (the .tst flag of line "
-                 "24 is 1); the run goes on without the hourly surface strains, so the asphalt "
-                 "fatigue at the surface takes no thermal strain\n";
+    warnings->WarnAbout(icm.tstFileName(),
+                        "cannot be read, though the project file asks for it (the .tst flag of line "
+                        "24 is 1); the run goes on without the hourly surface strains, so the asphalt "
+                        "fatigue at the surface takes no thermal strain");
   }
   const int n = std::min(structure.nInputLayers, kInputLayerSlots - 1);
   const int skipLast = (n >= 1 && structure.layerType[n] == Bedrock) ? 1 : 0;
@@ -59,7 +58,7 @@ int StartPeriod(YearMonth firstDate, YearMonth thirdDate) {
 }
 
 TrafficSetup SetUpTraffic(Traffic_Input& traffic, const ProjectSettings& project,
-                          std::ostream& warnings) {
+                          platform::Warnings& warnings) {
   TrafficSetup setup;
   setup.startMonth = project.thirdDate.month;
   setup.monthsBeforeStart = MonthsBeforeStart(project.secondDate, project.thirdDate);
@@ -94,9 +93,8 @@ TrafficSetup SetUpTraffic(Traffic_Input& traffic, const ProjectSettings& project
       bool anyTraffic = false;
       for (int t = 0; t < kAxleTypes; ++t) anyTraffic = anyTraffic || s.axlePresent[t] == 1;
       if (!anyTraffic) {
-        warnings << "Velmo: warning: "
-                 << platform::PrintableText(platform::AbsolutePathName(traffic.generalFileName()))
-                 << ": no axle type carries any load; the run predicts no load damage\n";
+        warnings.WarnAbout(traffic.generalFileName(),
+                           "no axle type carries any load; the run predicts no load damage");
       }
       break;
     }
@@ -161,12 +159,12 @@ ProjectSettings SettingsOf(const loadinput& input) {
 }
 
 StartupInputs ReadClimateAndTraffic(const loadinput& input, ICM_Input& icm, Traffic_Input& traffic,
-                                    std::ostream& warnings) {
+                                    platform::Warnings& warnings) {
   return ReadClimateAndTraffic(SettingsOf(input), icm, traffic, warnings);
 }
 
 StartupInputs ReadClimateAndTraffic(const ProjectSettings& project, ICM_Input& icm,
-                                    Traffic_Input& traffic, std::ostream& warnings) {
+                                    Traffic_Input& traffic, platform::Warnings& warnings) {
   icm.SetFileNames(project.projectPath);
   traffic.SetFileNames(project.projectPath);
   StartupInputs inputs;

@@ -8,11 +8,11 @@
 // axle load) go to the stream the caller gives.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 
 #include "driver/climate_input.h"
 #include "driver/traffic_input.h"
+#include "platform/warnings.h"
 #include "records/pavement_records.h"
 #include "records/traffic_records.h"
 
@@ -57,7 +57,7 @@ ClimateSetup PrepareClimateNodes(ICM_Input& icm, const PavementStructure& struct
 // .tst that the project asks for but that cannot be read leaves the
 // statistics zero, with a one-line warning to `warnings` (when given).
 ClimateSetup ReadClimateInputs(ICM_Input& icm, const PavementStructure& structure, int tstFlag,
-                               std::ostream* warnings = nullptr);
+                               platform::Warnings* warnings = nullptr);
 
 struct TrafficSetup {
   TrafficSummary trafficSummary;
@@ -82,9 +82,10 @@ int StartPeriod(YearMonth firstDate, YearMonth thirdDate);
 // Reads the traffic of the project's mode and completes the summary:
 // mode 0 takes the contact area and radius from a 4500 lbf tire load, mode 1
 // takes the tire layout and evaluation points of its file. Refuses another
-// traffic mode, and in mode 0 a vehicle speed not above 0 mph.
+// traffic mode, and in mode 0 a vehicle speed not above 0 mph. Processed
+// traffic without any axle load is a warning.
 TrafficSetup SetUpTraffic(Traffic_Input& traffic, const ProjectSettings& project,
-                          std::ostream& warnings);
+                          platform::Warnings& warnings);
 
 // Refuses a climate file whose periods do not reach the last analysis month.
 void CheckClimateCoversAnalysis(const ICM_Input& icm, const ProjectSettings& project,
@@ -99,8 +100,8 @@ struct StartupInputs {
 // from the project path, reads the climate into icm and the traffic into
 // traffic; the evaluation points of the run are those of the traffic set-up.
 StartupInputs ReadClimateAndTraffic(const ProjectSettings& project, ICM_Input& icm,
-                                    Traffic_Input& traffic, std::ostream& warnings);
+                                    Traffic_Input& traffic, platform::Warnings& warnings);
 StartupInputs ReadClimateAndTraffic(const loadinput& input, ICM_Input& icm,
-                                    Traffic_Input& traffic, std::ostream& warnings);
+                                    Traffic_Input& traffic, platform::Warnings& warnings);
 
 }  // namespace velmo

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "driver/analysis_run.h"
+#include "driver/run_state.h"
 #include "platform/run_error.h"
 #include "response/response_readers.h"
 

@@ -4,7 +4,7 @@
 // the critical load position in mode 1).
 #pragma once
 
-#include "response/depths.h"
+#include "records/depth_set.h"
 #include "response/response_blocks.h"
 
 namespace velmo {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "driver/comma_lines.h"
-#include "driver/validation.h"
+#include "driver/input_bounds.h"
 #include "platform/fields.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"

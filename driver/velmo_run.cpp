@@ -6,14 +6,18 @@
 #include <optional>
 #include <string>
 
-#include "driver/analysis_run.h"
+#include "driver/analysis_setup.h"
+#include "driver/finish_run.h"
+#include "driver/monthly_loop.h"
+#include "driver/project_checks.h"
+#include "driver/run_state.h"
 #include "driver/startup.h"
 #include "driver/thread_setting.h"
-#include "models/cracking_report.h"
 #include "platform/paths.h"
 #include "platform/result_file.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "reports/cracking_report.h"
 #include "response/solver_session.h"
 #include "response/wheel_layout.h"
 
@@ -56,7 +60,8 @@ void ReportVersionFile(const platform::ResultFailure& failure) {
 // The cracking report reads the fatigue results from the text the run wrote
 // (in memory), whether or not the .fat file itself could be written.
 void RunCrackingReport(const RunInputs& inputs, const AnalysisSetup& setup,
-                       std::string fatigueResults, platform::ResultFailures& failures) {
+                       std::string fatigueResults, platform::ResultFailures& failures,
+                       platform::Warnings& warnings) {
   const loadinput& in = *inputs.project;
   CrackingInputs c;
   c.baseName = inputs.startup.baseName;
@@ -73,19 +78,19 @@ void RunCrackingReport(const RunInputs& inputs, const AnalysisSetup& setup,
   c.depthOffset = setup.existing.depthOffset;
   platform::TextReader fat =
       platform::TextReader::FromText(std::move(fatigueResults), inputs.BaseFile(".fat"));
-  for (auto& failure : PredictCracking(c, std::move(fat))) failures.push_back(std::move(failure));
+  for (auto& failure : PredictCracking(c, std::move(fat), warnings)) failures.push_back(std::move(failure));
 }
 
 }  // namespace
 
-void ReadRunInputs(const std::string& projectPath, RunInputs& inputs) {
+void ReadRunInputs(const std::string& projectPath, RunInputs& inputs, platform::Warnings& warnings) {
   inputs.startup = Startup(projectPath);
   inputs.project = ReadProject(inputs.startup);
   inputs.startup.crackCoefficients = inputs.project->calibration.localBottomUp;
   inputs.projectSettings = SettingsOf(*inputs.project);
   auto icm = std::make_unique<ICM_Input>();
   auto traffic = std::make_unique<Traffic_Input>();
-  inputs.startupInputs = ReadClimateAndTraffic(inputs.projectSettings, *icm, *traffic, std::cerr);
+  inputs.startupInputs = ReadClimateAndTraffic(inputs.projectSettings, *icm, *traffic, warnings);
   inputs.icmInput = std::move(icm);
   inputs.trafficInput = std::move(traffic);
 }
@@ -117,10 +122,10 @@ int RunProject(const char* projectArgument, platform::Console& console, const So
       ReportVersionFile(*failure);
       return kExitVersionFile;
     }
-    auto inputs = std::make_unique<RunInputs>();
-    ReadRunInputs(projectPath, *inputs);
-    CheckResultNames(*inputs);
     auto session = std::make_unique<RunSession>(options);
+    auto inputs = std::make_unique<RunInputs>();
+    ReadRunInputs(projectPath, *inputs, session->warnings);
+    CheckResultNames(*inputs);
     const std::unique_ptr<const AnalysisSetup> setup = SetUpAnalysis(*inputs, *session);
     // The inputs are accepted: the first file of the run takes its name.
     if (!version->Commit()) {
@@ -128,7 +133,7 @@ int RunProject(const char* projectArgument, platform::Console& console, const So
       return kExitVersionFile;
     }
     LoopFiles files;
-    OpenLoopFiles(*inputs, *setup, files);
+    OpenLoopFiles(*inputs, *setup, files, session->warnings);
     RunAccumulators accumulators = StartAccumulators(*inputs, *setup);
     RemoveEarlierResults(*inputs, files);
     auto work = std::make_unique<StepWork>(*inputs, *setup);
@@ -136,7 +141,7 @@ int RunProject(const char* projectArgument, platform::Console& console, const So
         RunMonthlyLoop(*inputs, *setup, *work, accumulators, files, *session, console);
     if (end == LoopEnd::Cancelled) return kExitOk;
     std::string fatigueResults = FinishRun(*inputs, *setup, accumulators, files, failures);
-    RunCrackingReport(*inputs, *setup, std::move(fatigueResults), failures);
+    RunCrackingReport(*inputs, *setup, std::move(fatigueResults), failures, session->warnings);
     Report(failures);
     return failures.empty() ? kExitOk : kExitResultNotWritten;
   } catch (const platform::RunError& error) {

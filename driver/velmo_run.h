@@ -7,10 +7,15 @@
 // results not yet complete are left unwritten.
 #pragma once
 
+#include <string>
+
 #include "platform/console.h"
+#include "platform/warnings.h"
 #include "response/solver_cache.h"
 
 namespace velmo {
+
+struct RunInputs;
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitInputRefused = 2;
@@ -20,6 +25,10 @@ inline constexpr int kExitOutOfMemory = 5;
 inline constexpr int kExitVersionFile = 7;
 
 int RunVelmo(int argc, char** argv, platform::Console& console);
+
+// Start-up, the project reader and the climate and traffic readers, in that
+// order, into `inputs` (run_state.h); refused input throws platform::RunError.
+void ReadRunInputs(const std::string& projectPath, RunInputs& inputs, platform::Warnings& warnings);
 
 // The same run with the layered elastic solvers switched as `solver` says
 // (benchmarks compare the forms); VELMO_THREADS still sets the thread count.

@@ -15,6 +15,7 @@
 #include "master/compliance_fits.h"
 #include "master/creep_input.h"
 #include "master/master_curve.h"
+#include "master/model_stage.h"
 #include "master/relaxation.h"
 #include "master/result_file.h"
 #include "master/thermal_cracking.h"

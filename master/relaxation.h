@@ -20,9 +20,8 @@
 // stop the conversion rather than let it go on with their real parts, which
 // answer no compliance (see POLY).
 //
-// The model stage `KRESTAL` opens the stage's files in the test-data folder,
-// writes the version file and `MODULUS.OUT`, and runs the thermal cracking
-// prediction (thermal_cracking.h). Times in seconds of reduced time at the
+// The model stage that writes `MODULUS.OUT` and runs the thermal cracking
+// prediction is model_stage.h. Times in seconds of reduced time at the
 // first test temperature; the shift-factor table is in degrees Celsius.
 #pragma once
 
@@ -35,9 +34,6 @@
 #include "platform/result_file.h"
 
 namespace master {
-
-struct CrackingCase;
-struct CrackingInput;
 
 inline constexpr int kMaxRetardationElements = 4;
 inline constexpr int kMaxRelaxationTerms = kMaxRetardationElements + 1;
@@ -56,32 +52,6 @@ struct RelaxationModulus {
 
 // Records of `KRESTAL~ERROR.LOG`, each one line without its line end.
 using ErrorLogRecords = std::vector<std::string>;
-
-// The thermal cracking model stage. `folder` is the folder prefix of the
-// test data (the text up to its first run of ten blanks is used, so the
-// 260-character folder text works as well); every file is prefix + name.
-// `elementCount` is NE = p + 2, `parameterBlock` the 12 values s1, s2, D0,
-// D1, log tau1, D2, log tau2, D3, log tau3, D4, log tau4, log etaV.
-// Requires `COMPLY.IN`, reads `DATA.IN` and the hourly temperature file and
-// refuses bad input (RunError InputRefused) before it creates any file; then
-// runs RunModelStage. Returns the results that could not be written.
-platform::ResultFailures KRESTAL(int elementCount, float m, const std::array<float, 3>& testTemperatures,
-                                 const std::array<float, 12>& parameterBlock, const std::string& folder);
-
-// The stage on a loaded cracking case, in the folder `prefix`: removes the
-// results of an earlier run, then writes `VersionKrestal.txt`,
-// `KRESTAL~ERROR.LOG` (empty on success), `MODULUS.OUT`, the cracking output
-// and the unrelaxed-strain file, each whole or not at all; a file that
-// cannot be written is added to `failures` and the others are still
-// written. A failed model check throws RunError(ModelCheckFailed) after the
-// error log is written, and leaves no result of an earlier run behind.
-void RunModelStage(int elementCount, float m, const std::array<float, 3>& testTemperatures,
-                   const std::array<float, 12>& parameterBlock, const std::string& prefix,
-                   const CrackingCase& crackingCase, platform::ResultFailures& failures);
-
-// The result files of the stage, for the name checks and the removal of an
-// earlier run's results before a run.
-std::vector<NamedFile> ModelStageResults(const std::string& prefix, const CrackingInput& input);
 
 // The folder prefix: the text before its first run of ten blanks.
 std::string FolderPrefix(const std::string& folder);

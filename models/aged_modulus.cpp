@@ -72,7 +72,7 @@ double BinderBasedModulus(const AcMixTable& mix, int i, double temperature, doub
 double AgedExistingModulus(int i, const AcMixTable& mix, double maat, double temperature,
                            const double* thickness, const double* age, double frequency,
                            double depthOffset, double* undamaged, int slot,
-                           ModelWarnings* warnings) {
+                           platform::Warnings* warnings) {
   const double f = FlooredFrequency(frequency);
   const double depth = depthOffset + 0.5 * thickness[i];
   const double etaRef = LineViscosity(mix, i, mix.referenceTemperature[i]);
@@ -91,7 +91,7 @@ double LineViscosity(const AcMixTable& mix, int i, double temperatureF) {
 }
 
 double AgedDynamicModulus(int mode, int i, const AcMixTable& mix, double maat, double temperature,
-                          double depth, double age, double frequency, ModelWarnings* warnings) {
+                          double depth, double age, double frequency, platform::Warnings* warnings) {
   const double f = FlooredFrequency(frequency);
   const double etaRef = LineViscosity(mix, i, mix.referenceTemperature[i]);
   const double etaT = LineViscosity(mix, i, temperature);
@@ -119,7 +119,7 @@ double AgedDynamicModulus(int mode, int i, const AcMixTable& mix, double maat, d
 }
 
 double AgedPenetrationIndex(int i, const AcMixTable& mix, double maat, double /*temperature*/,
-                            double depth, int age, ModelWarnings* warnings) {
+                            double depth, int age, platform::Warnings* warnings) {
   const std::array<double, 3> temperatures = {77.0, 140.0, 275.0};
   std::array<double, 3> loglog{};
   for (int k = 0; k < 3; ++k) {
@@ -145,7 +145,7 @@ double AgedPenetrationIndex(int i, const AcMixTable& mix, double maat, double /*
 double AgedCrackedModulus(int i, const AcMixTable& mix, double maat, double temperature,
                           const double* thickness, const double* age, double frequency,
                           double depthOffset, double cracking, double* undamaged, int slot,
-                          double acThickness, ModelWarnings* warnings) {
+                          double acThickness, platform::Warnings* warnings) {
   const double modulus = AgedExistingModulus(i, mix, maat, temperature, thickness, age,
                                              frequency, depthOffset, undamaged, slot, warnings);
   return AcModulusFromCracking(modulus, mix.sigmoidDelta[i], cracking, acThickness);
@@ -154,7 +154,7 @@ double AgedCrackedModulus(int i, const AcMixTable& mix, double maat, double temp
 double AgedDamagedModulus(int i, const AcMixTable& mix, double maat, double temperature,
                           const double* thickness, const double* age, double frequency,
                           double depthOffset, double damage, double* undamaged, int slot,
-                          ModelWarnings* warnings) {
+                          platform::Warnings* warnings) {
   const double modulus = AgedExistingModulus(i, mix, maat, temperature, thickness, age,
                                              frequency, depthOffset, undamaged, slot, warnings);
   return AcDamagedModulus(modulus, mix.sigmoidDelta[i], damage);

@@ -15,7 +15,7 @@
 // viscosity the aging law cannot give warns through `warnings` (aging.h).
 #pragma once
 
-#include "models/model_warnings.h"
+#include "platform/warnings.h"
 #include "records/pavement_records.h"
 
 namespace velmo {
@@ -33,12 +33,12 @@ double LineViscosity(const AcMixTable& mix, int i, double temperatureF);
 // project's sigmoid with the aged viscosity.
 double AgedDynamicModulus(int mode, int i, const AcMixTable& mix, double maat, double temperature,
                           double depth, double age, double frequency,
-                          ModelWarnings* warnings = nullptr);
+                          platform::Warnings* warnings = nullptr);
 
 // Penetration index of the binder aged t whole months at depth z, limited to
 // -3 .. 5. temperature is not used.
 double AgedPenetrationIndex(int i, const AcMixTable& mix, double maat, double temperature,
-                            double depth, int age, ModelWarnings* warnings = nullptr);
+                            double depth, int age, platform::Warnings* warnings = nullptr);
 
 // Aged modulus of an existing layer reduced by its measured bottom-up
 // cracking. It ages at depth depthOffset + thickness[i] / 2 for age[i]
@@ -47,12 +47,12 @@ double AgedPenetrationIndex(int i, const AcMixTable& mix, double maat, double te
 double AgedCrackedModulus(int i, const AcMixTable& mix, double maat, double temperature,
                           const double* thickness, const double* age, double frequency,
                           double depthOffset, double cracking, double* undamaged, int slot,
-                          double acThickness, ModelWarnings* warnings = nullptr);
+                          double acThickness, platform::Warnings* warnings = nullptr);
 
 // The same with a damage value in place of the cracking.
 double AgedDamagedModulus(int i, const AcMixTable& mix, double maat, double temperature,
                           const double* thickness, const double* age, double frequency,
                           double depthOffset, double damage, double* undamaged, int slot,
-                          ModelWarnings* warnings = nullptr);
+                          platform::Warnings* warnings = nullptr);
 
 }  // namespace velmo

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "models/model_warnings.h"
+#include "platform/warnings.h"
 #include "records/physical_constants.h"
 
 namespace velmo {
@@ -54,7 +54,7 @@ double Aging_Subs::ViscosityAtDepth(double t, double z) const {
   const double unaged = viscosity > kViscosityCap ? kViscosityCap : viscosity;
   // The surface law takes log(MAAT): it has no meaning at or below 0 deg F.
   if (!(meanAnnualAirTemp > 0.0)) {
-    Warn(warnings, "aging-maat",
+    platform::WarnOnce(warnings, "aging-maat",
              "mean annual air temperature is not above 0 F; the binder is not aged");
     return unaged;
   }
@@ -74,7 +74,7 @@ double Aging_Subs::ViscosityAtDepth(double t, double z) const {
   // come out stiffer than a cooler one. So the aged viscosity is never below
   // the unaged one.
   if (!(result >= unaged)) {
-    Warn(warnings, "aging-softer",
+    platform::WarnOnce(warnings, "aging-softer",
          "the field aging law gives a binder softer than the unaged one (mean annual air "
          "temperature " + FormatTemperature(meanAnnualAirTemp) +
              " F); the unaged viscosity is used there");

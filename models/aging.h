@@ -12,15 +12,17 @@
 // temperatures, the more so at a cool site, and the depth correction deepens
 // that near the surface), or no number at
 // all (a mean annual air temperature <= 0 deg F), ViscosityAtDepth returns
-// the unaged viscosity and warns through `warnings` (model_warnings.h).
+// the unaged viscosity and warns through `warnings` (platform/warnings.h).
 #pragma once
 
 #include <array>
 #include <utility>
 
-namespace velmo {
+namespace platform {
+class Warnings;
+}
 
-class ModelWarnings;
+namespace velmo {
 
 // Viscosity above which the binder is treated as a glass, 10^6 poise.
 inline constexpr double kViscosityCap = 27000.0;
@@ -30,7 +32,7 @@ class Aging_Subs {
   // viscosity: unaged binder viscosity at `temperature`, 10^6 poise (already
   // capped by the caller); temperature and meanAnnualAirTemp in deg F.
   Aging_Subs(double viscosity, double temperature, double meanAnnualAirTemp,
-             ModelWarnings* warnings = nullptr)
+             platform::Warnings* warnings = nullptr)
       : temperature(temperature),
         viscosity(viscosity),
         meanAnnualAirTemp(meanAnnualAirTemp),
@@ -54,7 +56,7 @@ class Aging_Subs {
   double temperature;        // deg F
   double viscosity;          // 10^6 poise
   double meanAnnualAirTemp;  // deg F
-  ModelWarnings* warnings;   // the run's, or none (model_warnings.h)
+  platform::Warnings* warnings;   // the run's, or none (platform/warnings.h)
 };
 
 // Least-squares line y = A + VTS log(T + 459.6) through three points (T in

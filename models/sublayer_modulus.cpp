@@ -6,7 +6,7 @@
 #include "models/aged_modulus.h"
 #include "models/damage_relations.h"
 #include "models/fatigue.h"
-#include "models/model_warnings.h"
+#include "platform/warnings.h"
 #include "platform/run_error.h"
 #include "records/traffic_records.h"
 
@@ -57,7 +57,7 @@ struct ExistingLayers {
 // Everything one update reads besides the structure.
 struct SublayerUpdate {
   const AcMixTable* mix = nullptr;
-  ModelWarnings* warnings = nullptr;  // the run's (model_warnings.h)
+  platform::Warnings* warnings = nullptr;  // the run's (platform/warnings.h)
   SublayerColumns columns;
   StepConditions step;
   Loading loading;
@@ -266,7 +266,7 @@ void SettleModulusWithFrequency(PavementStructure& s, const SublayerUpdate& u,
     }
   }
   if (!settled) {
-    Warn(u.warnings, "sublayer-iteration", "the asphalt modulus of sublayer " + std::to_string(a.k + 1) +
+    platform::WarnOnce(u.warnings, "sublayer-iteration", "the asphalt modulus of sublayer " + std::to_string(a.k + 1) +
                                        " did not settle with its loading frequency; the last "
                                        "finite modulus is kept");
   }
@@ -358,7 +358,7 @@ PavementStructure AcSublayerModulus(
     double contactRadius, double speed, int trafficMode, double* frequencies,
     const double* existingAge, double depthOffset, double* undamagedModulus,
     const double* existingDamage, std::array<double, 4> crackCoefficients, double acThickness,
-    ModelWarnings* warnings) {
+    platform::Warnings* warnings) {
   const SublayerUpdate u{
       .mix = &mix,
       .warnings = warnings,
@@ -378,7 +378,7 @@ PavementStructure AcSublayerModulusByDamage(
     int /*unusedMonthCounter*/, int monthsBeforeStart, int calendarMonth, double tandemSpacing,
     double contactRadius, double speed, int trafficMode, double* frequencies,
     const double* existingAge, double depthOffset, double* undamagedModulus,
-    const double* damage, ModelWarnings* warnings) {
+    const double* damage, platform::Warnings* warnings) {
   const SublayerUpdate u{
       .mix = &mix,
       .warnings = warnings,

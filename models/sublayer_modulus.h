@@ -19,7 +19,7 @@
 //
 // Bad input: an iteration that has not settled after kMaxModulusPasses
 // passes, or meets a modulus that is not a finite number, keeps the last
-// finite modulus and warns through `warnings` (model_warnings.h); a
+// finite modulus and warns through `warnings` (platform/warnings.h); a
 // reference modulus that is zero or undefined counts as a ratio of 1. A
 // sublayer count, input layer, quintile or calendar month outside its table
 // throws platform::RunError.
@@ -27,7 +27,7 @@
 
 #include <array>
 
-#include "models/model_warnings.h"
+#include "platform/warnings.h"
 #include "records/pavement_records.h"
 
 namespace velmo {
@@ -48,7 +48,7 @@ PavementStructure AcSublayerModulus(
     double contactRadius, double speed, int trafficMode, double* frequencies,
     const double* existingAge, double depthOffset, double* undamagedModulus,
     const double* existingDamage, std::array<double, 4> crackCoefficients, double acThickness,
-    ModelWarnings* warnings = nullptr);
+    platform::Warnings* warnings = nullptr);
 
 // The same update with an existing asphalt layer weakened by its damage
 // value instead of the cracking that damage implies; in traffic mode 1 it
@@ -60,7 +60,7 @@ PavementStructure AcSublayerModulusByDamage(
     int unusedMonthCounter, int monthsBeforeStart, int calendarMonth, double tandemSpacing,
     double contactRadius, double speed, int trafficMode, double* frequencies,
     const double* existingAge, double depthOffset, double* undamagedModulus,
-    const double* damage, ModelWarnings* warnings = nullptr);
+    const double* damage, platform::Warnings* warnings = nullptr);
 
 // Length of pavement loaded at depth z by a group of nAxles axles with
 // spacing s and tire radius a, inches: 2 (z + a) near the surface, the whole

@@ -14,9 +14,6 @@ static_assert(kMaxSublayers - 1 + 2 <= kMaxMidDepths, "mid-depths of every subla
 
 namespace {
 
-// Offset that puts a damage depth just above a sublayer bottom, inside the
-// sublayer whose tensile strain is wanted.
-constexpr double kAboveBottom = 0.000001;
 // Depth tolerances: 0.1 while the damage depths are listed, 0.3 afterwards.
 // The damage accumulation interpolates a mid-depth shallower than 0.3 near
 // the surface and looks every other one up among the solver depths, so a
@@ -26,7 +23,6 @@ constexpr double kMidDepthTolerance = 0.3;
 // A last sublayer at least this thick gets two evaluation points near its top.
 constexpr double kThickLastSublayer = 24.0;
 constexpr double kBelowTopOfLast = 0.01;
-constexpr double kSecondPointSpacing = 6.0;
 // Pounds per cubic foot to pounds per cubic inch.
 constexpr double kCubicInchesPerCubicFoot = 1728.0;
 
@@ -39,8 +35,6 @@ void RequireSublayerCount(int n) {
     Refuse("the layer structure has " + std::to_string(n) + " analysis sublayers; 1 to " +
            std::to_string(kMaxSublayers) + " are allowed");
 }
-
-bool IsFatigueLayerType(int type) { return type == Asphalt || type == StabilizedBase; }
 
 void AppendDamageDepth(DepthSet& d, double depth, int sublayer) {
   if (d.nDamageDepths >= kMaxDamageDepths)
@@ -90,11 +84,11 @@ DepthSet EvaluationDepths(PavementStructure s, double /*contactRadius*/,
   // Damage depths: the surface, just above the bottom of the top sublayer,
   // and just above the bottom of every asphalt or stabilized sublayer below.
   AppendDamageDepth(d, 0.0, 0);
-  AppendDamageDepth(d, h[0] - kAboveBottom, 0);
+  AppendDamageDepth(d, DamageDepthAbove(h[0]), 0);
   double bottom = h[0];
   for (int k = 1; k <= n - 1; ++k) {
     bottom = bottom + h[k];
-    if (IsFatigueLayerType(s.sublayerType[k])) AppendDamageDepth(d, bottom - kAboveBottom, k);
+    if (TakesFatigue(s.sublayerType[k])) AppendDamageDepth(d, DamageDepthAbove(bottom), k);
   }
 
   // Solver depths: the surface (and 0.1 under a thin top), then every damage
@@ -140,6 +134,32 @@ PavementStructure MergeSimilarLayers(PavementStructure s) {
   return merged;
 }
 
+namespace {
+
+// The position flags of an asphalt sublayer: the top sublayer (1 and 3) and
+// the bottom of an asphalt layer that does not rest on a slab (2).
+void SetAsphaltPositionFlags(int* f, int k, bool slabAbove, int below, bool overlayOnExisting) {
+  if (k == 0) {
+    f[kSurfaceSublayerFlag] = 1;
+    f[kSurfaceSublayerFlagB] = 1;
+    f[kAsphaltBottomFlag] = below == ConcreteSlab ? 0 : 1;
+    return;
+  }
+  f[kSurfaceSublayerFlag] = 0;
+  f[kSurfaceSublayerFlagB] = 0;
+  if (slabAbove) {
+    f[kAsphaltBottomFlag] = 0;
+  } else if (below != Asphalt) {
+    f[kAsphaltBottomFlag] = below == ConcreteSlab ? 0 : 1;
+  } else {
+    // A new asphalt layer resting on an existing one: the bottom of the
+    // overlay.
+    f[kAsphaltBottomFlag] = overlayOnExisting ? 1 : 0;
+  }
+}
+
+}  // namespace
+
 void SetLayerAnalysisFlags(AnalysisFlags& flags, PavementStructure s,
                            ExistingPavementBlock existing) {
   const int n = s.nSublayers;
@@ -156,48 +176,24 @@ void SetLayerAnalysisFlags(AnalysisFlags& flags, PavementStructure s,
     const int below = k + 1 < n ? s.sublayerType[k + 1] : kNone;
     if (type == ConcreteSlab) slabAbove = true;
     int* f = flags.flag[k];
-    switch (type) {
-      case Asphalt:
-        if (k == 0) {
-          f[1] = 1;
-          f[3] = 1;
-          f[4] = 1;
-          f[2] = below == ConcreteSlab ? 0 : 1;
-        } else {
-          f[1] = 0;
-          f[3] = 0;
-          if (slabAbove) {
-            f[2] = 0;
-            f[4] = 0;
-          } else {
-            f[4] = 1;
-            if (below != Asphalt) {
-              f[2] = below == ConcreteSlab ? 0 : 1;
-            } else {
-              // A new asphalt layer resting on an existing one: the bottom
-              // of the overlay.
-              f[2] = !isExisting(s.sublayerLayer[k]) && isExisting(s.sublayerLayer[k + 1]) ? 1 : 0;
-            }
-          }
-        }
-        break;
-      case Bedrock:
-        f[5] = 0;
-        break;
-      case StabilizedBase:
-        f[6] = slabAbove ? 0 : 1;
-        f[7] = slabAbove ? 0 : 1;
-        break;
-      case GranularBase:
-      case Subgrade:
-      case SubgradeBottom:
-        f[5] = slabAbove ? 0 : 1;
-        break;
-      case ConcreteSlab:
-        f[8] = 1;
-        break;
-      default:
-        break;
+    if (type == Asphalt) {
+      const bool overlayOnExisting = below == Asphalt && !isExisting(s.sublayerLayer[k]) &&
+                                     isExisting(s.sublayerLayer[k + 1]);
+      SetAsphaltPositionFlags(f, k, slabAbove, below, overlayOnExisting);
+    }
+    for (const FlagSetting& setting : MaterialOf(type).flags) {
+      if (setting.flag == kNoFlag) continue;
+      switch (setting.rule) {
+        case FlagRule::On:
+          f[setting.flag] = 1;
+          break;
+        case FlagRule::OnUnlessSlabAbove:
+          f[setting.flag] = slabAbove ? 0 : 1;
+          break;
+        case FlagRule::Off:
+          f[setting.flag] = 0;
+          break;
+      }
     }
   }
 }

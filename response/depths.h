@@ -19,38 +19,23 @@
 
 #include <array>
 
+#include "records/depth_set.h"
+#include "records/layer_materials.h"
 #include "records/pavement_records.h"
 
 namespace velmo {
 
-// The surface, the bottom of the top sublayer and of every fatigue sublayer
-// below it: at most 20 when the last of 20 sublayers is no fatigue layer.
-inline constexpr int kMaxDamageDepths = kMaxSublayers;
-// Every sublayer but the last, and two points in a thick last one.
-inline constexpr int kMaxMidDepths = 25;
-// The surface, then 0.1 in or the top sublayer's mid-depth (a top thin
-// enough for the one keeps the other under 0.3 in), every other mid-depth
-// and every damage depth below the surface: the solver's result blocks hold
-// this many.
-inline constexpr int kMaxSolverDepths = 1 + (kMaxDamageDepths - 1) + (kMaxSublayers - 1 + 2);
-inline constexpr int kAnalysisFlagSlots = 10;
-
-struct DepthSet {
-  double solverDepths[kMaxSolverDepths] = {};  // in the order built, duplicates kept
-  double damageDepths[kMaxDamageDepths] = {};  // fatigue evaluation depths
-  double midDepths[kMaxMidDepths] = {};        // sublayer mid-depths (+2 in a thick last sublayer)
-  double depthTolerance = 0.0;                 // 0.3: shallower depths are interpolated near the surface
-  int nSolverDepths = 0;
-  int nDamageDepths = 0;
-  int nMidDepths = 0;
-  int damageDepthSublayer[kMaxDamageDepths + 1] = {};
-};
-
-// flag[k][f]: flag f (0..9) of sublayer k. The run reads 4 (asphalt permanent
-// deformation), 5 (unbound permanent deformation), 6 (stabilized fatigue).
-struct AnalysisFlags {
-  int flag[kMaxSublayers][kAnalysisFlagSlots] = {};
-};
+// A damage depth lies this far above the bottom of its sublayer, inside the
+// sublayer whose tensile strain is wanted.
+inline constexpr double kAboveBottom = 0.000001;
+constexpr double DamageDepthAbove(double bottom) { return bottom - kAboveBottom; }
+// The climate gives the half-month thermal strains at the surface and at
+// 0.5 in: the damage depths that take them are the surface and the one just
+// above the bottom of a 0.5 in top sublayer.
+inline constexpr double kThermalStrainDepths[2] = {0.0, DamageDepthAbove(0.5)};
+// The second of the two points of a thick last sublayer lies this far below
+// the first.
+inline constexpr double kSecondPointSpacing = 6.0;
 
 // stress[k] vertical overburden stress, stress[20 + k] the horizontal one
 // (K0 times the vertical), psi, compression positive.
@@ -78,13 +63,16 @@ DepthSet EvaluationDepths(PavementStructure structure, double contactRadius = 0.
 // last input sublayer of each merged group is carried).
 PavementStructure MergeSimilarLayers(PavementStructure structure);
 
-// Sets the flags each sublayer type names and leaves the others as the
-// caller's record holds them. The last sublayer has no sublayer below it.
+// Sets the flags each sublayer's material names (layer_materials.h) and the
+// position flags of asphalt (1 to 3), and leaves the others as the caller's
+// record holds them. The last sublayer has no sublayer below it.
 void SetLayerAnalysisFlags(AnalysisFlags& flags, PavementStructure structure,
                            ExistingPavementBlock existing);
 
 // Overburden stress at the mid-depths of sublayers 0..c-3, then at the top of
-// sublayer c-2 and 6 in below that top, c = depths.nMidDepths.
+// sublayer c-2 and 6 in below that top, c = depths.nMidDepths. No step of
+// the analysis reads it (the unbound rutting models take the overburden
+// stresses but do not use them), so the run does not compute it.
 GeostaticProfile GeostaticStress(PavementStructure structure, DepthSet depths);
 
 // Mid-depth of every sublayer 0..n-1 (unused entries 0.0).

@@ -13,8 +13,8 @@
 
 #include <vector>
 
+#include "records/depth_set.h"
 #include "records/pavement_records.h"
-#include "response/depths.h"
 
 namespace velmo {
 

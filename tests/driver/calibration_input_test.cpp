@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "driver/project_checks.h"
 #include "driver/project_input.h"
 #include "driver/startup.h"
 #include "platform/run_error.h"

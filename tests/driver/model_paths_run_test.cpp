@@ -540,6 +540,84 @@ TEST_F(VariantRun, MonthWithoutTrafficAddsNoRutAndNothingUndefined) {
   EXPECT_GT(rut.total.back().at(0), 0.0);
 }
 
+// Sets every load count of month row `row` (1-based line) of the four axle
+// files of the flexible sample to 0.
+void WithoutTrafficInMonth(const fs::path& folder, int row) {
+  for (const char* axle : {"Single", "Tandem", "Tridem", "Quad"}) {
+    EditLine(folder / (std::string("flexible_") + axle + "AxleOutput.csv"), row, [](const std::string& line) {
+      auto fields = Tokens(line, ",");
+      std::string out;
+      for (std::size_t k = 0; k < fields.size(); ++k) out += (k ? "," : "") + (k >= 2 ? "0" : fields[k]);
+      return out;
+    });
+  }
+}
+
+TEST_F(VariantRun, AMonthWithoutTrafficAddsNoFatigueDamageAndNoRutWhileItsNeighboursDo) {
+  // The third month of the flexible sample carries no axle: every damage
+  // depth and location, and every layer, ends it as it ended the second.
+  // The months around it carry their own traffic and damage the pavement.
+  const fs::path folder = CopySample("flexible", "quiet_third_month");
+  ShortenTo(folder, "flexible", "1");
+  WithoutTrafficInMonth(folder, 3);
+  const ProjectFacts f = Run(folder, "flexible");
+  ExpectLawfulResults(f);
+  const FatFile fat = ReadFat(f);
+  ASSERT_GE(fat.rows.size(), 4u);
+  EXPECT_EQ(fat.rows[2], fat.rows[1]) << "fatigue damage of the month without traffic";
+  // The surface damage under the outer tire edge grows in months 2 and 4.
+  const std::size_t surfaceAtTireEdge = 4 * fat.depths;
+  EXPECT_GT(fat.rows[1][surfaceAtTireEdge], fat.rows[0][surfaceAtTireEdge]);
+  EXPECT_GT(fat.rows[3][surfaceAtTireEdge], fat.rows[2][surfaceAtTireEdge]);
+  const RutFile rut = ReadRut(f);
+  ASSERT_GE(rut.total.size(), 4u);
+  for (std::size_t j = 0; j < rut.perLayer.size(); ++j)
+    EXPECT_EQ(rut.perLayer[j][2], rut.perLayer[j][1]) << "rut of layer " << j + 1;
+  EXPECT_EQ(rut.total[2], rut.total[1]);
+  EXPECT_GT(rut.total[1].at(0), rut.total[0].at(0));
+  EXPECT_GT(rut.total[3].at(0), rut.total[2].at(0));
+}
+
+TEST_F(VariantRun, ThickLastSubgradeNodeRutsByTheClosedFormOfItsDecayingStrain) {
+  // The flexible sample with its subgrade reduced to the last node alone (the
+  // nodes above it join the granular base), h in thick: that input layer's
+  // rut is the last sublayer's, (1 - exp(-K h)) (e1 - e0) / K from the
+  // plastic strains of its two points near the top. The layered solution
+  // takes the last layer as semi-infinite, so e1, e2 and K do not depend on
+  // h: with x = exp(-30 K), r(60) / r(30) = 1 + x and
+  // r(90) / r(30) = 1 + x + x^2, in every month where none of the three kept
+  // the rut of a month before (each rose).
+  std::vector<MonthTable> ruts;
+  for (const char* h : {"30.0", "60.0", "90.0"}) {
+    const fs::path folder = CopySample("flexible", std::string("last_node_") + h);
+    ShortenTo(folder, "flexible", "1");
+    Replace(folder / "flexible.qrn", "3  3  2  1.0   8.0  0.0", "3  3  2  1.0  50.0  0.0");
+    Replace(folder / "flexible.qrn", "4  5  3  1.0  96.0  0.0", std::string("4  5  3  1.0  ") + h + "  0.0");
+    Replace(folder / "flexible_space.dat", "10,4,6.0\n11,4,12.0\n12,4,24.0\n13,4,54.0\n",
+            std::string("10,3,6.0\n11,3,12.0\n12,3,24.0\n13,4,") + h + "\n");
+    const ProjectFacts f = Run(folder, "flexible");
+    ExpectLawfulResults(f);
+    const RutFile rut = ReadRut(f);
+    ASSERT_EQ(rut.perLayer.size(), 4u);
+    ruts.push_back(rut.perLayer[3]);
+  }
+  int fresh = 0;
+  for (std::size_t m = 0; m < ruts[0].size(); ++m) {
+    bool rose = true;
+    for (const MonthTable& r : ruts) rose = rose && r[m].at(0) > (m == 0 ? 0.0 : r[m - 1].at(0));
+    if (!rose) continue;
+    ++fresh;
+    const double r1 = ruts[0][m].at(0), r2 = ruts[1][m].at(0), r3 = ruts[2][m].at(0);
+    const double x = r2 / r1 - 1.0;
+    EXPECT_GT(x, 0.0) << "month " << m + 1;
+    EXPECT_LT(x, 1.0) << "month " << m + 1 << ": the strain decays with depth";
+    // Three printed values of four digits: x to about 1e-3, the law to 4e-3.
+    constexpr double kThreePrintedValues = 4.0 * kPrintedRelativeTolerance;
+    EXPECT_NEAR(r3 / r1, 1.0 + x + x * x, kThreePrintedValues) << "month " << m + 1;
+  }
+  EXPECT_GT(fresh, 0) << "no month in which all three ruts rose";
+}
+
 TEST_F(VariantRun, ThinTopSublayerIsReadNearTheSurfaceUnderALightLoadGroup) {
   // flexible_mode1 with a first climate node of 0.28 in: its damage depth
   // (0.279999 in) and its mid-depth (0.14 in) lie within 0.3 in of the

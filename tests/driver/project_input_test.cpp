@@ -4,8 +4,9 @@
 
 #include <cmath>
 
+#include "driver/input_bounds.h"
+#include "driver/project_checks.h"
 #include "driver/startup.h"
-#include "driver/validation.h"
 #include "platform/run_error.h"
 #include "project_fixture.h"
 

@@ -42,7 +42,8 @@ TEST(StartupInputs, ProcessedTrafficTakesTheReferenceTireAndTheDesignLife) {
   auto traffic = std::make_unique<Traffic_Input>();
   const ProjectSettings p = FlexibleProject(ProcessedTraffic);
   traffic->SetFileNames(p.projectPath);
-  std::ostringstream warnings;
+  std::ostringstream warningText;
+  platform::Warnings warnings(warningText);
   const TrafficSetup t = SetUpTraffic(*traffic, p, warnings);
 
   EXPECT_EQ(t.trafficSummary.tireLoad, 4500.0);
@@ -68,13 +69,14 @@ TEST(StartupInputs, ProcessedTrafficTakesTheReferenceTireAndTheDesignLife) {
   EXPECT_EQ(t.startMonth, 9);
   EXPECT_EQ(t.monthsBeforeStart, 1);
   EXPECT_EQ(t.wanderSteps, 20);
-  EXPECT_TRUE(warnings.str().empty());
+  EXPECT_TRUE(warningText.str().empty());
 }
 
 TEST(StartupInputs, LoadGroupTrafficTakesLayoutPointsAndDatesFromItsFile) {
   auto traffic = std::make_unique<Traffic_Input>();
   const ProjectSettings p = FlexibleProject(LoadGroupTraffic);
-  std::ostringstream warnings;
+  std::ostringstream warningText;
+  platform::Warnings warnings(warningText);
   const TrafficSetup t = SetUpTraffic(*traffic, p, warnings);
 
   EXPECT_EQ(t.pointsPerPosition, 13);
@@ -115,12 +117,13 @@ TEST(StartupInputs, NoLoadAnywhereWarnsAndWanderZeroTakesNoSteps) {
   p.projectPath = (dir / "road.qrn").string();
   auto traffic = std::make_unique<Traffic_Input>();
   traffic->SetFileNames(p.projectPath);
-  std::ostringstream warnings;
+  std::ostringstream warningText;
+  platform::Warnings warnings(warningText);
   const TrafficSetup t = SetUpTraffic(*traffic, p, warnings);
   EXPECT_EQ(t.highestAxleType, 0);
   EXPECT_EQ(t.wanderSteps, 0);
-  EXPECT_NE(warnings.str().find("warning"), std::string::npos);
-  EXPECT_NE(warnings.str().find("road_GeneralOutput.csv"), std::string::npos);
+  EXPECT_NE(warningText.str().find("warning"), std::string::npos);
+  EXPECT_NE(warningText.str().find("road_GeneralOutput.csv"), std::string::npos);
 }
 
 TEST(StartupInputs, WholeSampleProjectReadsClimateAndTrafficInOrder) {
@@ -128,7 +131,8 @@ TEST(StartupInputs, WholeSampleProjectReadsClimateAndTrafficInOrder) {
   auto traffic = std::make_unique<Traffic_Input>();
   ProjectSettings p = FlexibleProject(ProcessedTraffic);
   p.options.tstFlag = 1;
-  std::ostringstream warnings;
+  std::ostringstream warningText;
+  platform::Warnings warnings(warningText);
   const StartupInputs in = ReadClimateAndTraffic(p, *icm, *traffic, warnings);
   EXPECT_EQ(in.climate.asphaltNodeCount, 7);
   EXPECT_EQ(icm->nodeLayerType[12], SubgradeBottom);
@@ -162,7 +166,8 @@ TEST(StartupInputs, ProjectValuesThatCannotBeAnalysedAreRefused) {
     auto traffic = std::make_unique<Traffic_Input>();
     ProjectSettings p = FlexibleProject(ProcessedTraffic);
     c.change(p);
-    std::ostringstream warnings;
+    std::ostringstream warningText;
+    platform::Warnings warnings(warningText);
     try {
       ReadClimateAndTraffic(p, *icm, *traffic, warnings);
       ADD_FAILURE() << c.name << ": not refused";

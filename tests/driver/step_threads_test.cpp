@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "driver/analysis_run.h"
+#include "driver/analysis_setup.h"
+#include "driver/monthly_loop.h"
+#include "driver/velmo_run.h"
 #include "whole_run_support.h"
 
 namespace velmo {
@@ -46,9 +48,9 @@ std::unique_ptr<LoopRun> RunLoop(const fs::path& project, int threads) {
   options.threads = threads;
   auto loop = std::make_unique<LoopRun>();
   loop->session = std::make_unique<RunSession>(options);
-  ReadRunInputs(project.filename().string(), *loop->inputs);
+  ReadRunInputs(project.filename().string(), *loop->inputs, loop->session->warnings);
   loop->setup = SetUpAnalysis(*loop->inputs, *loop->session);
-  OpenLoopFiles(*loop->inputs, *loop->setup, loop->files);
+  OpenLoopFiles(*loop->inputs, *loop->setup, loop->files, loop->session->warnings);
   loop->accumulators = StartAccumulators(*loop->inputs, *loop->setup);
   loop->work = std::make_unique<StepWork>(*loop->inputs, *loop->setup);
   SilentConsole console;
@@ -102,7 +104,8 @@ TEST_P(StepThreads, EveryThreadCountGivesTheAccumulatorsOfOneThread) {
 // existing asphalt (single-depth solves in every step) and a cement-treated
 // base that takes fatigue damage, one year each.
 INSTANTIATE_TEST_SUITE_P(Samples, StepThreads,
-                         testing::Values("flexible_mode1", "rehab_overlay", "ctb_base"));
+                         testing::Values("flexible_mode1", "rehab_overlay", "ctb_base"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace velmo

@@ -1,4 +1,5 @@
-#include "driver/validation.h"
+#include "driver/input_bounds.h"
+#include "driver/project_checks.h"
 
 #include <gtest/gtest.h>
 

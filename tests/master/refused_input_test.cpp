@@ -34,6 +34,11 @@ struct RefusedCase {
   const char* sample = "master";  // the sample folder under examples/
 };
 
+// What a failing case prints of itself: where the message points.
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.sample << ": " << c.file << " line " << c.line;
+}
+
 const RefusedCase kCases[] = {
     {"TestTemperaturesOutOfOrder", "INPUTMC.PRM", 5, "-20.0 -10.0", "-10.0 -20.0", "ascending"},
     {"ContractionCoefficientNegative", "DATA.IN", 3, "1.25E-05", "-1.25E-05", "contraction"},

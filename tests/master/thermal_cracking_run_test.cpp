@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "master/model_stage.h"
 #include "master/relaxation.h"
 #include "master/thermal_cracking.h"
 #include "platform/run_error.h"

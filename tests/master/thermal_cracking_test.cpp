@@ -315,6 +315,40 @@ TEST(CrackGrowth, OneParisLawStepFromAHandComputedStressRange) {
   EXPECT_NEAR(state.depth, growth, kFloatGrowth * growth);
 }
 
+TEST(CrackGrowth, TheDaysMinimumComesFromHours7To22AndItsMaximumFromHours19To34) {
+  // Every hour of the day at 100 psi but one: a low 10 psi lowers the
+  // day's minimum only inside the evening window (hours 7 to 22), a high
+  // 250 psi raises its maximum only inside the night window (19 to 34, into
+  // the next morning). A day without a stress range grows no crack.
+  const float k = 0.8f, strength = 500.0f, m = 0.45f;
+  const CrackLaw law = MakeCrackLaw(6.0f, strength, k, m, 30);
+  const double K1 = 0.9428090 * 4.495132;  // the intensity factor of a crack of depth 0
+  const double n = 0.8 * (1.0 + 1.0 / m);
+  const double A = std::pow(10.0, 4.389 - 2.52 * std::log10(10000.0 * strength * n * 4.7541027e-5));
+  auto handGrowth = [&](double range) {
+    return range == 0.0 ? 0.0 : k * A * std::pow(0.03475 * k * range / 10.0 * K1, n) / 25.4;
+  };
+  struct Case {
+    int hour;
+    float stress;
+    double range;  // of the stresses the two windows see
+  } cases[] = {
+      {6, 10.0f, 0.0},   {7, 10.0f, 90.0},   {22, 10.0f, 90.0}, {23, 10.0f, 0.0},
+      {18, 250.0f, 0.0}, {19, 250.0f, 150.0}, {34, 250.0f, 150.0},
+  };
+  for (const Case& c : cases) {
+    StressTable table(24 + kNightWindowOverrun, 3);
+    for (int hour = 1; hour <= 24 + kNightWindowOverrun; ++hour)
+      for (int column = 1; column <= 3; ++column) table.At(hour, column) = hour == c.hour ? c.stress : 100.0f;
+    CrackState state;
+    std::string text;
+    AdvanceCrack(table, 1, law, state, text);
+    const double growth = handGrowth(c.range);
+    constexpr double kFloatGrowth = 1.0e-4;  // as in the Paris-law step above
+    EXPECT_NEAR(state.depth, growth, kFloatGrowth * growth) << c.stress << " psi at hour " << c.hour;
+  }
+}
+
 TEST(CrackGrowth, MonthlyRecordsCarryTheMonthAsAnInteger) {
   const CrackLaw law = MakeCrackLaw(6.0f, 400.0f, 1.0f, 0.5f, 100);
   const StressTable table = UniformTable(120, 3, 0.0f);

@@ -7,7 +7,7 @@
 
 #include "models/aging.h"
 #include "models/damage_relations.h"
-#include "models/model_warnings.h"
+#include "platform/warnings.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ TEST(AgedModulus, ColdBinderBeyondTheCapGivesOneUnagedModulus) {
 
 TEST(AgedModulus, ColdClimateSurfaceKeepsAFiniteModulus) {
   // The aging law gives a negative viscosity here; the binder stays unaged.
-  velmo::ModelWarnings run;
+  platform::Warnings run;
   testing::internal::CaptureStderr();
   for (const BranchCase& c : AllBranches()) {
     const double aged =

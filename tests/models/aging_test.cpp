@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "models/model_warnings.h"
+#include "platform/warnings.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ TEST(Aging, VeryStiffBinderIsCappedAtTheGlassViscosity) {
 TEST(Aging, ColdClimateFallsBackToTheUnagedViscosityAndWarnsOnce) {
   // MAAT 20 F, 12 months, 60 F: the depth law gives about -38.8 at the surface.
   const double eta = BinderViscosity(60.0);
-  velmo::ModelWarnings run;
+  platform::Warnings run;
   const velmo::Aging_Subs aging(eta, 60.0, 20.0, &run);
   const double e = aging.DepthParameter();
   const double raw = (aging.SurfaceViscosity(12.0) * (4.0 + e) - e * eta * 1e8) / 4.0 * 1e-8;

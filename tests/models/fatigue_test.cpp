@@ -128,6 +128,25 @@ TEST(StabilizedFatigue, LargerTensionShortensLifeAndCompressionDoesNoDamage) {
   EXPECT_NEAR(small, 1000.0 / std::pow(10.0, (0.972 - 20.0 / 150.0) / 0.0825), kFormulaRelTol * small);
 }
 
+TEST(StabilizedFatigue, EachCalibrationMultiplierActsOnItsOwnTermOfTheLife) {
+  // Nf = 10^((0.972 k1 - |sigma| / MR) / (0.0825 k2)), evaluated apart from
+  // the code with three different multipliers (k3, after them, is not read).
+  struct Case {
+    double k1, k2, k3, sigma, exponent;
+  } cases[] = {
+      {1.1, 0.9, 1.7, -60.0, (0.972 * 1.1 - 0.4) / (0.0825 * 0.9)},
+      {0.9, 1.1, 0.5, -60.0, (0.972 * 0.9 - 0.4) / (0.0825 * 1.1)},
+      {1.0, 1.3, 0.0, -30.0, (0.972 - 0.2) / (0.0825 * 1.3)},
+  };
+  const double MR = 150.0, n = 1000.0;
+  for (const Case& c : cases) {
+    const double k[4] = {0.0, c.k1, c.k2, c.k3};
+    const double expected = n / std::pow(10.0, c.exponent);
+    EXPECT_NEAR(velmo::StabilizedFatigueDamage(c.sigma, n, MR, k), expected, kFormulaRelTol * expected)
+        << "k1 " << c.k1 << ", k2 " << c.k2;
+  }
+}
+
 TEST(StabilizedFatigue, StressBeyondAFiniteLifeGivesTheLargestDamageNotNone) {
   // The life underflows near 27 times the modulus of rupture.
   const double k[4] = {0.0, 1.0, 1.0, 0.0};

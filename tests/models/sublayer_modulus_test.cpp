@@ -8,7 +8,7 @@
 #include "models/aged_modulus.h"
 #include "models/damage_relations.h"
 #include "models/fatigue.h"
-#include "models/model_warnings.h"
+#include "platform/warnings.h"
 #include "platform/run_error.h"
 #include "records/traffic_records.h"
 
@@ -83,7 +83,7 @@ struct Fixture {
     }
   }
 
-  PavementStructure Run(int quintile, velmo::ModelWarnings* warnings = nullptr) {
+  PavementStructure Run(int quintile, platform::Warnings* warnings = nullptr) {
     return velmo::AcSublayerModulus(structure, mix, layerOf, unboundFactor, temperatures, types,
                                     thickness, 60.0, n, 7, quintile, 0, 24, calendarMonth, 51.6,
                                     contactRadius, speed, trafficMode, frequencies, existingAge,
@@ -275,7 +275,7 @@ TEST(SublayerModulus, ALoadLengthWithoutValueKeepsTheLastFiniteModulusAndWarnsOn
   Fixture fx;
   fx.contactRadius = 40.0;  // wider than half the axle spacing: no power-law piece
   fx.structure.sublayerModulus[0] = 123456.0;
-  velmo::ModelWarnings run;
+  platform::Warnings run;
   testing::internal::CaptureStderr();
   const PavementStructure s = fx.Run(3, &run);
   fx.Run(4, &run);
@@ -286,7 +286,7 @@ TEST(SublayerModulus, ALoadLengthWithoutValueKeepsTheLastFiniteModulusAndWarnsOn
   EXPECT_EQ(said.find("Velmo: warning: ", 1), std::string::npos) << said;
 
   // Another run in the same process says it again, once.
-  velmo::ModelWarnings nextRun;
+  platform::Warnings nextRun;
   testing::internal::CaptureStderr();
   fx.Run(3, &nextRun);
   fx.Run(4, &nextRun);

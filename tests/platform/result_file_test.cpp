@@ -55,6 +55,20 @@ class ResultFolder : public ::testing::Test {
 
 using Names = std::vector<std::string>;
 
+// A child that is to be interrupted starts from the default dispositions and
+// an open mask for the interrupts, whatever the test program inherited (a
+// run under nohup ignores SIGHUP, a background job of a script SIGINT and
+// SIGQUIT): the clean-up leaves an ignored signal ignored, by design.
+void DefaultInterruptDispositions() {
+  sigset_t interrupts;
+  sigemptyset(&interrupts);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    signal(sig, SIG_DFL);
+    sigaddset(&interrupts, sig);
+  }
+  sigprocmask(SIG_UNBLOCK, &interrupts, nullptr);
+}
+
 // Runs `body` in a child process; returns its wait status.
 template <class Body>
 int InChild(Body body) {
@@ -252,6 +266,7 @@ TEST_F(ResultFolder, AnInterruptRemovesTheTemporariesAndEndsTheProcessByTheSigna
     const pid_t pid = fork();
     if (pid == 0) {
       alarm(20);
+      DefaultInterruptDispositions();
       platform::InstallInterruptCleanup();
       platform::ResultFile fat(dir_.string() + "/road.fat");
       platform::ResultFile rut(dir_.string() + "/road.rut");
@@ -286,6 +301,7 @@ TEST_F(ResultFolder, AnInterruptWhileTwoThreadsWriteResultsLeavesNoTemporary) {
     const pid_t pid = fork();
     if (pid == 0) {
       alarm(20);
+      DefaultInterruptDispositions();
       platform::InstallInterruptCleanup();
       std::atomic<int> written[2] = {0, 0};
       auto writeForever = [&](const std::string& name, std::atomic<int>& count) {

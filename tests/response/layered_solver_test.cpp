@@ -341,6 +341,27 @@ TEST_F(LayeredSolver, ThinTopLayerInterpolatesEachShallowDepthFromTheSurfaceLeve
   EXPECT_NE(Block(session, StressX, 0, 0), Block(session, StressX, 0, 2));
 }
 
+TEST_F(LayeredSolver, ShallowDepthsUnderAThinTopLayerFollowTheHalfSpaceBetweenSurfaceAndLevels) {
+  // A half-space cut at 1 in (< 0.3375 a): depths of 0.001 to 0.01 in are
+  // interpolated between the extrapolated surface and the levels at 0.1,
+  // 0.15 and 0.225 a below it. On the load axis the exact stresses are the
+  // closed form; the horizontal one falls by (1 + nu) p per radius of depth,
+  // so each depth's own interpolation shows.
+  const double E = 100000.0, nu = 0.35;
+  const Tires tires;
+  const double p = tires.pressure;
+  const Structure s{{1.0, 0.0}, {nu, nu}, {E, E}, {1.0}};
+  const std::vector<double> depths = {0.001, 0.005, 0.008, 0.01};
+  RunMulti(session, s, depths, Points{{0.0}, {0.0}}, tires);
+  for (size_t d = 0; d < depths.size(); ++d) {
+    const AxisStresses exact = HalfSpaceAxis(p, nu, depths[d] / tires.radius);
+    SCOPED_TRACE("depth " + std::to_string(depths[d]));
+    EXPECT_NEAR(Block(session, StressZ, 0, d), exact.sz, kSurfaceExtrapolation * p);
+    EXPECT_NEAR(Block(session, StressX, 0, d), exact.sr, kSurfaceExtrapolation * p);
+    EXPECT_NEAR(Block(session, StressY, 0, d), exact.sr, kSurfaceExtrapolation * p);
+  }
+}
+
 TEST_F(LayeredSolver, DepthsInsideAThinTopLayerNearTheSurfaceMatchTheIndependentSolution) {
   // A 0.45 in top sublayer (0.13 a) over the rest of the asphalt: depths of
   // 0.2 and 0.34 in lie within 0.1 a of the surface, where the near-surface

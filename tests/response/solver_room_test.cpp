@@ -8,6 +8,7 @@
 
 #include "platform/run_error.h"
 #include "response/band_solver.h"
+#include "response/depths.h"
 #include "solver_fixture.h"
 
 namespace velmo {

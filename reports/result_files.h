@@ -14,9 +14,9 @@
 
 #include "platform/result_file.h"
 #include "records/accumulators.h"
+#include "records/depth_set.h"
 #include "records/pavement_records.h"
 #include "records/traffic_records.h"
-#include "response/depths.h"
 
 namespace velmo {
 

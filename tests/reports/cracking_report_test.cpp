@@ -1,4 +1,4 @@
-#include "models/cracking_report.h"
+#include "reports/cracking_report.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "models/result_files.h"
+#include "reports/result_files.h"
 
 #include "platform/text_reader.h"
 

@@ -1,9 +1,8 @@
-#include "models/reliability_report.h"
+#include "reports/reliability_report.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -11,6 +10,8 @@
 #include "platform/result_file.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "platform/warnings.h"
+#include "records/layer_materials.h"
 #include "records/pavement_records.h"
 
 namespace velmo {
@@ -315,14 +316,14 @@ int CrackingSlab(const ProjectLayerTable& layers, const int* pccType,
 // values. A non-positive S leaves no slab geometry: 0 and one warning.
 struct SlabCracking {
   double X = 0.0, S = 0.0;
-  std::ostream& warnings;
+  platform::Warnings& warnings;
   bool warned = false;
 
   bool Usable() {
     if (S > 0.0) return true;
     if (!warned) {
-      warnings << "Velmo: warning: the concrete slab's second value is not positive; "
-                  "its reflective cracking is taken as 0\n";
+      warnings.Warn("the concrete slab's second value is not positive; "
+                    "its reflective cracking is taken as 0");
       warned = true;
     }
     return false;
@@ -381,7 +382,7 @@ Overlays OverlayThicknesses(const DistressReliabilityInputs& in, const std::vect
       H += 2.0;
       allowance = false;
     }
-    if (code == Asphalt || code == StabilizedBase) {
+    if (MaterialOf(code).reflection != Reflection::None) {
       const bool continuesLayerAbove = j > 1 && code == layers.code[j - 1] && in.existingAge[j] == 0.0;
       for (int d = 0; d < nD; ++d) {
         if (depthLayer[d] != j) continue;
@@ -409,12 +410,12 @@ ReflectiveDepths ReflectiveHistories(const DistressReliabilityInputs& in, const 
   r.reflected.resize(fat.nD);
   for (int d = 2; d < fat.nD; ++d) {
     if (overlays.depth[d] <= 0.0) continue;
-    const int code = in.layers.codeOf(depthLayer[d]);
-    if (code == Asphalt) {
+    const Reflection reflection = MaterialOf(in.layers.codeOf(depthLayer[d])).reflection;
+    if (reflection == Reflection::AsphaltCracking) {
       r.history[d] = CrackingHistory(fat, d, [&](double D, CrackEstimate& e) {
         FatigueCrackTransfer(D, e, reliability, cal.bottomUp, in.depthAcThickness[d]);
       });
-    } else if (code == StabilizedBase) {
+    } else if (reflection == Reflection::StabilizedCracking) {
       r.history[d] = CrackingHistory(fat, d, [&](double D, CrackEstimate& e) {
         CappedCrackTransfer(D, e, reliability, cal.stabilized);
       });
@@ -431,7 +432,7 @@ ReflectiveDepths ReflectiveHistories(const DistressReliabilityInputs& in, const 
 void WriteCrackingFiles(const DistressReliabilityInputs& in, const ReportCriteria& criteria,
                         const FatigueMaxima& fat, const std::vector<int>& depthLayer,
                         const Overlays& overlays, const ReflectiveDepths& reflective,
-                        std::ostream& warnings) {
+                        platform::Warnings& warnings) {
   const CrackCalibration& cal = in.calibration;
   const LayerSummary layers = Summarize(in.layers);
   const int concrete = layers.concreteLayer;
@@ -471,9 +472,11 @@ void WriteCrackingFiles(const DistressReliabilityInputs& in, const ReportCriteri
       if (overlays.depth[d] > 0.0) {
         SR = 0.0;
         AR = 0.0;
-        const int code = in.layers.codeOf(depthLayer[d]);
-        if (code == Asphalt) AR = ReflectedSum(reflective.history[d], reflective.reflected[d], m);
-        if (code == StabilizedBase) SR = ReflectedSum(reflective.history[d], reflective.reflected[d], m);
+        const Reflection reflection = MaterialOf(in.layers.codeOf(depthLayer[d])).reflection;
+        if (reflection == Reflection::AsphaltCracking)
+          AR = ReflectedSum(reflective.history[d], reflective.reflected[d], m);
+        if (reflection == Reflection::StabilizedCracking)
+          SR = ReflectedSum(reflective.history[d], reflective.reflected[d], m);
       } else {
         CrackEstimate e;
         FatigueCrackTransfer(fat.at(d, m), e, rel2, cal.bottomUp, in.depthAcThickness[d]);
@@ -595,7 +598,7 @@ void WriteAcRut(const DistressReliabilityInputs& in, const ReportCriteria& crite
 
 }  // namespace
 
-void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostream& warnings) {
+void PredictDistressReliability(const DistressReliabilityInputs& in, platform::Warnings& warnings) {
   const ReportCriteria criteria = JudgedCriteria(in.criteria);
   const std::string fatPath = in.baseName + ".fat";
   const FatigueMaxima fat = ReadFatigueMaxima(fatPath, kMaxReliabilityMonths);
@@ -612,10 +615,11 @@ void PredictDistressReliability(const DistressReliabilityInputs& in, std::ostrea
 }
 
 void PredictDistressReliability(const DistressReliabilityInputs& inputs) {
-  PredictDistressReliability(inputs, std::cerr);
+  platform::Warnings warnings;
+  PredictDistressReliability(inputs, warnings);
 }
 
-void PredictCrackingWeighted(const CrackingInputs& in, std::ostream& warnings) {
+void PredictCrackingWeighted(const CrackingInputs& in, platform::Warnings& warnings) {
   const ProjectLayerTable& project = in.layers;
   const CrackCalibration& cal = in.calibration;
   const FatigueMaxima fat = ReadFatigueMaxima(in.baseName + ".fat", kMaxCrackingMonths);
@@ -641,18 +645,18 @@ void PredictCrackingWeighted(const CrackingInputs& in, std::ostream& warnings) {
 
   const std::vector<double> overlayReflection =
       ReflectionHistory(fat.nMonths, in.overlayThickness, 0.5, cal.reflection);
-  std::vector<int> depthCode(fat.nD, -1);
+  std::vector<Reflection> depthReflection(fat.nD, Reflection::None);
   std::vector<std::vector<double>> fatigueHistory(fat.nD), cappedHistory(fat.nD);
   for (int d = 2; d < fat.nD; ++d) {
     const int L = in.sublayerLayer[in.damageDepthSublayer[d]];
-    depthCode[d] = project.codeOf(L);
+    depthReflection[d] = MaterialOf(project.codeOf(L)).reflection;
     const bool existing = rehabilitation && L >= in.firstExistingLayer;
-    if (existing && depthCode[d] == Asphalt) {
+    if (existing && depthReflection[d] == Reflection::AsphaltCracking) {
       fatigueHistory[d] = CrackingHistory(fat, d, [&](double D, CrackEstimate& e) {
         FatigueCrackTransfer(D, e, 0.5, cal.bottomUp, hAc);
       });
     }
-    if (depthCode[d] == StabilizedBase) {
+    if (depthReflection[d] == Reflection::StabilizedCracking) {
       cappedHistory[d] = CrackingHistory(
           fat, d, [&](double D, CrackEstimate& e) { CappedCrackTransfer(D, e, 0.5, cal.stabilized); });
     }
@@ -680,12 +684,14 @@ void PredictCrackingWeighted(const CrackingInputs& in, std::ostream& warnings) {
         } else {
           SR = 0.0;
           AR = 0.0;
-          if (depthCode[d] == Asphalt) AR = ReflectedSum(fatigueHistory[d], overlayReflection, m);
-          if (depthCode[d] == StabilizedBase) {
+          if (depthReflection[d] == Reflection::AsphaltCracking) {
+            AR = ReflectedSum(fatigueHistory[d], overlayReflection, m);
+          }
+          if (depthReflection[d] == Reflection::StabilizedCracking) {
             SR = ReflectedSum(cappedHistory[d], overlayReflection, m);
           }
         }
-      } else if (depthCode[d] == StabilizedBase) {
+      } else if (depthReflection[d] == Reflection::StabilizedCracking) {
         // Only the first month's cracking, reflected over the months since.
         CrackEstimate r;
         ReflectiveCrackTransfer((m - 1) / 12.0, hStab, r, 0.5, cal.reflection);
@@ -711,7 +717,8 @@ void PredictCrackingWeighted(const CrackingInputs& in, std::ostream& warnings) {
 }
 
 void PredictCrackingWeighted(const CrackingInputs& inputs) {
-  PredictCrackingWeighted(inputs, std::cerr);
+  platform::Warnings warnings;
+  PredictCrackingWeighted(inputs, warnings);
 }
 
 }  // namespace velmo

@@ -17,6 +17,7 @@
 
 #include "platform/result_file.h"
 #include "platform/text_reader.h"
+#include "platform/warnings.h"
 #include "records/pavement_records.h"
 
 namespace velmo {
@@ -106,10 +107,12 @@ struct CrackingInputs {
 // others. Everything it takes from the project was read and checked at
 // set-up; it throws platform::RunError (InputRefused), leaving no output,
 // only for fatigue results that are missing or short, which a finished run
-// never hands over.
+// never hands over. Warnings (a concrete slab whose second value is not
+// positive) go to `warnings`.
 platform::ResultFailures PredictCracking(const CrackingInputs& inputs,
-                                         platform::TextReader fatigueResults);
-// The same from the completed file baseName + ".fat".
+                                         platform::TextReader fatigueResults,
+                                         platform::Warnings& warnings);
+// The same from the completed file baseName + ".fat", warnings on stderr.
 platform::ResultFailures PredictCracking(const CrackingInputs& inputs);
 
 // The output files of the report: suffix after the base name, title line

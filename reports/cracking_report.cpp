@@ -1,8 +1,7 @@
-#include "models/cracking_report.h"
+#include "reports/cracking_report.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "records/layer_materials.h"
 #include "records/pavement_records.h"
 
 namespace velmo {
@@ -306,20 +306,20 @@ MonthCracking DepthCracking(const CrackingInputs& in, const LayerSummary& layers
       continue;
     }
     const int L = in.sublayerLayer[in.damageDepthSublayer[d]];
-    const int code = layers.CodeOf(L);
+    const Reflection reflection = MaterialOf(layers.CodeOf(L)).reflection;
     if (layers.designType == Rehabilitation) {
       if (L < in.firstExistingLayer) {
         month.bottomUp = std::max(month.bottomUp, BottomUpCracking(D, d, m, k.bottomUp, layers.hAc));
       } else {
         month.stabilized = 0.0;
         month.asphalt = 0.0;
-        if (code == Asphalt) {
+        if (reflection == Reflection::AsphaltCracking) {
           month.asphalt = AsphaltReflection(D, d, m, k.bottomUp, layers.hAcR);
-        } else if (code == StabilizedBase) {
+        } else if (reflection == Reflection::StabilizedCracking) {
           month.stabilized = StabilizedReflection(D, d, m, k, in.overlayThickness);
         }
       }
-    } else if (code == StabilizedBase) {
+    } else if (reflection == Reflection::StabilizedCracking) {
       month.stabilized = StabilizedReflection(D, d, m, k, layers.hStab);
     } else if (D(d, m) >= 0.0) {
       month.bottomUp = std::max(month.bottomUp, BottomUpCracking(D, d, m, k.bottomUp, layers.hAc));
@@ -390,7 +390,8 @@ class ReportFiles {
 
 const std::array<CrackingOutput, 5>& CrackingOutputs() { return kCrackingOutputs; }
 
-platform::ResultFailures PredictCracking(const CrackingInputs& in, platform::TextReader fatigueResults) {
+platform::ResultFailures PredictCracking(const CrackingInputs& in, platform::TextReader fatigueResults,
+                                         platform::Warnings& warnings) {
   const LayerSummary layers = SummarizeLayers(in.layers, in.firstExistingLayer, in.depthOffset);
   const CrackCalibration& calibration = in.calibration;
 
@@ -413,8 +414,8 @@ platform::ResultFailures PredictCracking(const CrackingInputs& in, platform::Tex
       if (P) {
         month.concrete = *P;
       } else if (!warnedSecondValue) {
-        std::cerr << "Velmo: warning: the concrete slab's second value is not positive; "
-                     "its reflective cracking is taken as 0\n";
+        warnings.Warn("the concrete slab's second value is not positive; "
+                      "its reflective cracking is taken as 0");
         warnedSecondValue = true;
       }
     }
@@ -425,7 +426,8 @@ platform::ResultFailures PredictCracking(const CrackingInputs& in, platform::Tex
 
 platform::ResultFailures PredictCracking(const CrackingInputs& inputs) {
   platform::TextReader fat = OpenOrRefuse(inputs.baseName + ".fat");
-  return PredictCracking(inputs, std::move(fat));
+  platform::Warnings warnings;
+  return PredictCracking(inputs, std::move(fat), warnings);
 }
 
 }  // namespace velmo

@@ -1,4 +1,4 @@
-#include "models/strain_tables.h"
+#include "reports/strain_tables.h"
 
 namespace velmo {
 

@@ -1,4 +1,4 @@
-#include "models/reliability_report.h"
+#include "reports/reliability_report.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "models/normal_distribution.h"
-#include "models/result_files.h"
 #include "platform/run_error.h"
 #include "records/accumulators.h"
+#include "reports/result_files.h"
 
 namespace fs = std::filesystem;
 
@@ -596,10 +596,11 @@ TEST(DistressReliability, ConcreteSlabCrackingNeedsItsInputAndAPositiveSecondVal
     EXPECT_GT(rows.back()[1], 0.0);
     for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i][1], rows[i - 1][1]);
     in.pccSecondValue[2] = 0.0;
-    std::ostringstream warnings;
+    std::ostringstream warningText;
+    platform::Warnings warnings(warningText);
     velmo::PredictDistressReliability(in, warnings);
     for (const auto& row : Rows(run.Lines("_PCC_Refl_Crack_Crack.out"))) EXPECT_EQ(row[1], 0.0);
-    EXPECT_NE(warnings.str().find("warning"), std::string::npos);
+    EXPECT_NE(warningText.str().find("warning"), std::string::npos);
   }
   {
     // Another concrete type: the file holds 0 and the csv is not needed.

@@ -33,11 +33,11 @@
 #pragma once
 
 #include <array>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
-#include "models/cracking_report.h"
+#include "platform/warnings.h"
+#include "reports/cracking_report.h"
 
 namespace velmo {
 
@@ -89,14 +89,14 @@ struct DistressReliabilityInputs {
 
 // Warnings (a concrete slab whose second value is not positive) go to
 // `warnings`.
-void PredictDistressReliability(const DistressReliabilityInputs& inputs, std::ostream& warnings);
+void PredictDistressReliability(const DistressReliabilityInputs& inputs, platform::Warnings& warnings);
 void PredictDistressReliability(const DistressReliabilityInputs& inputs);
 
 // The cracking report with every reflected increment weighted by the share
 // of cracks that has grown through the overlay since it formed; writes the
 // five files of PredictCracking with the same layout. inputs.depthOffset is
 // not used.
-void PredictCrackingWeighted(const CrackingInputs& inputs, std::ostream& warnings);
+void PredictCrackingWeighted(const CrackingInputs& inputs, platform::Warnings& warnings);
 void PredictCrackingWeighted(const CrackingInputs& inputs);
 
 }  // namespace velmo

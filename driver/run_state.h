@@ -9,24 +9,21 @@
 #pragma once
 
 #include <cstdio>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "driver/analysis_calendar.h"
 #include "driver/climate_input.h"
 #include "driver/project_input.h"
 #include "driver/startup.h"
 #include "driver/startup_inputs.h"
 #include "driver/traffic_input.h"
-#include "models/model_warnings.h"
-#include "models/strain_tables.h"
-#include "platform/console.h"
 #include "platform/result_file.h"
+#include "platform/warnings.h"
 #include "records/accumulators.h"
+#include "records/depth_set.h"
 #include "records/pavement_records.h"
-#include "response/depths.h"
+#include "reports/strain_tables.h"
 #include "response/solver_session.h"
 
 namespace velmo {
@@ -49,10 +46,6 @@ struct RunInputs {
   const TrafficSetup& traffic() const { return startupInputs.traffic; }
   std::string BaseFile(const char* suffix) const { return startup.baseName + suffix; }
 };
-
-// Start-up, the project reader and the climate and traffic readers, in that
-// order; refused input throws platform::RunError.
-void ReadRunInputs(const std::string& projectPath, RunInputs& inputs);
 
 // What the existing layers of a rehabilitation leave for the loop and the
 // cracking report (zeros for a new pavement).
@@ -129,81 +122,12 @@ struct LoopFiles {
 
 // What the computations of one run keep from call to call: the layered
 // elastic solvers' session (their result records, caches and worker
-// threads) and the model warnings already given.
+// threads) and the warnings already given.
 struct RunSession {
   explicit RunSession(const SolverOptions& options = SolverOptions{}) : solver(options) {}
 
   SolverSession solver;
-  ModelWarnings warnings;
+  platform::Warnings warnings;
 };
-
-// Existing layers, sublayers, depths, flags and the inputs the loop reads
-// month by month. Refuses (RunError InputRefused) what the loop could not
-// run before any result file is created.
-std::unique_ptr<const AnalysisSetup> SetUpAnalysis(const RunInputs& inputs, RunSession& session);
-
-// The plastic strain an existing layer starts with and the existing damage
-// of the stabilized base.
-RunAccumulators StartAccumulators(const RunInputs& inputs, const AnalysisSetup& setup);
-
-// Creates _modulus.tmp with its heading and the strain files that the
-// start-up switched on (a strain file that cannot be created turns its
-// output off with a warning); a modulus log that cannot be created throws
-// RunError Io.
-void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFiles& files);
-
-enum class LoopEnd { Completed, Cancelled };
-// The month, sub-period and quintile loop with progress and cancel.
-LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& work,
-                       RunAccumulators& accumulators, LoopFiles& files, RunSession& session,
-                       platform::Console& console);
-
-// The damage of one step and axle type that is left once the responses are
-// read: independent chains (each of its own accumulator entries, each in its
-// fixed order of load bins), then what is summed from them afterwards.
-class DamageChains {
- public:
-  virtual ~DamageChains() = default;
-  virtual int Count() const = 0;
-  virtual void Advance(int chain) = 0;  // on any thread; never throws
-  virtual void Finish() {}              // on the calling thread, after every chain
-};
-
-// One step's damage evaluations for axle type t from the responses of the
-// step's solution in `solver` (fatigue solves the depths inside existing
-// layers there too), up to their chains: the increments go to the
-// accumulators; the step's strains for the strain tables to `work`.
-std::unique_ptr<DamageChains> PrepareFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
-                                             const AnalysisStep& step, int t,
-                                             SolverSession& solver, StepWork& work,
-                                             RunAccumulators& accumulators);
-std::unique_ptr<DamageChains> PreparePermanentDeformation(const RunInputs& inputs,
-                                                          const AnalysisSetup& setup,
-                                                          const AnalysisStep& step, int t,
-                                                          SolverSession& solver, StepWork& work,
-                                                          RunAccumulators& accumulators);
-
-// The chains of every set in one call of the solver's workers (which thread
-// advances a chain changes no value), then each set's Finish in turn.
-void RunDamageChains(SolverSession& solver, std::initializer_list<DamageChains*> sets);
-
-// Refuses (RunError InputRefused) a traffic file (traffic mode 1) that is
-// one of the files the run writes, the version file included: the run would
-// replace its own input.
-void CheckResultNames(const RunInputs& inputs);
-
-// Removes the results of an earlier run that the end of this run writes (and
-// the cracking outputs and strain files it does not write), once the inputs
-// are accepted and before the analysis starts: a folder never holds the
-// results of two runs.
-void RemoveEarlierResults(const RunInputs& inputs, const LoopFiles& files);
-
-// Result files, strain-file notes and the damage-depth table, each written
-// whole or not at all; a file that could not be written is added to
-// `failures` and the others are still written. Returns the text of the
-// fatigue results (the .fat file), which the cracking report reads.
-std::string FinishRun(const RunInputs& inputs, const AnalysisSetup& setup,
-                      const RunAccumulators& accumulators, LoopFiles& files,
-                      platform::ResultFailures& failures);
 
 }  // namespace velmo

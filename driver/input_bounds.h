@@ -1,9 +1,11 @@
-// Every refusal of a project's inputs, each with its message. All throw
-// platform::RunError(InputRefused) naming the file and, where known, the
-// line; the program then ends with exit code 2 before any result file exists.
+// The refusals the input readers make where they read a value, each with
+// its message; all throw platform::RunError(InputRefused) naming the file
+// and, where known, the line, and the program then ends with exit code 2
+// before any result file exists. The checks of a whole project, once every
+// input is read, are project_checks.h.
 //
-// Three kinds:
-// - Physical bounds (one table, in validation.cpp, each bound with its
+// Two kinds:
+// - Physical bounds (one table, in input_bounds.cpp, each bound with its
 //   reason) and the relations between values that physics imposes (tires of
 //   neighbouring axles do not overlap, a load is its pressure over its
 //   contact circle, sieve shares add up): numbers no real project comes
@@ -17,10 +19,6 @@
 //   (a traffic mode or record form that changes the layout). A guard first
 //   refuses an earlier failed read of the same reader, so the message names
 //   the first fault.
-// - ValidateProject, after every input of the project reader is read: the
-//   values that are well-formed but out of range, and what one file needs of
-//   another (calibration models of the layers present, master curves of the
-//   asphalt layers, the rehabilitation file of a rehabilitation project).
 #pragma once
 
 #include <string>
@@ -28,10 +26,6 @@
 #include "platform/text_reader.h"
 
 namespace velmo {
-
-class loadinput;
-class ICM_Input;
-struct PavementStructure;
 
 // ---- Physical bounds.
 
@@ -137,17 +131,8 @@ void CheckDateFields(const std::string& file, int line, const std::string& text,
 // a record above holds a value too many.
 void CheckNothingAfterLayerRecords(platform::TextReader& reader);
 
-// Guard of _Rehab_Info.dat: a measurement count outside 1..6.
-void CheckMeasurementCount(const platform::TextReader& reader, int layer, int count);
-
-// The checks after reading.
-void ValidateProject(const loadinput& input);
-
-// The climate modulus factors of _space.dat where the analysis uses them:
-// every node of an unbound layer whose modulus is given as one value (input
-// form 0), and the node under the last one that gives the reference modulus
-// of the equivalent depths. Each factor must be positive and make a modulus
-// within its bound. `s` is the analysis structure with its sublayers built.
-void CheckClimateModulusFactors(const PavementStructure& s, const ICM_Input& icm);
+// Guard of _Rehab_Info.dat: a measurement count outside 1..mostMeasurements.
+void CheckMeasurementCount(const platform::TextReader& reader, int layer, int count,
+                           int mostMeasurements);
 
 }  // namespace velmo
