@@ -16,6 +16,7 @@
 #include "models/damage_relations.h"
 #include "models/fatigue.h"
 #include "platform/fields.h"
+#include "platform/paths.h"
 #include "platform/run_error.h"
 #include "response/band_solver.h"
 #include "response/point_solver.h"
@@ -31,13 +32,20 @@ constexpr double kThinLastSublayer = 24.0;  // in: a bottom layer is appended un
 
 bool IsExisting(const ExistingPavement& existing, int i) { return existing.existingAge[i] > 0.0; }
 
+// A warning names its file as the error lines do: by its absolute path, so
+// that a log of many runs shows the project, and in a printable form.
+std::string WarningFileName(const std::string& path) {
+  return platform::PrintableText(platform::AbsolutePathName(path));
+}
+
 // Reads the dowel flag of an existing slab; missing or empty: not doweled.
 // A flag that is there but not a whole number is refused, not taken as 0.
 int ReadDowelFlag(const std::string& path) {
   platform::TextReader reader;
   int doweled = 0;
   if (!reader.Open(path) || reader.AtEnd()) {
-    std::cerr << "Velmo: " << path << ": warning: no dowel flag; the slab is taken as not doweled\n";
+    std::cerr << "Velmo: " << WarningFileName(path)
+              << ": warning: no dowel flag; the slab is taken as not doweled\n";
     return 0;
   }
   reader.Read(doweled);
@@ -54,6 +62,8 @@ ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructur
   const PavementStructure& s = in.structure;
   const int N = s.nInputLayers;
   const double* crack = inputs.startup.crackCoefficients.data();
+  // The measured cracking that the existing damage is found from.
+  const std::string& rehabFile = in.rehabStatus.path;
 
   ExistingPavement existing;
   std::copy(std::begin(in.rehab.existingAge), std::end(in.rehab.existingAge),
@@ -124,7 +134,8 @@ ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructur
               ExistingCrackDamage(existingAge[i], ageAsRead, in.rehab.measuredCracking,
                                   overlayThickness, crackThickness, crack, &converged);
           if (!converged) {
-            std::cerr << "Velmo: warning: the existing damage of layer " << i
+            std::cerr << "Velmo: " << WarningFileName(rehabFile)
+                      << ": warning: the existing damage of layer " << i
                       << " could not be found from its measured cracking; it is taken as "
                       << existingDamage[i] << "\n";
           }
@@ -145,7 +156,8 @@ ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructur
               ExistingCrackDamage(existingAge[i], 0.0, in.rehab.measuredCracking,
                                   overlayThickness, crackThickness, crack, &converged);
           if (!converged) {
-            std::cerr << "Velmo: warning: the existing damage of layer " << i
+            std::cerr << "Velmo: " << WarningFileName(rehabFile)
+                      << ": warning: the existing damage of layer " << i
                       << " could not be found from its measured cracking; it is taken as "
                       << existingDamage[i] << "\n";
           }
@@ -416,8 +428,9 @@ void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFile
     const std::string path = inputs.BaseFile(suffix);
     std::FILE* f = platform::CreateLogStream(path);
     if (f == nullptr) {
-      std::cerr << "Velmo: " << path << ": warning: cannot be created (" << platform::SystemReason(errno)
-                << "); this output is off\n";
+      const int reason = errno;
+      std::cerr << "Velmo: " << WarningFileName(path) << ": warning: cannot be created ("
+                << platform::SystemReason(reason) << "); this output is off\n";
       return nullptr;
     }
     std::fputs(title, f);
