@@ -50,11 +50,13 @@ int ReadDowelFlag(const std::string& path, platform::Warnings& warnings) {
 }
 
 // The iteration found no damage that grows into the measured cracking.
-void UnfoundExistingDamage(platform::Warnings& warnings, int layer, double damage) {
+// Names the rehabilitation file: its measured cracking is what could not be met.
+void UnfoundExistingDamage(platform::Warnings& warnings, const std::string& rehabFile, int layer,
+                           double damage) {
   std::ostringstream text;
   text << "the existing damage of layer " << layer
        << " could not be found from its measured cracking; it is taken as " << damage;
-  warnings.Warn(text.str());
+  warnings.WarnAbout(rehabFile, text.str());
 }
 
 // Existing-layer damage and moduli, walking the input layers top down: the
@@ -135,7 +137,7 @@ ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructur
           existingDamage[i] =
               ExistingCrackDamage(existingAge[i], ageAsRead, in.rehab.measuredCracking,
                                   overlayThickness, crackThickness, crack, &converged);
-          if (!converged) UnfoundExistingDamage(warnings, i, existingDamage[i]);
+          if (!converged) UnfoundExistingDamage(warnings, in.rehabStatus.path, i, existingDamage[i]);
         } else if (subtype == 3) {
           existingDamage[i] = DamageFromFatigueCrack(
               FatigueCrackFromDamageCal(existingDamage[i], 1.0, 1.0, 6000.0, crackThickness),
@@ -152,7 +154,7 @@ ExistingPavement PrepareExistingLayers(const RunInputs& inputs, PavementStructur
           existingDamage[i] =
               ExistingCrackDamage(existingAge[i], 0.0, in.rehab.measuredCracking,
                                   overlayThickness, crackThickness, crack, &converged);
-          if (!converged) UnfoundExistingDamage(warnings, i, existingDamage[i]);
+          if (!converged) UnfoundExistingDamage(warnings, in.rehabStatus.path, i, existingDamage[i]);
         }
         break;
       case ConcreteSlab:

@@ -53,8 +53,8 @@ void Report(const platform::ResultFailures& failures) {
 }
 
 void ReportVersionFile(const platform::ResultFailure& failure) {
-  std::cerr << "Velmo: " << failure.path << ": the version file cannot be created: "
-            << failure.reason << '\n';
+  std::cerr << "Velmo: " << platform::PrintableText(kFileNaming(failure.path))
+            << ": the version file cannot be created: " << failure.reason << '\n';
 }
 
 // The cracking report reads the fatigue results from the text the run wrote

@@ -18,6 +18,18 @@ namespace {
   throw platform::RunError(platform::ErrorKind::ModelCheckFailed, "", 0, what);
 }
 
+// A failed check of a fit says why in the warning log: the error line names
+// the log, as a failed check of the master curve does.
+template <class Fit>
+auto NamingTheLog(const WarningLog& log, Fit fit) {
+  try {
+    return fit();
+  } catch (const platform::RunError& error) {
+    if (error.kind() != platform::ErrorKind::ModelCheckFailed || !error.file().empty()) throw;
+    throw platform::RunError(error.kind(), log.path(), 0, error.what());
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -361,16 +373,20 @@ ComplianceFitResult FitComplianceModels(const MasterCurve& curve, int analysisLe
 ComplianceFitResult FitComplianceModels(const MasterCurve& curve, int analysisLevel,
                                         const std::array<float, 3>& temperatures,
                                         const RunFolder& folder, WarningLog& log) {
-  return FitComplianceModels(curve, analysisLevel, temperatures,
-                             folder.PathOf(kComplianceFileName),
-                             [&log](const std::string& record) { log.Write(record); });
+  return NamingTheLog(log, [&] {
+    return FitComplianceModels(curve, analysisLevel, temperatures,
+                               folder.PathOf(kComplianceFileName),
+                               [&log](const std::string& record) { log.Write(record); });
+  });
 }
 
 PowerFitFunction MakePowerFit(WarningLog& log) {
   return [&log](const std::array<float, 30>& times, const std::array<float, 30>& compliances,
                 float start, int analysisLevel) {
-    return POWERFIT(times.data(), compliances.data(), start, analysisLevel,
-                    [&log](const std::string& record) { log.Write(record); });
+    return NamingTheLog(log, [&] {
+      return POWERFIT(times.data(), compliances.data(), start, analysisLevel,
+                      [&log](const std::string& record) { log.Write(record); });
+    });
   };
 }
 

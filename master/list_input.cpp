@@ -12,6 +12,8 @@ namespace master {
 
 namespace {
 
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The number of a Fortran real field as a C literal ("-201e-1"), or nullopt.
@@ -81,6 +83,11 @@ bool RecordReader::ReadRecordIfAny(std::string& record) {
   if (!std::getline(in_, record)) return false;
   ++line_;
   if (!record.empty() && record.back() == '\r') record.pop_back();
+  // Editors on Windows often begin a UTF-8 file with a byte-order mark; it
+  // is no part of the first record (a first value or a file name).
+  if (line_ == 1 && record.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0) {
+    record.erase(0, kUtf8ByteOrderMark.size());
+  }
   return true;
 }
 

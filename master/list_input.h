@@ -4,10 +4,11 @@
 // reads that take values separated by blanks or commas, continue onto the
 // next record when one holds too few and drop the rest of their last record.
 //
-// Line ends may be LF or CRLF (the CR is dropped). Every failure (missing
-// file, end of file, a value that is no number, a number that is not finite
-// or beyond platform::kLargestInputMagnitude) throws platform::RunError
-// (InputRefused) naming the file and the line.
+// Line ends may be LF or CRLF (the CR is dropped); a UTF-8 byte-order mark at
+// the start of a file is skipped. Every failure (missing file, end of file, a
+// value that is no number, a number that is not finite or beyond
+// platform::kLargestInputMagnitude) throws platform::RunError (InputRefused)
+// naming the file and the line.
 #pragma once
 
 #include <fstream>

@@ -190,7 +190,8 @@ TEST_F(RunSurroundings, AFolderWhereTheVersionFileCannotBeCreatedEndsWithSevenAn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Run(scratch_, {c.argument}), 7);
-    const std::string version = c.argument.substr(0, c.argument.size() - 4) + "VersionVelmo.txt";
+    const std::string version =
+        (fs::canonical(scratch_) / c.argument.substr(0, c.argument.size() - 4)).string() + "VersionVelmo.txt";
     EXPECT_EQ(err_, "Velmo: " + version + ": the version file cannot be created: " + c.reason + "\n");
   }
   if (geteuid() == 0) return;  // the superuser writes in a read-only folder
@@ -198,8 +199,26 @@ TEST_F(RunSurroundings, AFolderWhereTheVersionFileCannotBeCreatedEndsWithSevenAn
   fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
   EXPECT_EQ(Run(scratch_, {"read_only/" + Named(".qrn")}), 7);
   fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_EQ(err_, "Velmo: read_only/" + Named("VersionVelmo.txt") +
+  EXPECT_EQ(err_, "Velmo: " + (fs::canonical(folder) / Named("VersionVelmo.txt")).string() +
                       ": the version file cannot be created: Permission denied\n");
+}
+
+TEST_F(RunSurroundings, WarningsNameTheirFilesByTheAbsolutePathAsErrorLinesDo) {
+  // Each run started in its project's folder with a relative project name,
+  // as a batch of runs starts them: the line must still show the folder.
+  const fs::path strains = CopySample(kSample, "strains");
+  WriteText(strains / Named("Response.txt"), "");  // the strain files on
+  fs::create_directory(strains / Named("_TensStrain.txt"));
+  EXPECT_EQ(RunSample(strains), 0) << err_;
+  const std::string tensile = (fs::canonical(strains) / Named("_TensStrain.txt")).string();
+  EXPECT_EQ(err_, "Velmo: warning: " + tensile + ": cannot be created (Is a directory); this output is off\n");
+
+  const fs::path slab = CopySample("ac_over_pcc", "undoweled");
+  fs::remove(slab / "ac_over_pccdoweled.txt");
+  ShortenTo(slab, "ac_over_pcc", "0.09");
+  EXPECT_EQ(Run(slab, {"ac_over_pcc.qrn"}), 0) << err_;
+  const std::string dowels = (fs::canonical(slab) / "ac_over_pccdoweled.txt").string();
+  EXPECT_EQ(err_, "Velmo: warning: " + dowels + ": no dowel flag; the slab is taken as not doweled\n");
 }
 
 TEST_F(RunSurroundings, ACommandLineOfOtherThanOneProjectIsAUsageErrorThatWritesNothing) {

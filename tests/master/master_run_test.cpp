@@ -147,6 +147,20 @@ TEST_F(MasterRun, FailedModelCheckExitsOneAndLeavesNoStaleResult) {
   EXPECT_FALSE(fs::exists(dir_ / "COMPLY.IN"));
 }
 
+TEST_F(MasterRun, AFailedCheckOfTheFitsNamesTheLogThatSaysWhy) {
+  // The sample mix with one compliance at 0 C (2 s) a thousand times too
+  // small: the master curve holds, its Prony series keeps a negative term.
+  for (const char* name : {"INPUTMC.PRM", "CREEP.DAT", "DATA.IN", "HOURTEMP.DAT"}) CopySampleFile(name);
+  std::string creep = Read("CREEP.DAT");
+  const auto at = creep.find("9.0900E-07");
+  ASSERT_NE(at, std::string::npos);
+  Write("CREEP.DAT", creep.replace(at, 10, "9.0900E-10"));
+  EXPECT_EQ(Run("INPUTMC.PRM"), 1);
+  EXPECT_EQ(Read("stderr.txt"),
+            "master: ./MASTER~WARNING.LOG: negative Prony series coefficients remain with 2 elements\n");
+  EXPECT_NE(Read("MASTER~WARNING.LOG").find("NEGATIVE PRONY SERIES PARAMETERS STILL EXIST"), std::string::npos);
+}
+
 TEST_F(MasterRun, MissingCreepDataFileIsAnInputError) {
   WriteParameters(100, 1);
   CopyCrackingInputs();

@@ -89,6 +89,17 @@ TEST_F(MasterResults, AResultThatDoesNotFitIsReportedAndTheOthersAreComplete) {
   EXPECT_EQ(Temporaries(dir_), std::vector<std::string>{});
 }
 
+TEST_F(MasterResults, AByteOrderMarkAtTheStartOfEveryInputChangesNoResult) {
+  // Editors on Windows begin a UTF-8 file with one; the hourly file's first
+  // record is its hour and node count.
+  for (const char* name : kInputs) {
+    const std::string text = ReadFile(dir_ / name);
+    std::ofstream(dir_ / name, std::ios::binary) << "\xEF\xBB\xBF" << text;
+  }
+  EXPECT_EQ(Wait(Start(dir_)), 0) << Err();
+  for (const char* name : kGolden) ExpectGolden(dir_, name);
+}
+
 TEST_F(MasterResults, OutputNamesAreCheckedBeforeAnythingIsCreatedOrEmptied) {
   struct Case {
     const char* name;
