@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
+
+// The helpers that take or return vectors are always inlined, so no vector
+// crosses a call whose convention the vector width could change (the
+// compiler's note on that comes at the end of the file: it stays off).
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace velmo {
 
@@ -68,69 +75,90 @@ InterfaceTerms TermsOfInterface(const WorkingLayerSystem& sys, int i) {
   return t;
 }
 
-// The four conditions of interface i, in the order of their rows (vertical
+// x in every entry of a Value: a double, or a vector of them for systems
+// in lanes (copied, not computed: -0 stays -0).
+template <class Value>
+[[gnu::always_inline]] inline Value Splat(double x) {
+  if constexpr (std::is_same_v<Value, double>) {
+    return x;
+  } else {
+    Value v;
+    for (std::size_t k = 0; k < sizeof(Value) / sizeof(double); ++k) v[k] = x;
+    return v;
+  }
+}
+
+// The four conditions of interface i at transform value m, with e the
+// growth factor of layer i + 1 (or 1), in the order of their rows (vertical
 // stress, shear stress, vertical displacement, then radial displacement or
 // partial bond), into row[0..3][0..7]: layer i in columns 0..3, layer i + 1
-// in 4..7; a null row is skipped. With scaledUnknowns the unknowns are
-// e_i B_i and e_i D_i: the growth factor leaves the layer below and divides
-// the B and D terms of the layer above.
-void InterfaceRows(const InterfaceTerms& t, const NodeValues& v, int i, double* const row[4]) {
-  const double e = v.scaledUnknowns ? 1.0 : v.growth[i + 1];
-  const double m = v.m;
-  const double mD = m * t.depth;
-  if (double* out = row[0]) {  // vertical stress continuous
-    out[0] = 1.0;
-    out[1] = 1.0;
+// in 4..7; a null row is skipped. Value as Splat.
+template <class Value>
+[[gnu::always_inline]] inline void InterfaceConditions(const InterfaceTerms& t, Value m, Value e,
+                                                       Value* const row[4]) {
+  const Value one = Splat<Value>(1.0);
+  const Value mD = m * t.depth;
+  if (Value* out = row[0]) {  // vertical stress continuous
+    out[0] = one;
+    out[1] = one;
     out[2] = -(t.oneLessTwoNu1 - mD);
     out[3] = t.oneLessTwoNu1 + mD;
-    out[4] = -1.0;
+    out[4] = -one;
     out[5] = -e;
     out[6] = t.oneLessTwoNu2 - mD;
     out[7] = -e * (t.oneLessTwoNu2 + mD);
   }
-  if (double* out = row[1]) {  // shear stress continuous
-    out[0] = 1.0;
-    out[1] = -1.0;
+  if (Value* out = row[1]) {  // shear stress continuous
+    out[0] = one;
+    out[1] = -one;
     out[2] = t.twoNu1 + mD;
     out[3] = t.twoNu1 - mD;
-    out[4] = -1.0;
+    out[4] = -one;
     out[5] = e;
     out[6] = -(t.twoNu2 + mD);
     out[7] = -e * (t.twoNu2 - mD);
   }
-  if (double* out = row[2]) {  // vertical displacement continuous
+  if (Value* out = row[2]) {  // vertical displacement continuous
     const double r = t.r;
-    out[0] = 1.0;
-    out[1] = -1.0;
+    out[0] = one;
+    out[1] = -one;
     out[2] = -(t.twoLessFourNu1 - mD);
     out[3] = -(t.twoLessFourNu1 + mD);
-    out[4] = -r;
+    out[4] = Splat<Value>(-r);
     out[5] = e * r;
     out[6] = r * (t.twoLessFourNu2 - mD);
     out[7] = e * r * (t.twoLessFourNu2 + mD);
   }
-  if (double* out = row[3]; out && t.bonded) {  // radial displacement continuous
+  if (Value* out = row[3]; out && t.bonded) {  // radial displacement continuous
     const double f1 = t.f1, f2 = t.f2;
-    out[0] = f1;
-    out[1] = f1;
+    out[0] = Splat<Value>(f1);
+    out[1] = Splat<Value>(f1);
     out[2] = f1 * (1.0 + mD);
     out[3] = -f1 * (1.0 - mD);
-    out[4] = -f2;
+    out[4] = Splat<Value>(-f2);
     out[5] = -e * f2;
     out[6] = -f2 * (1.0 + mD);
     out[7] = e * f2 * (1.0 - mD);
   } else if (out) {  // partial bond: bond x radial slip + (1 - bond) x shear of layer i
     const double g1 = t.g1, g2 = t.g2;
-    const double k = t.slip * m / t.radius;
+    const Value k = t.slip * m / t.radius;
     out[0] = g1 + k;
     out[1] = g1 - k;
     out[2] = g1 * (1.0 + mD) + k * (t.twoNu1 + mD);
     out[3] = k * (t.twoNu1 - mD) - g1 * (1.0 - mD);
-    out[4] = -g2;
+    out[4] = Splat<Value>(-g2);
     out[5] = -e * g2;
     out[6] = -g2 * (1.0 + mD);
     out[7] = e * g2 * (1.0 - mD);
   }
+}
+
+// The four conditions of interface i for the values v (InterfaceConditions).
+// With scaledUnknowns the unknowns are e_i B_i and e_i D_i: the growth
+// factor leaves the layer below and divides the B and D terms of the layer
+// above.
+void InterfaceRows(const InterfaceTerms& t, const NodeValues& v, int i, double* const row[4]) {
+  InterfaceConditions<double>(t, v.m, v.scaledUnknowns ? 1.0 : v.growth[i + 1], row);
   if (v.scaledUnknowns) {
     for (int kind = 0; kind < 4; ++kind) {
       if (!row[kind]) continue;
@@ -310,27 +338,15 @@ template <int kRows>
   return true;
 }
 
-// Pivot steps 0 .. kSteps-1 on the windows of the K systems still running
-// (their columns from firstColumn), step by step one system after the
-// other: each system's operations are its own, in its own order, while
-// the processor overlaps one's waits with the other's work.
-template <int kRows, int kSteps, int K>
-void EliminateWindows(BlockElimination* const* e, int firstColumn) {
-  double multipliers[K];
-  bool running[K];
-  for (int k = 0; k < K; ++k) {
-    multipliers[k] = 0.0;
-    running[k] = !e[k]->Stopped();
-  }
+// Pivot steps 0 .. kSteps-1 on the window (its columns from firstColumn);
+// then the system declines if a multiplier was not finite.
+template <int kRows, int kSteps>
+void EliminateWindow(BlockElimination& e, int firstColumn) {
+  double multipliers = 0.0;
 #pragma GCC unroll 4
   for (int s = 0; s < kSteps; ++s)
-#pragma GCC unroll 2
-    for (int k = 0; k < K; ++k)
-      if (running[k])
-        running[k] = PivotStep<kRows>(s, e[k]->rows, e[k]->pivotRow + firstColumn, e[k]->status,
-                                      multipliers[k]);
-  for (int k = 0; k < K; ++k)
-    if (running[k] && std::isnan(multipliers[k])) e[k]->declined = true;
+    if (!PivotStep<kRows>(s, e.rows, e.pivotRow + firstColumn, e.status, multipliers)) return;
+  if (std::isnan(multipliers)) e.declined = true;
 }
 
 // Rows 4 and 5 of a finished block become rows 0 and 1 of the next: their
@@ -372,75 +388,223 @@ void InterfaceWindowRows(const InterfaceTerms& t, const NodeValues& v, int i, Wi
     for (int kind = 0; kind < 4; ++kind) DecayWaves(kind + 1, i, v.waveDecay, out[kind]);
 }
 
-// Back substitution of the K systems side by side over each row's window,
-// columns in increasing order: the last block's own columns, then block by
-// block its 8 columns.
-template <int K>
-void BackSubstitute(BlockElimination* const* e, int N) {
-  for (int k = N - 1; k > N - 4; --k)
-#pragma GCC unroll 2
-    for (int system = 0; system < K; ++system) {
-      const double* row = e[system]->pivotRow[k]->v;  // column c at row[c - (N - 3)]
-      double* solution = e[system]->solution;
-      double value = row[kRhs];
-      for (int c = k + 1; c <= N; ++c) value -= row[c - (N - 3)] * solution[c];
-      solution[k] = value;
-    }
+// Back substitution over each pivot row's window, columns in increasing
+// order: the last block's own columns, then block by block its 8 columns.
+// Value is a double, or a vector of them for systems in lanes.
+template <class Row, class Value>
+[[gnu::always_inline]] inline void BackSubstitute(Row* const* pivotRow, Value* solution, int N) {
+  for (int k = N - 1; k > N - 4; --k) {
+    const Value* row = pivotRow[k]->v;  // column c at row[c - (N - 3)]
+    Value value = row[kRhs];
+    for (int c = k + 1; c <= N; ++c) value -= row[c - (N - 3)] * solution[c];
+    solution[k] = value;
+  }
   for (int first = N - 7; first >= 1; first -= 4) {
 #pragma GCC unroll 4
-    for (int position = 3; position >= 0; --position)
-#pragma GCC unroll 2
-      for (int system = 0; system < K; ++system) {
-        const double* row = e[system]->pivotRow[first + position]->v;  // column first + c at row[c]
-        double* solution = e[system]->solution;
-        double value = row[kRhs];
-        for (int c = position + 1; c < kWindowColumns; ++c) value -= row[c] * solution[first + c];
-        solution[first + position] = value;
-      }
+    for (int position = 3; position >= 0; --position) {
+      const Value* row = pivotRow[first + position]->v;  // column first + c at row[c]
+      Value value = row[kRhs];
+      for (int c = position + 1; c < kWindowColumns; ++c) value -= row[c] * solution[first + c];
+      solution[first + position] = value;
+    }
   }
 }
 
-// The K systems of one geometry, block by block side by side.
-template <int K>
-void SolveByBlocks(const WorkingLayerSystem& sys, BlockElimination* const* e) {
+// The system block by block.
+void SolveByBlocks(const WorkingLayerSystem& sys, BlockElimination& e) {
   const int n = sys.nLayers;
   const int N = 4 * n;
   // Block 0 opens with the two surface rows (right-hand side 1 in row 1).
-  for (int k = 0; k < K; ++k) {
-    e[k]->rows[0] = ConditionWindowRow(sys, e[k]->values, 5, 1, 1.0, e[k]->next);
-    e[k]->rows[1] = ConditionWindowRow(sys, e[k]->values, 6, 1, 0.0, e[k]->next);
-  }
+  e.rows[0] = ConditionWindowRow(sys, e.values, 5, 1, 1.0, e.next);
+  e.rows[1] = ConditionWindowRow(sys, e.values, 6, 1, 0.0, e.next);
   for (int b = 0; b <= n - 2; ++b) {
-    const InterfaceTerms terms = TermsOfInterface(sys, b + 1);
-    for (int k = 0; k < K; ++k)
-      if (!e[k]->Stopped()) InterfaceWindowRows(terms, e[k]->values, b + 1, e[k]->rows, e[k]->next);
-    EliminateWindows<kWindowRows, 4, K>(e, 4 * b + 1);
-    for (int k = 0; k < K; ++k)
-      if (!e[k]->Stopped()) PassRowsOn(e[k]->rows);
+    InterfaceWindowRows(TermsOfInterface(sys, b + 1), e.values, b + 1, e.rows, e.next);
+    EliminateWindow<kWindowRows, 4>(e, 4 * b + 1);
+    if (e.Stopped()) return;
+    PassRowsOn(e.rows);
   }
   // The last block: the two passed rows and the bottom conditions, 4 by 4.
-  for (int k = 0; k < K; ++k) {
-    if (e[k]->Stopped()) continue;
-    e[k]->rows[2] = ConditionWindowRow(sys, e[k]->values, 7, n, 0.0, e[k]->next);
-    e[k]->rows[3] = ConditionWindowRow(sys, e[k]->values, 8, n, 0.0, e[k]->next);
+  e.rows[2] = ConditionWindowRow(sys, e.values, 7, n, 0.0, e.next);
+  e.rows[3] = ConditionWindowRow(sys, e.values, 8, n, 0.0, e.next);
+  EliminateWindow<4, 3>(e, N - 3);
+  if (e.Stopped()) return;
+  const double* last = e.rows[3]->v;
+  if (!(std::fabs(last[3]) >= kTinyPivot)) {
+    e.status = 1;
+    return;
   }
-  EliminateWindows<4, 3, K>(e, N - 3);
-  BlockElimination* running[K];
-  int nRunning = 0;
-  for (int k = 0; k < K; ++k) {
-    if (e[k]->Stopped()) continue;
-    const double* last = e[k]->rows[3]->v;
-    if (!(std::fabs(last[3]) >= kTinyPivot)) {
-      e[k]->status = 1;
-      continue;
+  e.solution[N] = last[kRhs] / last[3];
+  BackSubstitute(e.pivotRow, e.solution, N);
+}
+
+// ---- Several systems of one geometry side by side, one per lane of a
+// vector (the transform values of neighbouring nodes of a walk). Each lane
+// does what the block elimination above does for its system, operation for
+// operation; only what every lane shares (the row pointers, the loops) is
+// done once. Neighbouring nodes nearly always choose the same pivot rows, so
+// rows are exchanged as pointers; where the lanes differ, the entries are
+// exchanged lane by lane.
+
+typedef double Lanes __attribute__((vector_size(8 * kSystemLanes)));
+typedef long long LaneBits __attribute__((vector_size(8 * kSystemLanes)));
+
+struct LaneRow {
+  Lanes v[kWindowColumns + 1];  // 8 columns from its block's first, then the right-hand side
+};
+
+[[gnu::always_inline]] inline Lanes Same(double x) { return Splat<Lanes>(x); }
+
+[[gnu::always_inline]] inline Lanes Magnitude(Lanes x) {
+  LaneBits noSign;
+  for (int k = 0; k < kSystemLanes; ++k) noSign[k] = 0x7fffffffffffffffLL;
+  return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(x) & noSign);
+}
+
+// BlockElimination for the systems in lanes: the transform value and growth
+// factors of each, and lane by lane the pivot status and the decline.
+struct LaneElimination {
+  Lanes m;
+  const double* growth[kSystemLanes];
+  LaneBits failed{};    // a pivot below 1e-300 (status 1)
+  LaneBits declined{};  // a multiplier not finite, before any failed pivot
+  LaneRow pool[kMaxUnknowns];
+  LaneRow* pivotRow[kMaxUnknowns + 1];  // of column k, from its block's first column
+  LaneRow* rows[kWindowRows];
+  LaneRow* next = pool;
+
+  // Growth factor e_i (i < n) of every lane.
+  Lanes Growth(int i) const {
+    Lanes e;
+    for (int k = 0; k < kSystemLanes; ++k) e[k] = growth[k][i];
+    return e;
+  }
+  LaneRow* NewRow(Lanes rhs) {
+    LaneRow* row = next++;
+    row->v[kRhs] = rhs;
+    return row;
+  }
+};
+
+// The surface rows (ConditionRow kinds 5 and 6) of every lane.
+[[gnu::always_inline]] inline void LaneSurfaceRows(double nu1, Lanes m, Lanes e1, LaneRow* stress,
+                                                   LaneRow* shear) {
+  const Lanes zero = Same(0.0);
+  for (int c = 4; c < kWindowColumns; ++c) stress->v[c] = shear->v[c] = zero;
+  stress->v[0] = m;
+  stress->v[1] = m * e1;
+  stress->v[2] = -m * (1.0 - 2.0 * nu1);
+  stress->v[3] = m * e1 * (1.0 - 2.0 * nu1);
+  shear->v[0] = Same(1.0);
+  shear->v[1] = -e1;
+  shear->v[2] = Same(2.0 * nu1);
+  shear->v[3] = 2.0 * nu1 * e1;
+}
+
+// A bottom row (ConditionRow kinds 7 and 8): 1 in column `column`.
+[[gnu::always_inline]] inline void LaneBottomRow(int column, LaneRow* row) {
+  for (int c = 0; c < kWindowColumns; ++c) row->v[c] = Same(c == column ? 1.0 : 0.0);
+}
+
+// PivotStep for every lane. A lane whose pivot fails goes on with values
+// nobody reads; `failed` keeps the first stop of each lane.
+template <int kRows>
+[[gnu::always_inline]] inline void LanePivotStep(int s, LaneElimination& e, LaneRow** pivotRows,
+                                                 Lanes& multipliers) {
+  LaneRow** rows = e.rows;
+  Lanes largest = Magnitude(rows[s]->v[s]);
+  Lanes q = Same(s);
+  for (int r = s + 1; r < kRows; ++r) {
+    const Lanes v = Magnitude(rows[r]->v[s]);
+    const LaneBits larger = v > largest;
+    q = larger ? Same(r) : q;
+    largest = larger ? v : largest;
+  }
+  e.failed |= ~(largest >= kTinyPivot) & ~e.declined;
+  bool oneChoice = true;
+  for (int k = 1; k < kSystemLanes; ++k) oneChoice = oneChoice && q[k] == q[0];
+  if (oneChoice) {
+    std::swap(rows[s], rows[static_cast<int>(q[0])]);
+  } else {
+    // Columns left of s hold spent multipliers, which nothing reads again.
+    for (int r = s + 1; r < kRows; ++r) {
+      const LaneBits take = q == Same(r);
+      for (int c = s; c <= kRhs; ++c) {
+        const Lanes a = rows[s]->v[c], b = rows[r]->v[c];
+        rows[s]->v[c] = take ? b : a;
+        rows[r]->v[c] = take ? a : b;
+      }
     }
-    e[k]->solution[N] = last[kRhs] / last[3];
-    running[nRunning++] = e[k];
   }
-  if (nRunning == K)
-    BackSubstitute<K>(running, N);
-  else if (nRunning == 1)
-    BackSubstitute<1>(running, N);
+  pivotRows[s] = rows[s];
+  Lanes* pivotRow = rows[s]->v;
+  const Lanes pivot = pivotRow[s];
+  for (int c = s + 1; c <= kRhs; ++c) pivotRow[c] /= pivot;
+  for (int r = s + 1; r < kRows; ++r) {
+    Lanes* target = rows[r]->v;
+    const Lanes f = target[s];
+    multipliers += f * 0.0;
+    for (int c = s + 1; c <= kRhs; ++c) target[c] -= f * pivotRow[c];
+  }
+}
+
+// Pivot steps 0 .. kSteps-1 of one window; then a lane still running whose
+// multipliers were not all finite declines.
+template <int kRows, int kSteps>
+[[gnu::always_inline]] inline void EliminateLaneWindow(LaneElimination& e, int firstColumn) {
+  Lanes multipliers = Same(0.0);
+#pragma GCC unroll 4
+  for (int s = 0; s < kSteps; ++s) LanePivotStep<kRows>(s, e, e.pivotRow + firstColumn, multipliers);
+  e.declined |= (multipliers != multipliers) & ~e.failed;
+}
+
+// SolveByBlocks for the systems in lanes; lanes beyond out.count repeat
+// system 0.
+[[gnu::always_inline]] inline void SolveInLanes(const WorkingLayerSystem& sys, LaneSystems& out) {
+  const int n = sys.nLayers;
+  const int N = 4 * n;
+  LaneElimination e;
+  for (int k = 0; k < kSystemLanes; ++k) {
+    const int from = k < out.count ? k : 0;
+    e.m[k] = out.m[from];
+    e.growth[k] = out.growth[from];
+  }
+  const Lanes zero = Same(0.0);
+  e.rows[0] = e.NewRow(Same(1.0));
+  e.rows[1] = e.NewRow(zero);
+  LaneSurfaceRows(sys.sysPoisson[1], e.m, e.Growth(1), e.rows[0], e.rows[1]);
+  for (int b = 0; b <= n - 2; ++b) {
+    const InterfaceTerms terms = TermsOfInterface(sys, b + 1);
+    for (int r = 2; r < kWindowRows; ++r) e.rows[r] = e.NewRow(zero);
+    Lanes* const rows[4] = {e.rows[2]->v, e.rows[3]->v, e.rows[4]->v, e.rows[5]->v};
+    InterfaceConditions<Lanes>(terms, e.m, b + 2 < n ? e.Growth(b + 2) : Same(1.0), rows);
+    EliminateLaneWindow<kWindowRows, 4>(e, 4 * b + 1);
+    // Rows 4 and 5 pass on to the next block (PassRowsOn).
+    std::swap(e.rows[0], e.rows[4]);
+    std::swap(e.rows[1], e.rows[5]);
+    for (int r = 0; r < 2; ++r) {
+      Lanes* row = e.rows[r]->v;
+      for (int c = 0; c < 4; ++c) row[c] = row[c + 4];
+      for (int c = 4; c < kWindowColumns; ++c) row[c] = zero;
+    }
+  }
+  e.rows[2] = e.NewRow(zero);
+  e.rows[3] = e.NewRow(zero);
+  LaneBottomRow(0, e.rows[2]);
+  LaneBottomRow(2, e.rows[3]);
+  EliminateLaneWindow<4, 3>(e, N - 3);
+  const Lanes* last = e.rows[3]->v;
+  e.failed |= ~(Magnitude(last[3]) >= kTinyPivot) & ~e.declined;
+
+  Lanes* solution = reinterpret_cast<Lanes*>(out.solution);
+  solution[N] = last[kRhs] / last[3];
+  BackSubstitute(e.pivotRow, solution, N);
+  Lanes finite = zero;
+  for (int r = 1; r <= N; ++r) finite += solution[r] * 0.0;
+  for (int k = 0; k < kSystemLanes; ++k) {
+    out.status[k] = e.failed[k] ? 1 : 0;
+    out.solved[k] = !e.declined[k];
+    out.finite[k] = finite[k] == 0.0;
+  }
 }
 
 }  // namespace
@@ -549,31 +713,9 @@ bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solutio
   BlockElimination e;
   e.values = ValuesOf(sys, waveDecay);
   e.solution = solution;
-  BlockElimination* const systems[1] = {&e};
-  SolveByBlocks<1>(sys, systems);
+  SolveByBlocks(sys, e);
   status = e.status;
   return !e.declined;
-}
-
-void SolveTwoLayerSystemsByBlocks(const WorkingLayerSystem& sys, const double* m,
-                                  const double* const* growth, double* const* solution,
-                                  int* status, bool* solved) {
-  const int n = sys.nLayers;
-  if (n < 2 || n > kMaxSystemLayers) {
-    solved[0] = solved[1] = false;
-    return;
-  }
-  BlockElimination e[2];
-  for (int k = 0; k < 2; ++k) {
-    e[k].values = NodeValues{m[k], growth[k], false, nullptr};
-    e[k].solution = solution[k];
-  }
-  BlockElimination* const systems[2] = {&e[0], &e[1]};
-  SolveByBlocks<2>(sys, systems);
-  for (int k = 0; k < 2; ++k) {
-    status[k] = e[k].status;
-    solved[k] = !e[k].declined;
-  }
 }
 
 void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& status,
@@ -599,6 +741,22 @@ void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& s
   for (int i = 1; i <= n - 1; ++i)
     for (int k = 1; k <= 4; ++k) PlaceRow(sys, v, k, i, matrix, N, 4 * i - 2 + k);
   BANDSOLVE(N, solution, matrix, status, band.rowExtent, band.colExtent, bandOnly);
+}
+
+}  // namespace velmo
+
+namespace velmo {
+
+// The lanes in vectors as wide as the processor has: the same operations
+// lane by lane, so the same bits, on any of them.
+[[gnu::target_clones("avx2", "default")]] void SolveLayerSystemsInLanes(
+    const WorkingLayerSystem& sys, LaneSystems& systems) {
+  const int n = sys.nLayers;
+  if (n < 2 || n > kMaxSystemLayers) {
+    for (int k = 0; k < kSystemLanes; ++k) systems.solved[k] = false;
+    return;
+  }
+  SolveInLanes(sys, systems);
 }
 
 }  // namespace velmo

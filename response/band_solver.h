@@ -117,14 +117,27 @@ void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& s
 bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solution, int& status,
                               const double* waveDecay = nullptr);
 
-// Two systems of one layer geometry, for the transform values m[0], m[1]
-// with the growth factors growth[0], growth[1] (laid out as sysGrowth, e_n
-// = 1), solved block by block side by side: the steps of one alternate with
-// those of the other, so the processor overlaps their waits. Each gets
-// exactly what SolveLayerSystemByBlocks gives it: solution[k], status[k],
-// and solved[k] false where that declines.
-void SolveTwoLayerSystemsByBlocks(const WorkingLayerSystem& sys, const double* m,
-                                  const double* const* growth, double* const* solution,
-                                  int* status, bool* solved);
+// Up to kSystemLanes systems of one layer geometry, each in one lane of a
+// vector, solved block by block together: every lane does exactly the
+// operations SolveLayerSystemByBlocks does for its system, in the same
+// order, so each gets its solution, status and decline to the last bit.
+// Pivot rows are exchanged as pointers while the lanes choose the same row,
+// lane by lane where they differ. Lanes beyond `count` repeat system 0.
+inline constexpr int kSystemLanes = 4;
+struct LaneSystems {
+  // Input: the transform values m[k] and growth factors growth[k] (laid out
+  // as sysGrowth; e_n, always 1, is not read) of systems k = 0..count-1.
+  int count = 0;
+  double m[kSystemLanes] = {};
+  const double* growth[kSystemLanes] = {};
+  // Output, as SolveLayerSystemByBlocks gives it: unknown r of system k at
+  // solution[r][k] (r = 1..N), status[k], solved[k] false where the blocks
+  // decline; finite[k]: every unknown finite.
+  alignas(32) double solution[kMaxUnknowns + 1][kSystemLanes];
+  int status[kSystemLanes];
+  bool solved[kSystemLanes];
+  bool finite[kSystemLanes];
+};
+void SolveLayerSystemsInLanes(const WorkingLayerSystem& sys, LaneSystems& systems);
 
 }  // namespace velmo

@@ -67,19 +67,19 @@ double NodeBesselJ1(int j, double m, const WalkOptions& walk) {
 }
 
 // The terms of node j (abscissa x, m = x / t) for layer L of n from the
-// solution of its layer system; toLayer is the factor that takes B_L, D_L
-// to the depth.
-NodeTerms TermsOfNode(const double* sol, int j, double x, double m, int L, int n, bool unitGrowth,
+// coefficients A_L, B_L, C_L, D_L of its layer system's solution; toLayer is
+// the factor that takes B_L, D_L to the depth.
+NodeTerms TermsOfNode(const double* coefficients, int j, double x, double m, int L, int n, bool unitGrowth,
                       double toLayer, const WalkOptions& walk) {
   const double growth = unitGrowth ? 1.0
                         : walk.cache ? walk.cache->NodeGrowth(j, x)
                                      : std::exp(2.0 * x);
   NodeTerms node;
   node.m = m;
-  node.p1 = sol[4 * L - 3] * growth;
-  node.p2 = sol[4 * L - 2] * toLayer;
-  node.p3 = sol[4 * L - 1] * growth;
-  node.p4 = sol[4 * L] * toLayer;
+  node.p1 = coefficients[0] * growth;
+  node.p2 = coefficients[1] * toLayer;
+  node.p3 = coefficients[2] * growth;
+  node.p4 = coefficients[3] * toLayer;
   if (L == n) {
     node.p1 = 0.0;
     node.p3 = 0.0;
@@ -190,36 +190,37 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int
                      " (layered elastic solution)");
   // B_L exp(2 m D_L); from e_L B_L that is e_L B_L exp(2 m D_(L-1)).
   if (scaled) toLayer = std::exp(2.0 * m * (L == 1 ? 0.0 : D[L - 1]));
-  return TermsOfNode(ws.band.solution, j, x, m, L, n, unitGrowth, toLayer, walk);
+  return TermsOfNode(ws.band.solution + 4 * L - 3, j, x, m, L, n, unitGrowth, toLayer, walk);
 }
 
-NodeTerms SolveTransformNodePair(SolverWorkspace& ws, int j, const double* x, double t, int L,
-                                 bool unitGrowth, double depthInches, const WalkOptions& walk,
-                                 GeometryExponentials& exponentials, NodeTerms& ahead,
-                                 bool& aheadSolved) {
+NodeTerms SolveTransformNodesSideBySide(SolverWorkspace& ws, int j, int count, const double* x,
+                                        double t, int L, bool unitGrowth, double depthInches,
+                                        const WalkOptions& walk, GeometryExponentials& exponentials,
+                                        NodeTerms* ahead, bool* aheadSolved) {
   const WorkingLayerSystem& sys = ws.system;
   const int n = sys.nLayers;
-  const int N = 4 * n;
-  const double m[2] = {x[j - 1] / t, x[j - 2] / t};
-  double growth[2][kMaxSystemLayers + 1];
-  double solution[2][kMaxUnknowns + 1];
-  const double* e[2];
-  for (int k = 0; k < 2; ++k) {
-    e[k] = exponentials.ForNode(j - k, m[k]);
-    for (int i = 1; i <= n - 1; ++i) growth[k][i] = e[k][i];
-    growth[k][n] = 1.0;
+  LaneSystems lanes;
+  lanes.count = count;
+  const double* e[kSystemLanes];
+  for (int k = 0; k < count; ++k) {
+    lanes.m[k] = x[j - 1 - k] / t;
+    e[k] = exponentials.ForNode(j - k, lanes.m[k]);
+    lanes.growth[k] = e[k];  // e_n, which holds exp(2 m D_L) here, is not read
   }
-  const double* const growths[2] = {growth[0], growth[1]};
-  double* const solutions[2] = {solution[0], solution[1]};
-  int status[2];
-  bool solved[2];
-  SolveTwoLayerSystemsByBlocks(sys, m, growths, solutions, status, solved);
-  bool plain[2];  // what the node-by-node solve would take from the blocks
-  for (int k = 0; k < 2; ++k) plain[k] = solved[k] && status[k] == 0 && AllFinite(solution[k], N);
-  aheadSolved = plain[1];
-  if (aheadSolved)
-    ahead = TermsOfNode(solution[1], j - 1, x[j - 2], m[1], L, n, unitGrowth, e[1][n], walk);
-  if (plain[0]) return TermsOfNode(solution[0], j, x[j - 1], m[0], L, n, unitGrowth, e[0][n], walk);
+  SolveLayerSystemsInLanes(sys, lanes);
+  // What the node-by-node solve would take from the blocks.
+  auto terms = [&](int k) {
+    double coefficients[4];
+    for (int c = 0; c < 4; ++c) coefficients[c] = lanes.solution[4 * L - 3 + c][k];
+    return TermsOfNode(coefficients, j - k, x[j - 1 - k], lanes.m[k], L, n, unitGrowth, e[k][n],
+                       walk);
+  };
+  auto plain = [&](int k) { return lanes.solved[k] && lanes.status[k] == 0 && lanes.finite[k]; };
+  for (int k = 1; k < count; ++k) {
+    aheadSolved[k - 1] = plain(k);
+    if (aheadSolved[k - 1]) ahead[k - 1] = terms(k);
+  }
+  if (plain(0)) return terms(0);
   return SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth, depthInches, walk, &exponentials);
 }
 

@@ -243,16 +243,17 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int
                              bool unitGrowth, double depthInches, const WalkOptions& walk,
                              GeometryExponentials* exponentials);
 
-// Nodes j and j - 1 (abscissae x[j - 1], x[j - 2]) of one walk with the
-// run cache's exponentials, their layer systems solved side by side: node
-// j's terms are returned as SolveTransformNode gives them. Node j - 1's go
-// to `ahead` (aheadSolved true) where the blocks alone solve its system;
+// Nodes j, j - 1, ..., j - count + 1 (abscissae x[j - 1], x[j - 2], ...;
+// count 1..kSystemLanes) of one walk with the run cache's exponentials,
+// their layer systems solved side by side: node j's terms are returned as
+// SolveTransformNode gives them. Node j - k's go to ahead[k - 1]
+// (aheadSolved[k - 1] true) where the blocks alone solve its system;
 // otherwise it is left for the walk to solve when it gets there, so that
 // a failure is raised, or not, where the node-by-node walk meets it.
-NodeTerms SolveTransformNodePair(SolverWorkspace& ws, int j, const double* x, double t, int L,
-                                 bool unitGrowth, double depthInches, const WalkOptions& walk,
-                                 GeometryExponentials& exponentials, NodeTerms& ahead,
-                                 bool& aheadSolved);
+NodeTerms SolveTransformNodesSideBySide(SolverWorkspace& ws, int j, int count, const double* x,
+                                        double t, int L, bool unitGrowth, double depthInches,
+                                        const WalkOptions& walk, GeometryExponentials& exponentials,
+                                        NodeTerms* ahead, bool* aheadSolved);
 
 // Node j with a wave form other than the specified one (kernel).
 NodeTerms OtherWaveNode(SolverWorkspace& ws, int j, double x, double t, int L, double depthInches,

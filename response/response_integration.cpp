@@ -225,13 +225,20 @@ int DepthWalks::FirstUsableNode() const {
 void DepthWalks::SolveNode(int j) {
   const double* x = x_;
   const double* w = w_;
-  if (byPairs_ && j - 1 >= j0_ && !ws_.nodeCached[j - 1]) {
-    bool aheadSolved = false;
-    ws_.node[j] = SolveTransformNodePair(ws_, j, x, t_, L_, unitGrowth_, depthInches_, walk_,
-                                         *exponentials_, ws_.node[j - 1], aheadSolved);
-    if (aheadSolved) {
-      ShareNodeParts(ws_.node[j - 1], x[j - 2], w[j - 2], p_, t_, nu_, Kd_, rule_.displacementTerms);
-      ws_.nodeCached[j - 1] = true;
+  int count = 1;  // node j and the nodes below it the walk is likely to need next
+  if (byPairs_)
+    while (count < kSystemLanes && j - count >= j0_ && !ws_.nodeCached[j - count]) ++count;
+  if (count > 1) {
+    NodeTerms ahead[kSystemLanes - 1];
+    bool aheadSolved[kSystemLanes - 1];
+    ws_.node[j] = SolveTransformNodesSideBySide(ws_, j, count, x, t_, L_, unitGrowth_, depthInches_,
+                                                walk_, *exponentials_, ahead, aheadSolved);
+    for (int k = 1; k < count; ++k) {
+      if (!aheadSolved[k - 1]) continue;
+      ws_.node[j - k] = ahead[k - 1];
+      ShareNodeParts(ws_.node[j - k], x[j - k - 1], w[j - k - 1], p_, t_, nu_, Kd_,
+                     rule_.displacementTerms);
+      ws_.nodeCached[j - k] = true;
     }
   } else {
     ws_.node[j] = specified_ ? SolveTransformNode(ws_, j, x[j - 1], t_, L_, unitGrowth_,
