@@ -11,18 +11,17 @@
 // calling thread and starts no worker. A job must not throw; it reports a
 // failure through its own data. One Run call of a pool runs at a time.
 //
-// Between calls a worker looks for the next one for about 0.1 ms before it
-// sleeps, and the caller waits for the last jobs of its call the same way
-// for up to 1 ms: a run's calls follow each other closely, and waking a
-// sleeping thread costs the kernel as long as a short call (far longer on a
-// busy machine). While it waits a thread gives its core to any other thread
-// that wants it every few microseconds, so several runs at once on one
-// machine lose little to the waiting. A single-threaded setting starts no
-// worker and never waits.
+// Between calls a worker looks for the next one for a few tens of
+// microseconds before it sleeps, and the caller waits for the last jobs of
+// its call the same way: about what a sleep and a wake-up cost the kernel,
+// so that neither the cores nor the waits cost much more than the better of
+// the two would have. While it looks, a thread gives its core to any other
+// thread that wants it every few microseconds, so several runs at once on
+// one machine lose little to the waiting. A single-threaded setting starts
+// no worker and never waits.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,15 +57,17 @@ class WorkerPool {
   void Work(Batch& batch, int participant);
   void Serve(int participant);
 
+  // Changes signal_ and wakes the workers that sleep on it.
+  void Signal();
+
   std::vector<std::thread> threads_;
   std::mutex runMutex_;
   std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  std::shared_ptr<Batch> current_;          // guarded by mutex_
+  std::shared_ptr<Batch> current_;            // guarded by mutex_
   std::atomic<std::uint64_t> generation_{0};  // changed under mutex_, read anywhere
-  std::atomic<int> sleeping_{0};            // workers waiting on wake_
-  std::uint64_t wakeAhead_ = 0;             // guarded by mutex_
-  bool stop_ = false;                       // guarded by mutex_
+  std::atomic<std::uint32_t> signal_{0};      // what sleeping workers wait on
+  std::atomic<int> sleeping_{0};              // workers asleep (or about to be)
+  bool stop_ = false;                         // guarded by mutex_
 };
 
 }  // namespace velmo
