@@ -51,9 +51,8 @@ struct RunInputs {
 };
 
 // Start-up, the project reader and the climate and traffic readers, in that
-// order. False (nothing else read) when the version file cannot be created;
-// refused input throws platform::RunError.
-bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs);
+// order; refused input throws platform::RunError.
+void ReadRunInputs(const std::string& projectPath, RunInputs& inputs);
 
 // What the existing layers of a rehabilitation leave for the loop and the
 // cracking report (zeros for a new pavement).
@@ -189,7 +188,8 @@ std::unique_ptr<DamageChains> PreparePermanentDeformation(const RunInputs& input
 void RunDamageChains(SolverSession& solver, std::initializer_list<DamageChains*> sets);
 
 // Refuses (RunError InputRefused) a traffic file (traffic mode 1) that is
-// one of the files the run writes: the run would replace its own input.
+// one of the files the run writes, the version file included: the run would
+// replace its own input.
 void CheckResultNames(const RunInputs& inputs);
 
 // Removes the results of an earlier run that the end of this run writes (and

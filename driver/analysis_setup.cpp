@@ -2,6 +2,7 @@
 // loop: sublayers from the climate nodes, the stiff bottom layer, evaluation
 // depths, flags, accumulators and the files the loop keeps open.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -15,7 +16,6 @@
 #include "models/damage_relations.h"
 #include "models/fatigue.h"
 #include "platform/fields.h"
-#include "platform/paths.h"
 #include "platform/run_error.h"
 #include "response/band_solver.h"
 #include "response/point_solver.h"
@@ -414,9 +414,10 @@ void OpenLoopFiles(const RunInputs& inputs, const AnalysisSetup& setup, LoopFile
   auto openStrainFile = [&](bool on, const char* suffix, const char* title) -> std::FILE* {
     if (!on) return nullptr;
     const std::string path = inputs.BaseFile(suffix);
-    std::FILE* f = std::fopen(platform::NativePath(path).c_str(), "w");
+    std::FILE* f = platform::CreateLogStream(path);
     if (f == nullptr) {
-      std::cerr << "Velmo: " << path << ": warning: cannot be created; this output is off\n";
+      std::cerr << "Velmo: " << path << ": warning: cannot be created (" << platform::SystemReason(errno)
+                << "); this output is off\n";
       return nullptr;
     }
     std::fputs(title, f);

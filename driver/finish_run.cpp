@@ -46,6 +46,7 @@ void CheckResultNames(const RunInputs& inputs) {
                                 "\" is a file that the run writes: " + path);
     }
   };
+  refuseIfTaken(VersionFilePath(inputs.startup.pathWithoutExtension));
   for (const char* suffix : kEndOfRunResults) refuseIfTaken(inputs.BaseFile(suffix));
   for (const char* suffix : kWorkingLogs) refuseIfTaken(inputs.BaseFile(suffix));
   for (const CrackingOutput& output : CrackingOutputs()) refuseIfTaken(inputs.BaseFile(output.suffix));

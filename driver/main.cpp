@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
   platform::InstallInterruptCleanup();
+  platform::KeepRunningWhenOutputCloses();
   platform::TerminalConsole console;
   return velmo::RunVelmo(argc, argv, console);
 }

@@ -2,9 +2,8 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
-#include "platform/paths.h"
+#include "platform/result_file.h"
 
 namespace velmo {
 
@@ -30,11 +29,12 @@ bool ProgressReport::StepFinished(platform::Console& console, std::int64_t now) 
   ++finished_;
   const std::string text = RemainingTimeText(RemainingSeconds(total_, finished_, now - startTime_));
   if (text != written_) {
-    // Rewritten when the estimate changes (the file system's open and
-    // truncate cost as much as a whole step of a short run); a file that
-    // cannot be created is skipped and tried again at the next step.
-    std::ofstream out(platform::NativePath(progressPath_), std::ios::binary | std::ios::trunc);
-    if (out && out << text && out.flush()) written_ = text;
+    // Rewritten when the estimate changes (creating a file costs as much as
+    // a whole step of a short run), as a new file that replaces the name:
+    // a watcher reads a whole estimate, and a link or a pipe under the name
+    // is replaced, not written through. A file that cannot be written is
+    // skipped and tried again at the next step.
+    if (!platform::WriteResultText(progressPath_, text, platform::Sync::CacheOnly)) written_ = text;
   }
   console.WriteLine(text);
   if (!console.EscapePressed()) return false;

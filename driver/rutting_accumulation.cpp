@@ -12,6 +12,7 @@
 // pool (each in its fixed order of offsets and bins), and the month's rut
 // depths are summed afterwards on the calling thread, sublayer by sublayer:
 // every value is the one the sublayer-by-sublayer walk gives, to the bit.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -365,10 +366,14 @@ void StoreMonth(const RunInputs& inputs, const PavementStructure& a,
             // Equal strains give no decay, two zero strains no rate at all.
             if (!(K >= 0.000001)) K = kDefaultDecay;
             rut = (1.0 - std::exp(-K * h)) * (e1 - epsP0) / K;
+            // The integral follows the ratio of the two strains: a month in
+            // which the upper one grows faster steepens the decay, and a
+            // ratio that falls to 1 switches it to the default rate, so the
+            // integral can drop by more than half. A rut does not recover:
+            // the layer keeps the deepest rut it has reached, and the total,
+            // the sum of such ruts, never falls either.
+            if (m > 1) rut = std::max(rut, acc.rutDepthHistory[k][l][m - 1]);
             acc.totalRutHistory[l][m] += rut;
-            if (m > 1 && acc.totalRutHistory[l][m - 1] > acc.totalRutHistory[l][m]) {
-              acc.totalRutHistory[l][m] = acc.totalRutHistory[l][m - 1];
-            }
             break;
           }
           [[fallthrough]];

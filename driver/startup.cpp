@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "platform/paths.h"
-#include "platform/result_file.h"
 #include "platform/run_error.h"
 
 namespace velmo {
@@ -50,17 +49,22 @@ void CheckProjectPath(const std::string& projectPath) {
   }
 }
 
-bool WriteVersionFile(const std::string& pathWithoutExtension) {
-  return !platform::WriteResultText(pathWithoutExtension + "VersionVelmo.txt", VersionFileText());
+std::string VersionFilePath(const std::string& pathWithoutExtension) {
+  return pathWithoutExtension + "VersionVelmo.txt";
 }
 
-StartupState Startup(const std::string& projectPath, bool& versionWritten) {
+std::unique_ptr<platform::ResultFile> PrepareVersionFile(const std::string& pathWithoutExtension) {
+  auto file = std::make_unique<platform::ResultFile>(VersionFilePath(pathWithoutExtension));
+  *file << VersionFileText();
+  file->flush();
+  return file;
+}
+
+StartupState Startup(const std::string& projectPath) {
   StartupState state;
   state.projectPath = projectPath;
   state.wanderOffsets = WanderOffsets();
   state.pathWithoutExtension = platform::RemoveEveryQrn(projectPath);
-  versionWritten = WriteVersionFile(state.pathWithoutExtension);
-  if (!versionWritten) return state;
 
   // Only the presence of the probe file matters; its content is never read.
   std::ifstream probe(platform::NativePath(state.pathWithoutExtension + "Response.txt"));

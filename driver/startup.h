@@ -7,7 +7,10 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
+
+#include "platform/result_file.h"
 
 namespace velmo {
 
@@ -36,13 +39,17 @@ struct StartupState {
 // disagree and a run would read one project's files and write another's.
 void CheckProjectPath(const std::string& projectPath);
 
-// Creates pathWithoutExtension + "VersionVelmo.txt"; false when it cannot be
-// created or written.
-bool WriteVersionFile(const std::string& pathWithoutExtension);
+// pathWithoutExtension + "VersionVelmo.txt".
+std::string VersionFilePath(const std::string& pathWithoutExtension);
 
-// Start-up up to the reading of the project: path forms, version file (false
-// in versionWritten when it could not be created; nothing else is done then)
-// and the strain-output probe.
-StartupState Startup(const std::string& projectPath, bool& versionWritten);
+// The version file written whole under its temporary name (a folder that is
+// missing or cannot be written shows in its failure at once); the run puts
+// it in place with Commit once its inputs are accepted (none of them bears
+// the version file's name), so that a refused project writes nothing.
+std::unique_ptr<platform::ResultFile> PrepareVersionFile(const std::string& pathWithoutExtension);
+
+// Start-up up to the reading of the project: the path forms and the
+// strain-output probe.
+StartupState Startup(const std::string& projectPath);
 
 }  // namespace velmo

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "driver/startup.h"
 #include "driver/thread_setting.h"
 #include "models/cracking_report.h"
+#include "platform/paths.h"
 #include "platform/result_file.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
@@ -30,11 +32,17 @@ int ExitCodeFor(platform::ErrorKind kind) {
   }
 }
 
-// One line per result that could not be written.
+// One line per result that could not be written (streamed in parts: the
+// report of a run that ran out of memory must not need any).
 void Report(const platform::ResultFailures& failures) {
   for (const platform::ResultFailure& failure : failures) {
-    std::cerr << "Velmo: " << failure.Describe() << '\n';
+    std::cerr << "Velmo: " << failure.path << ": cannot be written: " << failure.reason << '\n';
   }
+}
+
+void ReportVersionFile(const platform::ResultFailure& failure) {
+  std::cerr << "Velmo: " << failure.path << ": the version file cannot be created: "
+            << failure.reason << '\n';
 }
 
 // The cracking report reads the fatigue results from the text the run wrote
@@ -62,10 +70,8 @@ void RunCrackingReport(const RunInputs& inputs, const AnalysisSetup& setup,
 
 }  // namespace
 
-bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs) {
-  bool versionWritten = false;
-  inputs.startup = Startup(projectPath, versionWritten);
-  if (!versionWritten) return false;
+void ReadRunInputs(const std::string& projectPath, RunInputs& inputs) {
+  inputs.startup = Startup(projectPath);
   inputs.project = ReadProject(inputs.startup);
   inputs.startup.crackCoefficients = inputs.project->calibration.localBottomUp;
   inputs.projectSettings = SettingsOf(*inputs.project);
@@ -74,20 +80,18 @@ bool ReadRunInputs(const std::string& projectPath, RunInputs& inputs) {
   inputs.startupInputs = ReadClimateAndTraffic(inputs.projectSettings, *icm, *traffic, std::cerr);
   inputs.icmInput = std::move(icm);
   inputs.trafficInput = std::move(traffic);
-  return true;
 }
 
 int RunVelmo(int argc, char** argv, platform::Console& console) {
   return RunVelmo(argc, argv, console, SolverOptions{});
 }
 
-int RunVelmo(int argc, char** argv, platform::Console& console, const SolverOptions& solver) {
-  if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') {
-    std::cerr << "usage: Velmo <project file .qrn>\n";
-    return kExitInputRefused;
-  }
-  const std::string projectPath = argv[1];
-  platform::ResultFailures failures;
+namespace {
+
+// The run of one project path; RunError ends it here with its exit code.
+int RunProject(const char* projectArgument, platform::Console& console, const SolverOptions& solver,
+               platform::ResultFailures& failures) {
+  const std::string projectPath = projectArgument;
   try {
     SolverOptions options = solver;
     if (const std::optional<int> threads = ThreadSettingFromEnvironment()) {
@@ -95,12 +99,24 @@ int RunVelmo(int argc, char** argv, platform::Console& console, const SolverOpti
     }
     CheckProjectPath(projectPath);
     console.WriteLine(projectPath);
+    // Created before any input is read: a folder that is missing or cannot
+    // be written ends the run here.
+    const std::string pathWithoutExtension = platform::RemoveEveryQrn(projectPath);
+    const std::unique_ptr<platform::ResultFile> version = PrepareVersionFile(pathWithoutExtension);
+    if (const auto failure = version->failure()) {
+      ReportVersionFile(*failure);
+      return kExitVersionFile;
+    }
     auto inputs = std::make_unique<RunInputs>();
-    if (!ReadRunInputs(projectPath, *inputs)) return kExitVersionFile;
-
+    ReadRunInputs(projectPath, *inputs);
     CheckResultNames(*inputs);
     auto session = std::make_unique<RunSession>(options);
     const std::unique_ptr<const AnalysisSetup> setup = SetUpAnalysis(*inputs, *session);
+    // The inputs are accepted: the first file of the run takes its name.
+    if (!version->Commit()) {
+      ReportVersionFile(*version->failure());
+      return kExitVersionFile;
+    }
     LoopFiles files;
     OpenLoopFiles(*inputs, *setup, files);
     RunAccumulators accumulators = StartAccumulators(*inputs, *setup);
@@ -117,6 +133,29 @@ int RunVelmo(int argc, char** argv, platform::Console& console, const SolverOpti
     Report(failures);
     std::cerr << "Velmo: " << error.Describe() << '\n';
     return ExitCodeFor(error.kind());
+  }
+}
+
+}  // namespace
+
+int RunVelmo(int argc, char** argv, platform::Console& console, const SolverOptions& solver) {
+  // One project per run: a second argument (a shell pattern that matched
+  // several projects) would otherwise be dropped without a word.
+  if (argc != 2 || argv[1] == nullptr || argv[1][0] == '\0') {
+    std::cerr << "usage: Velmo <project file .qrn>  (one project per run; for many, see "
+                 "\"Many projects at once\" in README.md)\n";
+    return kExitInputRefused;
+  }
+  platform::ResultFailures failures;
+  try {
+    return RunProject(argv[1], console, solver, failures);
+  } catch (const std::bad_alloc&) {
+    // Nothing here may allocate: the results already written are reported
+    // as they stand, and those still under way were dropped on the way here.
+    Report(failures);
+    std::cerr << "Velmo: " << argv[1]
+              << ": out of memory: the analysis needs more memory than the system gives it\n";
+    return kExitOutOfMemory;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "driver/wander.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmo {
@@ -19,7 +20,14 @@ std::optional<double> WanderLookup(const double* values, int location, double of
   }
   if (c < 0 || (c == 0 && x[0] > target)) return std::nullopt;
   if (c == 0) return values[0];
-  return values[c - 1] + (values[c] - values[c - 1]) * (target - x[c - 1]) / (x[c] - x[c - 1]);
+  const double a = values[c - 1], b = values[c];
+  const double value = a + (b - a) * (target - x[c - 1]) / (x[c] - x[c - 1]);
+  if (std::isfinite(value)) return value;
+  // Between values near the largest double (a damage too large to represent)
+  // the difference times the distance can overflow: weigh the two instead,
+  // which stays between them.
+  const double w = (target - x[c - 1]) / (x[c] - x[c - 1]);
+  return std::clamp(a * (1.0 - w) + b * w, std::min(a, b), std::max(a, b));
 }
 
 }  // namespace velmo

@@ -7,7 +7,8 @@
 // load-group traffic (mode 1) uses the signed position x[l] - offset. A target
 // outside the locations has no value (nullopt; callers count it as 0.0).
 // The interpolation is always between a location below the target and the
-// first one at or above it, so it never divides by zero. The mode-0 offsets
+// first one at or above it, so it never divides by zero, and its value lies
+// between theirs, also next to the largest double. The mode-0 offsets
 // fall back towards 0 when the contact radius reaches half the dual spacing
 // (0, 0.5 (h - a), h - a, h, ...); the lookup then bridges the negative
 // offsets, as it is meant to. The mode-1 locations come from the traffic

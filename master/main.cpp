@@ -18,6 +18,7 @@
 #include "master/relaxation.h"
 #include "master/result_file.h"
 #include "master/thermal_cracking.h"
+#include "platform/console.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::InstallInterruptCleanup();
+  // A console message of the numerical routines must not end the run when
+  // the output is a pipe that has closed.
+  platform::KeepRunningWhenOutputCloses();
   platform::ResultFailures failures;
   try {
     const std::string argument = argc > 1 ? argv[1] : "";

@@ -1,6 +1,8 @@
 #include "models/aging.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "models/model_warnings.h"
 #include "records/physical_constants.h"
@@ -11,6 +13,12 @@ namespace {
 constexpr double kCentipoisePerUnit = 1e8;  // 10^6 poise in centipoise
 
 double LogRankine(double temperatureF) { return std::log10(temperatureF + kRankineOffset); }
+
+std::string FormatTemperature(double temperatureF) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", temperatureF);
+  return text;
+}
 
 }  // namespace
 
@@ -59,13 +67,17 @@ double Aging_Subs::ViscosityAtDepth(double t, double z) const {
   const double etaTz = (etaT * (4.0 + e) - e * eta0 * (1.0 - 4.0 * z)) / (4.0 * (1.0 + e * z));
   const double result = etaTz * 1e-8;
   if (result > kViscosityCap) return kViscosityCap;
-  // In cold climates the surface law can soften the binder so far that the
-  // depth correction turns negative; its logarithm would stall the modulus
-  // iteration, so the binder is taken as unaged there.
-  if (!(result > 0.0) || !std::isfinite(result)) {
-    Warn(warnings, "aging-nonpositive",
-             "aged binder viscosity is not positive (cold climate near the surface); "
-             "the unaged viscosity is used");
+  // Aging only hardens a binder. Where the surface law lowers the viscosity
+  // (for some binders and temperatures, the more so at a cool site: it takes
+  // log(MAAT)), the depth correction deepens the drop near the surface, to
+  // nothing and below at mid-depths under 0.25 in: a warmer layer would then
+  // come out stiffer than a cooler one. So the aged viscosity is never below
+  // the unaged one.
+  if (!(result >= unaged)) {
+    Warn(warnings, "aging-softer",
+         "the field aging law gives a binder softer than the unaged one (mean annual air "
+         "temperature " + FormatTemperature(meanAnnualAirTemp) +
+             " F); the unaged viscosity is used there");
     return unaged;
   }
   return result;

@@ -7,10 +7,12 @@
 // equations), temperatures in deg F, depths in inches, ages in months.
 // log is the decimal logarithm.
 //
-// Bad input: where the aging law yields an aged viscosity that is not a
-// positive finite number (cold climates near the surface, a mean annual air
-// temperature <= 0 deg F), ViscosityAtDepth returns the unaged viscosity and
-// warns through `warnings` (model_warnings.h).
+// Aging never softens a binder: where the aging law yields an aged viscosity
+// below the unaged one (its surface law softens some binders at some
+// temperatures, the more so at a cool site, and the depth correction deepens
+// that near the surface), or no number at
+// all (a mean annual air temperature <= 0 deg F), ViscosityAtDepth returns
+// the unaged viscosity and warns through `warnings` (model_warnings.h).
 #pragma once
 
 #include <array>
@@ -35,8 +37,9 @@ class Aging_Subs {
         warnings(warnings) {}
   virtual ~Aging_Subs() = default;
 
-  // Aged viscosity after t months at depth z inches, 10^6 poise, at most
-  // kViscosityCap. t = 0 gives the stored viscosity at every depth.
+  // Aged viscosity after t months at depth z inches, 10^6 poise, from the
+  // unaged viscosity (capped) up to kViscosityCap. t = 0 gives the stored
+  // viscosity at every depth.
   double ViscosityAtDepth(double t, double z) const;
   // Aged viscosity at the surface after t months, centipoise, uncapped.
   double SurfaceViscosity(double t) const;

@@ -43,8 +43,11 @@ double ThicknessFactor(double h, double z) {
     // Only where the cubic gives no finite positive factor (14.45904 to
     // 14.5 in): its inverse runs on a straight line from 0 at the root to the
     // thick-layer value at 14.5 in, so the damage (proportional to it) is
-    // continuous at both ends and never negative.
-    return kThickTopDownFactor * (kThickTopDownFrom - kCubicRoot) / (h - kCubicRoot);
+    // continuous at both ends and never negative. The cubic as evaluated can
+    // reach 0 a rounding or two before the root: there the line's distance
+    // is 0, the factor infinite and the damage 0, never negative.
+    const double beyondRoot = std::max(h - kCubicRoot, 0.0);
+    return kThickTopDownFactor * (kThickTopDownFrom - kCubicRoot) / beyondRoot;
   }
   return kThickTopDownFactor;
 }
@@ -122,43 +125,88 @@ double DamageFromFatigueCrack(double FC, double h, const double* c) {
   return std::min(D, kLargestDamage);
 }
 
+namespace {
+
+// The cracking that reaches the surface when the layer's damage grew evenly
+// to D over m months: the cracking added in month i reflects through the
+// overlay of H in for the m - i months left (none of the last month's), and
+// each month adds 0.001. Summed in the model's order, oldest cracking first.
+double ReflectedCrackingSum(double D, int m, double H, double h, const double* c) {
+  const double step = D / m;
+  double sum = 0.0;
+  for (int i = 1; i <= m; ++i) {
+    const double g = i == m ? 0.0
+                            : 100.0 / (1.0 + std::exp(3.5 + 0.75 * H +
+                                                      (-0.688584 - 3.373018 * std::pow(H, -0.915469)) *
+                                                          (m - i) / 12.0));
+    const double upper = FatigueCrackFromDamageCal(i * step, c[0], c[1], c[3], h);
+    const double lower =
+        i == 1 ? 0.0 : FatigueCrackFromDamageCal((i - 1) * step, c[0], c[1], c[3], h);
+    sum = sum + (i == 1 ? upper : upper - lower) * g / 100.0 + 0.001;
+  }
+  return sum;
+}
+
+// The iteration stops where its sum lies within 1 % of the measured cracking.
+constexpr double kCrackingMatch = 0.01;
+constexpr int kCrackingIterations = 1000;
+
+}  // namespace
+
 double ExistingCrackDamage(double months, double selector, double FC, double H, double h,
                            const double* c, bool* converged) {
   if (converged) *converged = true;
   const int m = static_cast<int>(months);
   if (selector >= 0.999) return DamageFromFatigueCrack(FC, h, c);
-  // No measured cracking means no damage: the iteration cannot reach
-  // FC = 0 (its sum is at least 0.001 a month) and would give up with 1000,
-  // a layer taken as destroyed by no cracking at all.
-  if (FC == 0.0) return 0.0;
-  // Under one month no cracking has had time to grow through the overlay
-  // and the sum has no terms (the iteration would again end at 1000): the
-  // measured cracking is the layer's own, so it maps to damage directly.
-  if (m < 1) return DamageFromFatigueCrack(FC, h, c);
-  // The sum runs over the months in the model's order, oldest cracking
-  // first; see the header on how little it takes to change the outcome for
-  // a thin layer.
+  // The sum moves monotonically with the damage (older cracking has had
+  // longer to reflect), from its value with no damage to its limit with an
+  // unbounded one. Where no damage brings it within 1 % of FC, the iteration
+  // would run on and give up with 1000, a layer taken as destroyed by a
+  // cracking the model cannot reproduce: no cracking at all (the sum is at
+  // least 0.001 a month), an age under two months (no term, or only the last
+  // month's, which has not reflected yet), or more cracking than the overlay
+  // lets through in the age. The measured cracking is then taken as the
+  // layer's own and maps to damage directly.
+  const double noDamage = ReflectedCrackingSum(0.0, m, H, h, c);
+  const double unbounded = ReflectedCrackingSum(std::numeric_limits<double>::infinity(), m, H, h, c);
+  const double least = std::min(noDamage, unbounded), most = std::max(noDamage, unbounded);
+  if (!(least < (1.0 + kCrackingMatch) * FC && most > (1.0 - kCrackingMatch) * FC)) {
+    return DamageFromFatigueCrack(FC, h, c);
+  }
+  // See the header on how little it takes to change the outcome for a thin
+  // layer: the sum keeps the model's order.
   double D = 1.0;
   for (int r = 1;; ++r) {
-    const double step = D / m;
-    double sum = 0.0;
-    for (int i = 1; i <= m; ++i) {
-      const double g = i == m ? 0.0
-                              : 100.0 / (1.0 + std::exp(3.5 + 0.75 * H +
-                                                        (-0.688584 - 3.373018 * std::pow(H, -0.915469)) *
-                                                            (m - i) / 12.0));
-      const double upper = FatigueCrackFromDamageCal(i * step, c[0], c[1], c[3], h);
-      const double lower =
-          i == 1 ? 0.0 : FatigueCrackFromDamageCal((i - 1) * step, c[0], c[1], c[3], h);
-      sum = sum + (i == 1 ? upper : upper - lower) * g / 100.0 + 0.001;
-    }
+    const double sum = ReflectedCrackingSum(D, m, H, h, c);
     D = D * std::sqrt(FC / sum);
-    if (r > 1000 || !std::isfinite(D)) {
-      if (converged) *converged = false;
-      return 1000.0;
-    }
-    if (std::fabs(FC - sum) <= 0.01 * FC) return D;
+    if (r > kCrackingIterations || !std::isfinite(D)) break;
+    if (std::fabs(FC - sum) <= kCrackingMatch * FC) return D;
   }
+  // The scaling assumes a sum that grows about as D^2; over a thin cracked
+  // layer it grows far faster and the iteration overshoots back and forth.
+  // The cracking is within reach, so the damage that meets it is found by
+  // halving the interval that holds it.
+  const bool growing = unbounded >= noDamage;
+  auto shortOf = [&](double sum) { return (sum < FC) == growing; };  // more damage needed
+  double low = 1.0, high = 1.0;
+  if (shortOf(ReflectedCrackingSum(1.0, m, H, h, c))) {
+    for (; shortOf(ReflectedCrackingSum(high, m, H, h, c)) && std::isfinite(2.0 * high); high *= 2.0)
+      low = high;
+  } else {
+    for (; !shortOf(ReflectedCrackingSum(low, m, H, h, c)) && low > 0.0; low *= 0.5) high = low;
+    // Not even the least damage falls short: the sum of no damage, within
+    // reach, meets the cracking.
+    if (low == 0.0) return 0.0;
+  }
+  for (int r = 0; r < kCrackingIterations; ++r) {
+    const double middle = 0.5 * (low + high);
+    const double sum = ReflectedCrackingSum(middle, m, H, h, c);
+    if (std::fabs(FC - sum) <= kCrackingMatch * FC) return middle;
+    if (middle <= low || middle >= high) break;
+    (shortOf(sum) ? low : high) = middle;
+  }
+  if (converged) *converged = false;
+  return 1000.0;
 }
 
 double FatigueCrackFromDamage(double D, double h, const double* c) {

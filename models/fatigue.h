@@ -63,15 +63,18 @@ double DamageFromFatigueCrack(double FC, double h, const double* c);
 // found by iteration: the layer's damage grows evenly over the m whole
 // months, the cracking of month i reflects through the overlay for m - i
 // months, and the sum of the reflected cracking (plus 0.001 a month) must
-// meet FC within 1 %; D is scaled by sqrt(FC / sum) each time. `converged`
-// (when given) is set false when it gives up after 1000 iterations (result
-// 1000). FC = 0 gives 0 and an age under one month the direct inverse (the
-// iteration would end at 1000 for both).
+// meet FC within 1 %; D is scaled by sqrt(FC / sum) each time. Where no
+// damage can bring the sum within 1 % of FC (FC = 0, an age under two
+// months, cracking beyond what the overlay lets through in the age), the
+// direct inverse: the iteration would end at 1000, a destroyed layer.
 // For a thin cracked layer (h about 0.5 in or less) the transfer function is
 // so steep that the iteration hovers around its answer, and one rounding in
 // the sum decides between converging and giving up: at h = 0.5 in, FC = 5,
-// 120 months and H = 1 in, regrouping one addition moves the result from
-// 0.371 to 1000. The sum is therefore formed in the model's order.
+// 120 months and H = 1 in, regrouping one addition changes the outcome. The
+// sum is therefore formed in the model's order, and where the iteration
+// gives up after 1000 steps the damage that meets FC within 1 % is found by
+// bisection (the sum grows with the damage). `converged` (when given) is set
+// false only when that fails too (result 1000).
 double ExistingCrackDamage(double months, double selector, double FC, double H, double h,
                            const double* c, bool* converged = nullptr);
 

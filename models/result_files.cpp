@@ -1,5 +1,7 @@
 #include "models/result_files.h"
 
+#include <algorithm>
+
 namespace velmo {
 
 namespace {
@@ -8,6 +10,14 @@ void SetNumberFormat(std::ostream& out) {
   out.setf(std::ios::scientific | std::ios::left);
   out.precision(3);
 }
+
+// The largest damage (a life too short to represent) is the largest double,
+// 1.7977e308, which four digits round up to 1.798e+308, a number no reader
+// can hold. It is printed as the largest four-digit number below it, which
+// reads back as the saturated damage it stands for.
+constexpr double kLargestPrintedDamage = 1.797e308;
+
+double PrintedDamage(double damage) { return std::min(damage, kLargestPrintedDamage); }
 
 void WriteLocations(std::ostream& out, int count, const EvalPointSet& points) {
   out << count << '\n';
@@ -27,7 +37,7 @@ void WriteMonthlyResults(std::ostream& out, int locationCount, DepthSet depths,
   out << months << '\n';
   for (int m = 1; m <= months; ++m) {
     for (int s = 0; s < locationCount; ++s) {
-      for (int d = 0; d < D; ++d) out << acc.fatigueDamageHistory[d][s][m] << '\t';
+      for (int d = 0; d < D; ++d) out << PrintedDamage(acc.fatigueDamageHistory[d][s][m]) << '\t';
     }
     out << '\n';
   }

@@ -6,7 +6,8 @@
 // Numbers: integers in decimal; reals in scientific notation with three
 // digits after the point, left-adjusted, no field width. A line whose values
 // are each followed by a tab ends with that tab. A file that cannot be
-// created is not written and the run goes on.
+// created is not written and the run goes on. A damage too large to
+// represent (the largest double) is printed as 1.797e+308, so it reads back.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,7 +34,10 @@ int ReadByte(int timeoutMs) {
 
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
+void KeepRunningWhenOutputCloses() { signal(SIGPIPE, SIG_IGN); }
+
 void PrintLine(const std::string& text) {
+  if (!std::cout) return;  // failed once: the stream stays failed
   std::cout << text << '\n';
   std::cout.flush();
 }

@@ -15,7 +15,13 @@ namespace platform {
 
 bool StdinIsTerminal();
 
-// Writes text + "\n" to standard output and flushes.
+// A standard output that closes while the program runs (the reader of its
+// pipe ended, as `Velmo road.qrn | head -1` does) makes the writes to it fail
+// instead of ending the process. Called first thing in main.
+void KeepRunningWhenOutputCloses();
+
+// Writes text + "\n" to standard output and flushes; once a write there has
+// failed (a closed pipe), writes nothing more.
 void PrintLine(const std::string& text);
 // Waits for Enter only when standard input is a terminal.
 void PauseForEnter();

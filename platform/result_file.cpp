@@ -96,6 +96,18 @@ bool CloseChecked(int fd) {
   return ::close(fd) == 0;
 }
 
+// Makes a rename in the folder of `native` last across a power cut. The
+// file's own data was synced before the rename, so a folder that cannot be
+// synced (a file system that refuses it) risks only the new name, never an
+// empty file under it: not a failure of the result.
+void SyncFolderOf(const std::string& native) {
+  const std::string folder = FolderOf(native);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 std::string ResultFailure::Describe() const { return path + ": cannot be written: " + reason; }
@@ -104,7 +116,8 @@ std::string SystemReason(int errorNumber) { return std::generic_category().messa
 
 // --------------------------------------------------------------- ResultFile
 
-ResultFile::ResultFile(const std::string& path) : std::ostream(nullptr), path_(path) {
+ResultFile::ResultFile(const std::string& path, Sync sync)
+    : std::ostream(nullptr), path_(path), sync_(sync) {
   const std::string native = NativePath(path);
   {
     // An interrupt between the create and the registration would leave the
@@ -150,12 +163,18 @@ bool ResultFile::Commit() {
   if (fd_ >= 0) {
     const int fd = fd_;
     fd_ = -1;
+    // The data reaches the disk before the name does.
+    if (reason_.empty() && sync_ == Sync::ToDisk && ::fsync(fd) != 0) Fail(errno);
     if (!CloseChecked(fd)) Fail(errno);
   }
-  if (reason_.empty() && std::rename(temporary_.c_str(), NativePath(path_).c_str()) != 0) {
+  const std::string native = NativePath(path_);
+  if (reason_.empty() && std::rename(temporary_.c_str(), native.c_str()) != 0) {
     Fail(errno);
   }
-  if (reason_.empty()) temporary_.clear();  // renamed: nothing is left to remove
+  if (reason_.empty()) {
+    temporary_.clear();  // renamed: nothing is left to remove
+    if (sync_ == Sync::ToDisk) SyncFolderOf(native);
+  }
   Release();
   return reason_.empty();
 }
@@ -166,14 +185,45 @@ std::optional<ResultFailure> ResultFile::failure() const {
   return std::nullopt;
 }
 
-std::optional<ResultFailure> WriteResultText(const std::string& path, std::string_view text) {
-  ResultFile file(path);
+std::optional<ResultFailure> WriteResultText(const std::string& path, std::string_view text,
+                                             Sync sync) {
+  ResultFile file(path, sync);
   file.write(text.data(), static_cast<std::streamsize>(text.size()));
   file.Commit();
   return file.failure();
 }
 
-// --------------------------------------------------------------- OutputFile
+// ------------------------------------------------------------- working logs
+
+int CreateLogFile(const std::string& path) {
+  const std::string native = NativePath(path);
+  std::string temporary;
+  // Create and rename whole: an interrupt between them would leave the
+  // temporary behind.
+  const InterruptsHeld held;
+  const int fd = CreateTemporary(native, temporary);
+  if (fd < 0) return -1;
+  if (std::rename(temporary.c_str(), native.c_str()) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+std::FILE* CreateLogStream(const std::string& path) {
+  const int fd = CreateLogFile(path);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "w");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
 
 OutputFile::OutputFile() : std::ostream(nullptr) {
   buffer_ = std::make_unique<FileDescriptorBuffer>(-1);
@@ -187,7 +237,7 @@ bool OutputFile::Open(const std::string& path) {
   path_ = path;
   error_ = 0;
   clear();
-  fd_ = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = CreateLogFile(path);
   if (fd_ < 0) error_ = errno;
   buffer_ = std::make_unique<FileDescriptorBuffer>(fd_);
   rdbuf(buffer_.get());

@@ -3,18 +3,24 @@
 // A ResultFile is written under a temporary name in the folder of its final
 // name, "<name>.partial-XXXXXX", created exclusively so that no other run
 // (another process in the same folder) can take it. Every write is checked;
-// Commit flushes and closes the temporary, checks both, and only then renames
-// it to the final name, replacing an earlier file of that name in one step.
+// Commit flushes the temporary, syncs it to the disk, closes it, checks all
+// three, and only then renames it to the final name, replacing an earlier
+// file of that name in one step; then it syncs the folder, so that the new
+// name lasts too. After a power cut the final name holds the earlier file,
+// the complete new one, or nothing: never an empty or partial file.
 // A file that fails is removed and reported with the system's reason
 // ("No space left on device", "Is a directory"); a file that is dropped, or
 // whose program is interrupted (interrupt_cleanup.h), leaves nothing behind.
+// A name that holds a link or a named pipe is replaced, never written
+// through.
 //
 // Failures are kept, never thrown: a program writes every other result it
 // can and reports the failed ones at the end.
 //
-// OutputFile is the checked form for the working logs that are written in
-// place while a run goes on (they are read while it runs): the same checks,
-// no temporary name.
+// OutputFile is the checked form for the working logs that grow while a run
+// goes on (they are read while it runs): it is created as a new file that
+// takes the name over at once (CreateLogFile), then written in place with the
+// same checks.
 #pragma once
 
 #include <cstdio>
@@ -41,11 +47,16 @@ std::string SystemReason(int errorNumber);
 
 class FileDescriptorBuffer;
 
+// Whether Commit waits for the disk. A result does; a scratch file that is
+// rewritten again and again while a run goes on (its remaining time) need
+// not, and a sync each time would cost more than the step it reports.
+enum class Sync { ToDisk, CacheOnly };
+
 class ResultFile : public std::ostream {
  public:
   // `path` may use '/' or '\'. The temporary is created at once; when that
   // fails the failure is kept and the writes go nowhere.
-  explicit ResultFile(const std::string& path);
+  explicit ResultFile(const std::string& path, Sync sync = Sync::ToDisk);
   // Removes the temporary when the file was not committed.
   ~ResultFile() override;
   ResultFile(const ResultFile&) = delete;
@@ -68,6 +79,7 @@ class ResultFile : public std::ostream {
 
   std::string path_;
   std::string temporary_;
+  Sync sync_;
   int fd_ = -1;
   int slot_ = -1;
   bool done_ = false;
@@ -76,11 +88,20 @@ class ResultFile : public std::ostream {
 };
 
 // Writes `text` as a whole result file; the failure when it could not be.
-std::optional<ResultFailure> WriteResultText(const std::string& path, std::string_view text);
+std::optional<ResultFailure> WriteResultText(const std::string& path, std::string_view text,
+                                             Sync sync = Sync::ToDisk);
 
-// A working log written in place (created or truncated), with every write
-// checked. A file that cannot be created is not open (the writes go nowhere)
-// and Close reports why.
+// Creates a new, empty file that takes `path` over at once: whatever the name
+// held (an earlier log, a link to another file, a hard link shared with
+// another folder, a named pipe) is replaced, never written through or
+// truncated. Returns the descriptor, open for writing, or -1 with errno set;
+// nothing is left beside the name either way. A folder of that name stays
+// (EISDIR).
+int CreateLogFile(const std::string& path);
+
+// A working log (CreateLogFile), with every write checked. A file that
+// cannot be created is not open (the writes go nowhere) and Close reports
+// why.
 class OutputFile : public std::ostream {
  public:
   OutputFile();
@@ -100,6 +121,10 @@ class OutputFile : public std::ostream {
   int error_ = 0;
   std::unique_ptr<FileDescriptorBuffer> buffer_;
 };
+
+// A working log as a C stream (CreateLogFile); nullptr with errno set when it
+// cannot be created.
+std::FILE* CreateLogStream(const std::string& path);
 
 // Flushes and closes a C stream that was written in place; the failure when
 // a write of its life, the flush or the close failed.

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -58,6 +60,10 @@ struct WorkerPool::Batch {
   int helpers = 0;
   std::atomic<int> next{0};
   std::atomic<int> finished{0};
+  // The first exception of a job; written once, before that job counts as
+  // finished, and read by the caller after every job has.
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
 };
 
 WorkerPool::~WorkerPool() {
@@ -76,16 +82,25 @@ void WorkerPool::Signal() {
 }
 
 void WorkerPool::Run(int jobCount, int participants, const std::function<void(int, int)>& job) {
-  const int helpers = std::min({participants - 1, HardwareThreads() - 1, jobCount - 1});
+  int helpers = std::min({participants - 1, HardwareThreads() - 1, jobCount - 1});
+  std::unique_lock<std::mutex> oneAtATime(runMutex_, std::defer_lock);
+  if (helpers > 0) {
+    oneAtATime.lock();
+    // Workers start when a call first asks for them, never more than asked.
+    // One that cannot start (no memory left for its stack) is done without.
+    while (static_cast<int>(threads_.size()) < helpers) {
+      const int w = static_cast<int>(threads_.size()) + 1;
+      try {
+        threads_.emplace_back([this, w] { Serve(w); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    helpers = std::min(helpers, static_cast<int>(threads_.size()));
+  }
   if (helpers <= 0) {  // no worker needed (none is started)
     for (int i = 0; i < jobCount; ++i) job(i, 0);
     return;
-  }
-  std::lock_guard<std::mutex> oneAtATime(runMutex_);
-  // Workers start when a call first asks for them, never more than asked.
-  while (static_cast<int>(threads_.size()) < helpers) {
-    const int w = static_cast<int>(threads_.size()) + 1;
-    threads_.emplace_back([this, w] { Serve(w); });
   }
   auto batch = std::make_shared<Batch>();
   batch->job = &job;
@@ -102,13 +117,22 @@ void WorkerPool::Run(int jobCount, int participants, const std::function<void(in
     for (int f = batch->finished.load(); f != jobCount; f = batch->finished.load())
       batch->finished.wait(f);
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  current_.reset();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_.reset();
+  }
+  if (batch->error) std::rethrow_exception(batch->error);
 }
 
 void WorkerPool::Work(Batch& batch, int participant) {
   for (int i = batch.next.fetch_add(1); i < batch.jobCount; i = batch.next.fetch_add(1)) {
-    (*batch.job)(i, participant);
+    if (!batch.failed.load(std::memory_order_relaxed)) {
+      try {
+        (*batch.job)(i, participant);
+      } catch (...) {
+        if (!batch.failed.exchange(true)) batch.error = std::current_exception();
+      }
+    }
     if (batch.finished.fetch_add(1) + 1 == batch.jobCount) batch.finished.notify_one();
   }
 }

@@ -8,8 +8,12 @@
 // Run hands out jobs 0..jobCount-1 in index order to up to `participants`
 // threads (the caller is participant 0 and works too) and returns when every
 // job has finished; with one participant it runs them in order on the
-// calling thread and starts no worker. A job must not throw; it reports a
-// failure through its own data. One Run call of a pool runs at a time.
+// calling thread and starts no worker. A job reports the failures of its
+// computation through its own data; an exception (memory that ran out) ends
+// the call: the jobs not yet begun are skipped, and once those under way have
+// finished the first exception is thrown again on the calling thread. A
+// worker that the system cannot start is done without: the call runs on the
+// threads there are. One Run call of a pool runs at a time.
 //
 // Between calls a worker looks for the next one for a few tens of
 // microseconds before it sleeps, and the caller waits for the last jobs of

@@ -218,6 +218,31 @@ TEST_F(VariantRun, ExistingStabilizedBaseTakesTheDamageThatGrowsIntoItsMeasuredC
   ExpectLawfulResults(f);
 }
 
+TEST_F(VariantRun, ExistingStabilizedBaseOneMonthOlderThanTheAsphaltAboveIsNotTakenAsDestroyed) {
+  // The set-up counts an existing layer's age from the layer above it: a base
+  // 216 months old under asphalt of 215 has one month of its own, and the
+  // cracking of its last month has not reflected through anything yet. The
+  // measured cracking (900 on the scale of 6000) is then the base's own: the
+  // damage of the inverse transfer function for the 5.0 in of cracked
+  // asphalt, not the 1000 of a layer destroyed.
+  const fs::path folder = ExistingStabilizedBase(CopySample("rehab_overlay", "older_base"));
+  Replace(folder / "rehab_overlay_Rehab_Info.dat", "3 215.0", "3 216.0");
+  ShortenTo(folder, "rehab_overlay", "1");
+  const ProjectFacts f = Run(folder, "rehab_overlay");
+  const ModulusLog log = ReadModulusLog(f.file("_modulus.tmp"));
+  const int k = FirstSublayerOfType(log, 2);
+  ASSERT_GE(k, 0);
+  ASSERT_FALSE(log.steps.empty());
+  const double first = log.modulus(log.steps.front(), k);
+  EXPECT_GT(first, 2.0 * kBaseMinModulus) << "the base starts near its fully cracked modulus";
+  const double c2 = -2.40874 - 39.748 * std::pow(1.0 + 5.0, -2.856);
+  const double direct = std::pow(10.0, (std::log(6000.0 / 900.0 - 1.0) + 2.0 * c2) / c2) / 100.0;
+  // The damage read back through the modulus sigmoid from a six-digit log.
+  constexpr double kReadBack = 1e-4;
+  EXPECT_NEAR(StabilizedDamageOfModulus(first) / 2.0, direct, kReadBack);
+  ExpectLawfulResults(f);
+}
+
 TEST_F(VariantRun, LoadGroupOverExistingAsphaltAndAnExistingStabilizedBase) {
   // Traffic mode 1: the damage depths in the existing layers take the
   // single-depth evaluation of their own mode.
@@ -246,6 +271,55 @@ TEST_F(VariantRun, LoadGroupOverANewStabilizedBaseSoftensIt) {
   // in the year; an undamaged base would keep it.
   constexpr double kLeastFall = 0.003;
   ExpectBaseSoftens(f, IntactBaseModulus(), kLeastFall);
+  ExpectLawfulResults(f);
+}
+
+TEST_F(VariantRun, StabilizedBaseFailedByItsFirstLoadsCarriesTheLargestDamageToTheCrackingReport) {
+  // A modulus of rupture of 1 psi: under the wheels the base's fatigue life
+  // is too short to represent and its damage is the largest double, beside
+  // finite damages further out. The wander average between them, the sums
+  // and the printed .fat must keep it a number the cracking report reads.
+  const fs::path folder = CopySample("ctb_base", "rupture");
+  Replace(folder / "ctb_base.qrn", "\n150.0 0.0 0.0 0.0\n", "\n1.0 0.0 0.0 0.0\n");
+  ShortenTo(folder, "ctb_base", "1");
+  const ProjectFacts f = Run(folder, "ctb_base");
+  ASSERT_EQ(f.months, 12);
+  ExpectNoNonFiniteText(folder, WrittenFiles(folder, "ctb_base"));
+  const FatFile fat = CheckFatLayout(f);
+  ASSERT_EQ(fat.rows.size(), 12u);
+  // The base's depth is the last; location 0 lies under the wheels.
+  for (const auto& month : fat.rows) EXPECT_EQ(month.at(fat.depths - 1), 1.797e308);
+  // The cracking report read it back and wrote its outputs (in the first
+  // year no crack of the base has reflected through the 4 in of asphalt).
+  EXPECT_EQ(CheckCrackLayout(f, kCtbReflective).size(), 12u);
+  ExpectLawfulResults(f);
+}
+
+TEST_F(VariantRun, AgedAsphaltAtACoolSiteIsNeverStifferInAWarmerQuintile) {
+  // The flexible sample at a site of mean annual air temperature 49.6 F, a
+  // binder of A 11.0774 and VTS -3.6571 and a first asphalt node split into
+  // 0.25 + 0.25 in, for two years. The surface aging law softens this binder
+  // and the depth law took the aged viscosity of the top sublayer (0.125 in)
+  // to a small positive value in some quintiles and below zero (replaced by
+  // the unaged one) in warmer ones: 227 ksi at 66.8 F and 1,802 ksi at
+  // 72.5 F in the same sub-period. Aged binder is never softer than the
+  // original; the run says once that it kept the unaged one.
+  const fs::path folder = CopySample("flexible", "cool_site");
+  ShortenTo(folder, "flexible", "2");
+  Replace(folder / "flexible_fatigue.dat", "\n51.6,Mean annual air temperature (F)", "\n49.6,Mean annual air temperature (F)");
+  for (const char* layer : {"2.85 3.80 -1.15 0.52 1.255882 1.0 0.0 ", "2.90 3.75 -1.10 0.50 1.255882 1.0 0.0 "}) {
+    Replace(folder / "flexible.qrn", std::string(layer) + "10.9800 -3.6800", std::string(layer) + "11.0774 -3.6571");
+  }
+  Replace(folder / "flexible_space.dat", "1,1,0.5\n2,1,0.5\n3,1,0.5\n", "1,1,0.25\n2,1,0.25\n3,1,1.0\n");
+  const fs::path logs = scratch_ / "cool_site_logs";
+  fs::create_directories(logs);
+  const RunOutcome r = RunVelmo(folder, "flexible.qrn", logs);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "Velmo: warning: the field aging law gives a binder softer than the unaged one (mean annual air "
+            "temperature 49.6 F); the unaged viscosity is used there\n");
+  const ProjectFacts f = ReadFacts(folder, "flexible");
+  ASSERT_EQ(f.months, 24);
   ExpectLawfulResults(f);
 }
 
@@ -411,6 +485,34 @@ TEST_F(VariantRun, GranularLastSublayerIsIntegratedOverItsThicknessWithADecaying
   constexpr double kPrintedRatio = 0.02;
   EXPECT_GT(second, 0.0);
   EXPECT_LT(second / first, kNoDecay - kPrintedRatio);
+}
+
+TEST_F(VariantRun, ThickLastSubgradeNodeNeverLosesRutAtAnyLocation) {
+  // flexible_mode1 on a 4 in base, its subgrade three thin nodes over one of
+  // 200 in: the last sublayer starts 6.25 in under the asphalt and its rut is
+  // the integral of a strain decaying from the two points near its top. At
+  // the outer locations of the load group the upper point's strain grows
+  // faster in some months, the decay steepens and the integral fell (by 7 %
+  // 48 in from the centre in the tenth month), while the total was held at
+  // the month before. Each layer keeps the deepest rut it reached, and the
+  // total is their sum.
+  const fs::path folder = CopySample("flexible_mode1", "deep_node");
+  Replace(folder / "flexible_mode1.qrn", "3  3  2  1.0   8.0  0.0", "3  3  2  1.0   4.0  0.0");
+  Replace(folder / "flexible_mode1_space.dat", "8,3,4.0\n9,3,4.0\n10,4,6.0\n11,4,12.0\n12,4,24.0\n13,4,54.0\n",
+          "8,3,2.0\n9,3,2.0\n10,4,0.25\n11,4,0.25\n12,4,0.25\n13,4,200.0\n");
+  const ProjectFacts f = Run(folder, "flexible_mode1");
+  ExpectLawfulResults(f);
+  const RutFile rut = ReadRut(f);
+  ASSERT_EQ(rut.perLayer.size(), 4u);
+  ASSERT_EQ(rut.total.size(), 24u);
+  for (std::size_t m = 0; m < rut.total.size(); ++m) {
+    for (std::size_t l = 0; l < rut.total[m].size(); ++l) {
+      double sum = 0.0;
+      for (const MonthTable& layer : rut.perLayer) sum += layer.at(m).at(l);
+      EXPECT_NEAR(rut.total[m][l], sum, 2.0 * kPrintedRelativeTolerance * sum)
+          << "month " << m + 1 << ", location " << l;
+    }
+  }
 }
 
 TEST_F(VariantRun, MonthWithoutTrafficAddsNoRutAndNothingUndefined) {

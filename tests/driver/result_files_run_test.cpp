@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <termios.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -186,15 +187,21 @@ TEST_F(ResultFilesRun, ARunKilledWhileItWritesItsResultsLeavesNoPartialFile) {
 TEST_F(ResultFilesRun, AnInterruptedRunOnATerminalGivesTheTerminalBack) {
   const fs::path folder = Copy("terminal");
   int terminal = -1;
-  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  int runSide = -1;
+  ASSERT_EQ(openpty(&terminal, &runSide, nullptr, nullptr, nullptr), 0);
+  // The terminal's settings before the run starts: read in the child they
+  // could already be the run's own.
+  termios before {};
+  ASSERT_EQ(tcgetattr(runSide, &before), 0);
+  const pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
+    close(terminal);
+    if (login_tty(runSide) != 0 || chdir(folder.c_str()) != 0) _exit(127);
     const std::string project = std::string(kSample) + ".qrn";
     execl(VELMO_EXE, VELMO_EXE, project.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  termios before {};
-  ASSERT_EQ(tcgetattr(terminal, &before), 0);
+  close(runSide);
   // The first remaining-time line: the loop runs with the key poll on.
   std::string seen;
   while (seen.find("sec") == std::string::npos) {

@@ -91,6 +91,29 @@ TEST(MonthEndAveraging, DamageTooLargeToRepresentStaysTheLargestDamageNeverInfin
   for (int l = 0; l < 10; ++l) EXPECT_EQ(acc->fatigueDamageHistory[0][l][0], kLargest);
 }
 
+TEST(MonthEndAveraging, LargestDamageBesideFiniteNeighboursAveragesToAFiniteDamageBetweenThem) {
+  // A stabilized base under a tension its modulus of rupture cannot carry
+  // once: the largest damage under the wheels, small damages further out.
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  const auto offsets = velmo::WanderOffsets();
+  auto acc = Zeroed();
+  const double damage[10] = {kLargest, kLargest, kLargest, kLargest, 2.9e-4, 2.1e-4, 1.6e-4, 1e-4, 3e-5, 0.0};
+  for (int l = 0; l < 10; ++l) acc->fatigueDamageHistory[0][l][1] = damage[l];
+  const double existing[1] = {0.0};
+  velmo::WanderSetting wander{offsets.data(), 10.0, 20, 0, 10};
+  velmo::AverageMonthOverWander(*acc, 1, 1, existing, ModeZeroLocations(), wander);
+  for (int l = 0; l < 10; ++l) {
+    const double v = acc->fatigueDamageHistory[0][l][1];
+    EXPECT_TRUE(std::isfinite(v)) << "location " << l;
+    EXPECT_GE(v, 0.0) << "location " << l;
+    // Offsets of up to 19.8 in bring the locations out to 28 in to the
+    // damages beside the wheels.
+    if (l <= 7) {
+      EXPECT_GT(v, 1e300) << "location " << l;
+    }
+  }
+}
+
 TEST(StrainNotes, MetricLoadGroupNotesListCentimetresWithoutDefinitions) {
   const std::string text =
       test_support::CaptureStream([](std::FILE* f) { velmo::WriteTensileStrainNotes(f, 0, 1); });

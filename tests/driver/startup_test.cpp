@@ -63,7 +63,7 @@ TEST(WanderOffsets, SymmetricPairsOfTheListedQuantiles) {
 
 TEST(VersionFile, HoldsTheNineTextsByteForByte) {
   const fs::path dir = FreshDir("version");
-  ASSERT_TRUE(velmo::WriteVersionFile((dir / "road").string()));
+  ASSERT_TRUE(velmo::PrepareVersionFile((dir / "road").string())->Commit());
   const std::string text = ReadAll(dir / "roadVersionVelmo.txt");
   EXPECT_EQ(text, velmo::VersionFileText());
   EXPECT_EQ(text.rfind("VERSION=16 DATE=06/18/2014 AUTHOR=ZEMKAR\n16-Fixed reflection", 0), 0u);

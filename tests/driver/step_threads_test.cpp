@@ -46,7 +46,7 @@ std::unique_ptr<LoopRun> RunLoop(const fs::path& project, int threads) {
   options.threads = threads;
   auto loop = std::make_unique<LoopRun>();
   loop->session = std::make_unique<RunSession>(options);
-  EXPECT_TRUE(ReadRunInputs(project.filename().string(), *loop->inputs));
+  ReadRunInputs(project.filename().string(), *loop->inputs);
   loop->setup = SetUpAnalysis(*loop->inputs, *loop->session);
   OpenLoopFiles(*loop->inputs, *loop->setup, loop->files);
   loop->accumulators = StartAccumulators(*loop->inputs, *loop->setup);

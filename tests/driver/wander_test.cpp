@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 velmo::EvalPointSet Locations(std::initializer_list<double> xs) {
   velmo::EvalPointSet p;
@@ -33,4 +35,23 @@ TEST(WanderLookup, LoadGroupTrafficUsesTheSignedPosition) {
   EXPECT_DOUBLE_EQ(*velmo::WanderLookup(v, 6, 0.0, p, 1, 13), 6.0);
   EXPECT_FALSE(velmo::WanderLookup(v, 0, 1.0, p, 1, 13).has_value());  // below the first
   EXPECT_DOUBLE_EQ(*velmo::WanderLookup(v, 0, 0.0, p, 1, 13), 0.0);
+}
+
+TEST(WanderLookup, BetweenTheLargestDamageAndAFiniteOneStaysBetweenThem) {
+  // A damage too large to represent is the largest double: the step to a
+  // small neighbour is the whole range, and times a distance above 1 in it
+  // overflowed to minus infinity.
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  const auto p = Locations({0, 2.6, 5.2, 6.5, 12.0, 16.0, 20.0, 28.0, 36.0, 44.0});
+  const double falling[10] = {kLargest, kLargest, kLargest, kLargest, 2e-4, 1e-4, 0, 0, 0, 0};
+  const double rising[10] = {0, 0, 1e-4, 2e-4, kLargest, kLargest, kLargest, kLargest, kLargest, kLargest};
+  for (const double* v : {falling, rising}) {
+    for (double target = 6.5; target <= 12.0; target += 0.25) {
+      const double value = *velmo::WanderLookup(v, 0, -target, p, 0, 10);
+      EXPECT_GE(value, 2e-4) << target;
+      EXPECT_LE(value, kLargest) << target;
+    }
+    // Within a step of ordinary damages the interpolation is as before.
+    EXPECT_DOUBLE_EQ(*velmo::WanderLookup(v, 0, -14.0, p, 0, 10), v == falling ? 1.5e-4 : kLargest);
+  }
 }

@@ -534,6 +534,11 @@ void ExpectLawfulResults(const ProjectFacts& f) {
     }
   }
 
+  {
+    SCOPED_TRACE("asphalt moduli: a warmer quintile is not stiffer");
+    ExpectAsphaltSoftensWhenWarmer(f);
+  }
+
   const RutFile rut = ReadRut(f);
   ASSERT_FALSE(rut.total.empty()) << ".rut unreadable (see WritesEachResultFileInItsLayout)";
   {
@@ -586,6 +591,30 @@ void ExpectLawfulResults(const ProjectFacts& f) {
           const double expected = 10.56 * ((500.0 / f.jointSpacing) * (f.slabsCracked[m] / 100.0) * f.laneWidth +
                                            12.0 * 500.0 / f.jointSpacing);
           EXPECT_NEAR(values[m], expected, kPrintedRelativeTolerance * expected) << "month " << m + 1;
+        }
+      }
+    }
+  }
+}
+
+void ExpectAsphaltSoftensWhenWarmer(const ProjectFacts& f) {
+  const ModulusLog log = ReadModulusLog(f.file("_modulus.tmp"));
+  ASSERT_FALSE(log.steps.empty()) << "_modulus.tmp unreadable";
+  // The quintiles of one sub-period share the month's age and damage, so
+  // only the temperature tells them apart.
+  std::map<std::pair<int, int>, std::vector<const ModulusLog::Step*>> subPeriods;
+  for (const auto& step : log.steps) subPeriods[{step.month, step.subPeriod}].push_back(&step);
+  for (std::size_t k = 0; k < log.sublayers.size(); ++k) {
+    if (log.columns[k].temperature < 0) continue;
+    const int sublayer = static_cast<int>(k);
+    for (const auto& [when, steps] : subPeriods) {
+      for (const auto* cooler : steps) {
+        for (const auto* warmer : steps) {
+          if (!(log.temperature(*warmer, sublayer) > log.temperature(*cooler, sublayer))) continue;
+          EXPECT_LE(log.modulus(*warmer, sublayer), (1.0 + kWarmerModulusSlack) * log.modulus(*cooler, sublayer))
+              << "asphalt sublayer " << k + 1 << ", month " << when.first << ", sub-period " << when.second
+              << ": " << log.temperature(*cooler, sublayer) << " F and " << log.temperature(*warmer, sublayer)
+              << " F";
         }
       }
     }

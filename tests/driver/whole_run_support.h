@@ -184,8 +184,18 @@ struct ModulusLog {
 };
 ModulusLog ReadModulusLog(const fs::path& path);
 
+// Asphalt stiffens as it cools: within one sub-period (one age, one damage)
+// no asphalt sublayer is stiffer in a warmer quintile, beyond the slack.
+// Near the top of the master curve the modulus barely falls with the
+// temperature, while field aging hardens the binder a little more at the
+// warmer one: the aged modulus may rise by up to 4.7 % there (seed 1 of the
+// population bench); a binder taken as softened by aging rose several-fold.
+constexpr double kWarmerModulusSlack = 0.05;
+void ExpectAsphaltSoftensWhenWarmer(const ProjectFacts& f);
+
 // The laws every run obeys: fatigue damage, rut depths and cracking are
-// non-negative and never fall from one month to the next, cracking stays
+// non-negative and never fall from one month to the next, asphalt is not
+// stiffer when warmer (ExpectAsphaltSoftensWhenWarmer), cracking stays
 // within the cap of its transfer function, a new design or a structure over
 // concrete has no asphalt reflective cracking, and concrete reflective
 // cracking follows the slabs cracked. Reads the files without checking their

@@ -87,14 +87,52 @@ TEST(Aging, ColdClimateFallsBackToTheUnagedViscosityAndWarnsOnce) {
   ASSERT_NEAR(raw, -38.84, kFourDigits);
 
   testing::internal::CaptureStderr();
-  EXPECT_EQ(aging.ViscosityAtDepth(12.0, 0.0), eta);
-  EXPECT_EQ(aging.ViscosityAtDepth(12.0, 0.05), eta);
+  // The surface law softens this binder, so the depth law stays below the
+  // unaged viscosity at every depth (where it is positive again too).
+  for (double z : {0.0, 0.05, 0.2, 2.0}) EXPECT_EQ(aging.ViscosityAtDepth(12.0, z), eta) << z;
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.find("Velmo: warning: "), 0u);
+  EXPECT_NE(said.find("softer than the unaged"), std::string::npos) << said;
   EXPECT_EQ(said.find("Velmo: warning: ", 1), std::string::npos) << said;
-  // Deeper down the law is positive again and applies.
-  EXPECT_GT(aging.ViscosityAtDepth(12.0, 2.0), 0.0);
-  EXPECT_NE(aging.ViscosityAtDepth(12.0, 2.0), eta);
+}
+
+TEST(Aging, AgedBinderIsNeverSofterThanTheUnagedOne) {
+  testing::internal::CaptureStderr();
+  for (double maat : {20.0, 45.0, 49.6, 60.0, 75.0}) {
+    for (double temperature : {20.0, 50.0, 66.7, 77.2, 100.0, 140.0}) {
+      const double eta = BinderViscosity(temperature);
+      const velmo::Aging_Subs aging(eta, temperature, maat);
+      for (double t : {1.0, 12.0, 24.0, 120.0}) {
+        for (double z : {0.0, 0.125, 0.25, 1.0, 6.0}) {
+          const double aged = aging.ViscosityAtDepth(t, z);
+          EXPECT_GE(aged, eta) << maat << " F site, " << temperature << " F, " << t << " months, " << z
+                               << " in";
+          EXPECT_LE(aged, velmo::kViscosityCap);
+        }
+      }
+    }
+  }
+  testing::internal::GetCapturedStderr();
+}
+
+TEST(Aging, WarmerBinderOfOneLayerIsNeverStifferAtACoolSite) {
+  // A binder (A 11.0774, VTS -3.6571) at a site of mean annual air
+  // temperature 49.6 F: its surface law softens it near 77 F, and the depth
+  // law turned that into no viscosity at all at 0.125 in while the cooler
+  // 66.7 F kept a small positive one, so the warmer binder came out stiffer.
+  auto line = [](double temperatureF) {
+    return std::min(velmo::kViscosityCap,
+                    1e-8 * std::pow(10.0, std::pow(10.0, 11.0774 - 3.6571 * std::log10(temperatureF + 459.7))));
+  };
+  testing::internal::CaptureStderr();
+  const velmo::Aging_Subs cooler(line(66.7), 66.7, 49.6);
+  const velmo::Aging_Subs warmer(line(77.2), 77.2, 49.6);
+  for (double t = 1.0; t <= 24.0; t += 1.0) {
+    for (double z : {0.125, 0.375}) {
+      EXPECT_LE(warmer.ViscosityAtDepth(t, z), cooler.ViscosityAtDepth(t, z)) << t << " months, " << z << " in";
+    }
+  }
+  testing::internal::GetCapturedStderr();
 }
 
 TEST(Aging, NonPositiveMeanAirTemperatureLeavesTheBinderUnaged) {

@@ -87,6 +87,11 @@ TEST(AsphaltFatigue, TopDownDamageKeepsTheCubicWhilePositiveAndStaysContinuousTo
   EXPECT_NEAR(TopDownDamage(14.5 - 1e-9), thick, kBridgeEnd * thick) << "continuous at 14.5 in";
   EXPECT_NEAR(TopDownDamage(root + 1e-6), 0.0, kNearTheRoot * thick) << "continuous at the root";
   EXPECT_NEAR(TopDownDamage(root - 1e-6), 0.0, kNearTheRoot * thick) << "continuous at the root";
+  // A rounding or two below the root the cubic as evaluated is already not
+  // positive, while the line beyond the root has not begun.
+  for (double h : {14.459040669218378, 14.459040669218382, root}) {
+    EXPECT_GE(TopDownDamage(h), 0.0) << std::hexfloat << h;
+  }
   // On a fine grid: never negative, never a jump. The damage is steepest
   // where the cubic falls to its root (slope about -9 per inch against the
   // thick-layer value 0.235), so a 0.001 in step moves it by about 4 % of
@@ -218,7 +223,10 @@ TEST(ExistingCrackDamage, DamageItFindsGrowsBackIntoTheMeasuredCracking) {
     double months, FC, H, h;
   } cases[] = {
       {120, 500, 2, 5}, {24, 20, 1, 3}, {60, 50, 1, 4}, {240, 1500, 3, 6}, {36, 5, 1, 2}, {12, 50, 1, 5},
-      {18, 300, 1.5, 8}, {90, 10, 4, 4},
+      {18, 300, 1.5, 8}, {90, 10, 4, 4}, {2, 50, 1, 4},
+      // Thin or no cracked asphalt: the transfer function is so steep that
+      // scaling the damage by sqrt(FC / sum) overshoots back and forth.
+      {120, 50, 1, 0.5}, {60, 5, 3, 0}, {12, 5, 1, 0.5}, {2, 5, 3, 0.5}, {120, 500, 3, 0},
   };
   for (const Case& c : cases) {
     bool converged = false;
@@ -229,20 +237,44 @@ TEST(ExistingCrackDamage, DamageItFindsGrowsBackIntoTheMeasuredCracking) {
   }
 }
 
-TEST(ExistingCrackDamage, DirectInverseGivingUpAndTheCasesWithoutGrowth) {
+TEST(ExistingCrackDamage, DirectInverseWhereNoDamageCanReachTheMeasuredCracking) {
   // Selector 0.999 and above: the inverse of the transfer function.
   EXPECT_EQ(velmo::ExistingCrackDamage(120.0, 0.999, 500.0, 3.0, 4.0, kCrack),
             velmo::DamageFromFatigueCrack(500.0, 4.0, kCrack));
-  // Cracking that 12 months cannot carry through 4 in of overlay: the
-  // iteration gives up with 1000 and says so.
-  bool converged = true;
-  EXPECT_EQ(velmo::ExistingCrackDamage(12.0, 0.0, 50.0, 4.0, 5.0, kCrack, &converged), 1000.0);
-  EXPECT_FALSE(converged);
-  // No cracking: no damage; under one month: the direct inverse (the model's
-  // iteration would give up with 1000 for both).
-  converged = false;
-  EXPECT_EQ(velmo::ExistingCrackDamage(120.0, 0.0, 0.0, 3.0, 4.0, kCrack, &converged), 0.0);
-  EXPECT_TRUE(converged);
-  EXPECT_EQ(velmo::ExistingCrackDamage(0.5, 0.0, 500.0, 3.0, 4.0, kCrack),
-            velmo::DamageFromFatigueCrack(500.0, 4.0, kCrack));
+  // Below it, where the reflected cracking cannot come within 1 % of the
+  // measured one whatever the damage, the measured cracking is the layer's
+  // own; the iteration would give up with 1000, a destroyed layer.
+  struct Case {
+    const char* what;
+    double months, FC, H, h;
+  } cases[] = {
+      {"no cracking", 120, 0, 3, 4},
+      {"under one month: no month of growth", 0.5, 500, 3, 4},
+      {"one month: its cracking has not reflected yet", 1, 50, 1, 4},
+      {"one month, thin cracked asphalt", 1, 5, 1, 0.5},
+      {"two months: more than a month's reflection through 1 in", 2, 500, 1, 4},
+      {"a year through 4 in of overlay", 12, 50, 4, 5},
+      {"less than the 0.001 a month of the sum", 120, 0.05, 3, 4},
+  };
+  for (const Case& c : cases) {
+    bool converged = false;
+    EXPECT_EQ(velmo::ExistingCrackDamage(c.months, 0.0, c.FC, c.H, c.h, kCrack, &converged),
+              velmo::DamageFromFatigueCrack(c.FC, c.h, kCrack))
+        << c.what;
+    EXPECT_TRUE(converged) << c.what;
+  }
+}
+
+TEST(ExistingCrackDamage, MoreCrackingWithinReachMeansMoreDamage) {
+  // The reflected cracking grows with the damage, so its inverse does too.
+  for (double h : {0.0, 0.5, 4.0}) {
+    double previous = 0.0;
+    for (double FC : {2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0}) {
+      bool converged = false;
+      const double D = velmo::ExistingCrackDamage(60.0, 0.0, FC, 1.0, h, kCrack, &converged);
+      ASSERT_TRUE(converged) << h << " in, FC " << FC;
+      EXPECT_GT(D, previous) << h << " in, FC " << FC;
+      previous = D;
+    }
+  }
 }

@@ -1,9 +1,13 @@
 #include "models/result_files.h"
 
+#include "platform/text_reader.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -51,6 +55,36 @@ TEST(FatigueFile, LayoutIsCountsDepthsLocationsAndOneLocationMajorLinePerMonth) 
   for (int i = 0; i < 6; ++i) std::getline(fields, v, '\t');
   EXPECT_EQ(v, "1.235e-02");
   std::filesystem::remove(path);
+}
+
+TEST(FatigueFile, LargestDamageIsPrintedSoThatItReadsBackAsANumber) {
+  // A life too short to represent gives the largest double, which four
+  // digits would round up to 1.798e+308, beyond any double.
+  auto acc = std::make_unique<velmo::MonthlyAccumulators>(velmo::MonthlyAccumulators{});
+  velmo::DepthSet depths;
+  depths.nDamageDepths = 2;
+  velmo::EvalPointSet points;
+  for (int i = 0; i < 10; ++i) points.x[i] = i;
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  const double damages[] = {kLargest, std::nextafter(kLargest, 0.0), 1.7975e308, 1.797e308, 1.2e-3};
+  for (int m = 1; m <= 5; ++m) acc->fatigueDamageHistory[1][0][m] = damages[m - 1];
+  std::ostringstream out;
+  velmo::WriteMonthlyResults(out, 10, depths, points, 5, *acc);
+  auto reader = platform::TextReader::FromText(out.str(), "test.fat");
+  reader.SkipLines(1 + 1 + 1 + 10 + 1);
+  for (int m = 1; m <= 5; ++m) {
+    double first = -1.0, second = -1.0;
+    reader.Read(first);
+    reader.Read(second);
+    reader.SkipLine();  // the other locations of the month
+    EXPECT_EQ(first, 0.0);
+    if (m < 5) {
+      EXPECT_EQ(second, 1.797e308) << "month " << m;
+    } else {
+      EXPECT_EQ(second, 1.2e-3);
+    }
+  }
+  EXPECT_NO_THROW(reader.ThrowIfFailed());
 }
 
 TEST(RutFile, SumsTheSublayersOfEachLayerAndEndsWithTheTotal) {

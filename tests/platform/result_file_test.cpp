@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,12 +155,21 @@ TEST_F(ResultFolder, AFailedWriteRemovesTheTemporaryAndNamesTheReason) {
 }
 
 TEST_F(ResultFolder, WorkingLogsReportAFullDeviceAtClose) {
-  platform::OutputFile log;
-  ASSERT_TRUE(log.Open("/dev/full"));
-  log << "1\t1\t1\t" << std::endl;
-  const auto failure = log.Close();
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->reason, "No space left on device");
+  // Files of at most 4 KB, as on a disk that fills up while the log grows.
+  const std::string path = PathOf("road_modulus.tmp");
+  const int status = InChild([&path] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    platform::OutputFile log;
+    if (!log.Open(path)) return 10;
+    for (int i = 0; i < 1000; ++i) log << "1\t1\t1\t" << std::endl;
+    const auto failure = log.Close();
+    if (!failure || failure->reason != "File too large") return 11;
+    return 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 
   std::FILE* strainFile = std::fopen("/dev/full", "w");
   ASSERT_NE(strainFile, nullptr);
@@ -177,6 +187,48 @@ TEST_F(ResultFolder, WorkingLogsReportAFullDeviceAtClose) {
   platform::OutputFile folder;
   EXPECT_FALSE(folder.Open(dir_.string()));
   ASSERT_TRUE(folder.Close());
+}
+
+TEST_F(ResultFolder, AWorkingLogTakesItsNameOverAndNeverWritesThroughIt) {
+  // What a name may hold before the log is created: a link to an input of
+  // the project, a hard link shared with a copy of the folder, a link to a
+  // file outside the folder, a named pipe (that no one reads).
+  fs::create_directory(dir_ / "outside");
+  std::ofstream(dir_ / "road.qrn") << "project\n";
+  std::ofstream(dir_ / "outside" / "notes.txt") << "notes\n";
+  fs::create_symlink(dir_ / "road.qrn", dir_ / "road_modulus.tmp");
+  fs::create_hard_link(dir_ / "road.qrn", dir_ / "road_TensStrain.txt");
+  fs::create_symlink(dir_ / "outside" / "notes.txt", dir_ / "road_VertStrain.txt");
+  ASSERT_EQ(mkfifo(PathOf("roadprogress.tmp").c_str(), 0644), 0);
+  const int status = InChild([this] {
+    platform::OutputFile modulus;
+    if (!modulus.Open(PathOf("road_modulus.tmp"))) return 10;
+    modulus << "modulus log" << std::endl;
+    if (modulus.Close()) return 11;
+    for (const char* name : {"road_TensStrain.txt", "road_VertStrain.txt"}) {
+      std::FILE* strain = platform::CreateLogStream(PathOf(name));
+      if (strain == nullptr) return 12;
+      std::fputs("strain log\n", strain);
+      if (platform::CloseOutputStream(strain, PathOf(name))) return 13;
+    }
+    if (platform::WriteResultText(PathOf("roadprogress.tmp"), "00h 01min 05sec", platform::Sync::CacheOnly)) {
+      return 14;
+    }
+    return 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "a log stuck on its name";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read("road.qrn"), "project\n");
+  EXPECT_EQ(Read("outside/notes.txt"), "notes\n");
+  for (const char* name : {"road_modulus.tmp", "road_TensStrain.txt", "road_VertStrain.txt", "roadprogress.tmp"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / name))) << name;
+    EXPECT_EQ(fs::hard_link_count(dir_ / name), 1u) << name;
+  }
+  EXPECT_EQ(Read("road_modulus.tmp"), "modulus log\n");
+  EXPECT_EQ(Read("road_VertStrain.txt"), "strain log\n");
+  EXPECT_EQ(Read("roadprogress.tmp"), "00h 01min 05sec");
+  EXPECT_EQ(Entries(), (Names{"outside", "road.qrn", "road_TensStrain.txt", "road_VertStrain.txt",
+                              "road_modulus.tmp", "roadprogress.tmp"}));
 }
 
 TEST_F(ResultFolder, EarlierResultsAreRemovedButAFolderOfThatNameStays) {

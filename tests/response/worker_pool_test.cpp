@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -72,6 +73,22 @@ TEST(WorkerPool, FewerParticipantsThanWorkersAndSingleJobs) {
   CheckCalls(pool, 3, 200, 40, [](int) {});  // the started workers beyond 2 stay out
   CheckCalls(pool, 8, 100, 1, [](int) {});   // one job: the caller alone
   CheckCalls(pool, 1, 100, 9, [](int) {});   // one participant: in order on the caller
+}
+
+TEST(WorkerPool, MemoryThatRunsOutInAJobReachesTheCallerAndThePoolGoesOn) {
+  WorkerPool pool;
+  for (int participants : {8, 1}) {
+    SCOPED_TRACE(participants);
+    std::atomic<int> ran{0};
+    EXPECT_THROW(pool.Run(200, participants,
+                          [&](int job, int) {
+                            if (job == 37) throw std::bad_alloc();
+                            ++ran;
+                          }),
+                 std::bad_alloc);
+    EXPECT_LT(ran.load(), 200);
+    CheckCalls(pool, participants, 20, 24, [](int) {});
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Runs of a program in a child process that a test can limit and watch:
-// a file size limit (writes past it fail as on a full disk), and a watch on
+// a file size limit (writes past it fail as on a full disk), a memory limit,
+// its own command line, environment and standard output, and a watch on
 // the files the run creates, so that a test can kill it the moment a result
 // file appears.
 #pragma once
@@ -16,8 +17,63 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace test_support {
+
+// How a program is started for a test: its command line and folder, where
+// its output goes, and the limits it runs under.
+struct Launch {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::filesystem::path folder;
+  // Files for standard output and error ("" for /dev/null); a descriptor
+  // of the test's own (>= 0) takes the place of the output file.
+  std::string outPath, errPath;
+  int outDescriptor = -1;
+  // With a size limit > 0 the child may write files of at most that many
+  // bytes (SIGXFSZ ignored: the write fails with "File too large").
+  rlim_t fileSizeLimit = 0;
+  // With an address-space limit > 0 (bytes) memory runs out past it.
+  rlim_t addressSpaceLimit = 0;
+  // Set in the child's environment.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // The child is ended by SIGALRM after this long (a hang fails the test).
+  unsigned secondsAllowed = 300;
+};
+
+// Starts the program of `launch` in its folder, standard input /dev/null,
+// SIGPIPE with its default action (as a shell starts it).
+inline pid_t StartProgram(const Launch& launch) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(launch.folder.c_str()) != 0) _exit(127);
+  auto openOutput = [](const std::string& path) {
+    return path.empty() ? open("/dev/null", O_WRONLY) : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  };
+  dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+  dup2(launch.outDescriptor >= 0 ? launch.outDescriptor : openOutput(launch.outPath), STDOUT_FILENO);
+  dup2(openOutput(launch.errPath), STDERR_FILENO);
+  signal(SIGPIPE, SIG_DFL);
+  if (launch.fileSizeLimit > 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (launch.addressSpaceLimit > 0) {
+    const rlimit limit{launch.addressSpaceLimit, launch.addressSpaceLimit};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> argv{const_cast<char*>(launch.program.c_str())};
+  for (const std::string& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  alarm(launch.secondsAllowed);
+  execv(launch.program.c_str(), argv.data());
+  _exit(127);
+}
 
 // Starts `program argument` in `folder`: standard input /dev/null, standard
 // output and error into the files named (or /dev/null for an empty name).
@@ -26,24 +82,14 @@ namespace test_support {
 inline pid_t StartProgram(const std::string& program, const std::string& argument,
                           const std::filesystem::path& folder, const std::string& outPath,
                           const std::string& errPath, rlim_t fileSizeLimit = 0) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (chdir(folder.c_str()) != 0) _exit(127);
-  auto openOutput = [](const std::string& path) {
-    return path.empty() ? open("/dev/null", O_WRONLY) : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  };
-  dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
-  dup2(openOutput(outPath), STDOUT_FILENO);
-  dup2(openOutput(errPath), STDERR_FILENO);
-  if (fileSizeLimit > 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{fileSizeLimit, fileSizeLimit};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  alarm(300);
-  execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
-  _exit(127);
+  Launch launch;
+  launch.program = program;
+  launch.arguments = {argument};
+  launch.folder = folder;
+  launch.outPath = outPath;
+  launch.errPath = errPath;
+  launch.fileSizeLimit = fileSizeLimit;
+  return StartProgram(launch);
 }
 
 // Exit code of a child, -1 when a signal ended it.
