@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "driver/analysis_run.h"
@@ -83,6 +84,15 @@ void AddBinDamage(const FatigueStep& f, int j, int l, double rx, double ry, doub
   const double* calibration = in.calibration.factors.entry.data();
 
   if (material == Asphalt) f.work.minHorizontalStrain[t][l][j] = std::min(rx, ry);
+  // The asphalt fatigue of the depth, formed for all the bins when the first
+  // tensile one needs it (it takes nothing from the bins).
+  std::optional<AsphaltFatigueModel> asphalt;
+  auto asphaltFatigue = [&]() -> const AsphaltFatigueModel& {
+    if (!asphalt)
+      asphalt.emplace(in.mix.airVoids[i], in.mix.effectiveBinderVolume[i], modulus, calibration,
+                      f.setup.topAsphaltThickness, z);
+    return *asphalt;
+  };
   const int bins = f.inputs.trafficMode() == 0 ? summary.binCount[t] : 1;
   for (int b = 0; b < bins; ++b) {
     const double n =
@@ -111,11 +121,7 @@ void AddBinDamage(const FatigueStep& f, int j, int l, double rx, double ry, doub
         if (z == 0.499999) ey += icm.TstStatistics[0][step.subPeriod - 1][1][m - 1];
       }
       const double eps = std::min(ex, ey);
-      acc.fatigueDamageStep[j][l] =
-          eps < 0.0 ? AcFatigueDamage(eps, modulus, n, a.penetrationIndex[k], in.mix.airVoids[i],
-                                      in.mix.effectiveBinderVolume[i], f.setup.topAsphaltThickness,
-                                      z, calibration)
-                    : 0.0;
+      acc.fatigueDamageStep[j][l] = eps < 0.0 ? asphaltFatigue().Damage(eps, n) : 0.0;
       AddDamage(acc.fatigueDamage[j][l], acc.fatigueDamageStep[j][l]);
     }
   }
