@@ -1,0 +1,65 @@
+#include "platform/printf_fields.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+// The sign (a blank for zero and positive values) and the digits, padded on
+// the left to `width`.
+void AppendSigned(std::string& out, bool negative, const char* digits, const char* end,
+                  int width) {
+  const int length = static_cast<int>(end - digits) + 1;
+  if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
+  out.push_back(negative ? '-' : ' ');
+  out.append(digits, end);
+}
+
+// printf's own conversion of a value to_chars does not write as printf does.
+void AppendByPrintf(std::string& out, double value, int width, int decimals, char conversion) {
+  const char format[] = {'%', ' ', '*', '.', '*', conversion, '\0'};
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, format, width, decimals, value);
+  if (length > 0) out.append(text, static_cast<std::size_t>(length));
+}
+
+void AppendSpacedReal(std::string& out, double value, int width, int decimals,
+                      std::chars_format form, char conversion) {
+  char digits[400];  // a fixed-point double with a few decimals: at most 309 digits and the point
+  const auto [end, error] =
+      std::isfinite(value)
+          ? std::to_chars(digits, digits + sizeof digits, std::fabs(value), form, decimals)
+          : std::to_chars_result{digits, std::errc::value_too_large};
+  if (error != std::errc()) {
+    AppendByPrintf(out, value, width, decimals, conversion);
+    return;
+  }
+  AppendSigned(out, std::signbit(value), digits, end, width);
+}
+
+}  // namespace
+
+void AppendSpacedInteger(std::string& out, long long value, int width) {
+  char digits[24];
+  char* end = digits;
+  if (value != 0) {
+    const unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  }
+  AppendSigned(out, value < 0, digits, end, width);
+}
+
+void AppendSpacedScientific(std::string& out, double value, int width, int decimals) {
+  AppendSpacedReal(out, value, width, decimals, std::chars_format::scientific, 'e');
+}
+
+void AppendSpacedFixed(std::string& out, double value, int width, int decimals) {
+  AppendSpacedReal(out, value, width, decimals, std::chars_format::fixed, 'f');
+}
+
+}  // namespace platform
