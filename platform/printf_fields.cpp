@@ -20,10 +20,13 @@ void AppendSigned(std::string& out, bool negative, const char* digits, const cha
 }
 
 // printf's own conversion of a value to_chars does not write as printf does.
-void AppendByPrintf(std::string& out, double value, int width, int decimals, char conversion) {
-  const char format[] = {'%', ' ', '*', '.', '*', conversion, '\0'};
+void AppendByPrintf(std::string& out, double value, int width, int decimals, char conversion,
+                    bool spaced = true) {
+  const char spacedFormat[] = {'%', ' ', '*', '.', '*', conversion, '\0'};
+  const char plainFormat[] = {'%', '*', '.', '*', conversion, '\0'};
   char text[64];
-  const int length = std::snprintf(text, sizeof text, format, width, decimals, value);
+  const int length = std::snprintf(text, sizeof text, spaced ? spacedFormat : plainFormat, width,
+                                   decimals, value);
   if (length > 0) out.append(text, static_cast<std::size_t>(length));
 }
 
@@ -60,6 +63,19 @@ void AppendSpacedScientific(std::string& out, double value, int width, int decim
 
 void AppendSpacedFixed(std::string& out, double value, int width, int decimals) {
   AppendSpacedReal(out, value, width, decimals, std::chars_format::fixed, 'f');
+}
+
+void AppendGeneral(std::string& out, double value, int digits) {
+  char text[32];  // at most a sign, the digits, a point and e-308
+  if (std::isfinite(value) && digits <= 17) {
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    if (error == std::errc()) {
+      out.append(text, end);
+      return;
+    }
+  }
+  AppendByPrintf(out, value, 0, digits, 'g', false);
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// Number fields formatted exactly as the C printf conversions with the
-// space flag write them ("% 8.i", "% 6.3e", "% 6.1f"), appended to a
+// Number fields formatted exactly as the C printf conversions write them
+// ("% 8.i", "% 6.3e", "% 6.1f", "%.6g"), appended to a
 // string without printf's cost per call: a line of a result table is built
 // in one string and written at once. The digits come from std::to_chars,
 // which the C++ standard defines as printf's conversion in the C locale
@@ -17,5 +17,7 @@ void AppendSpacedInteger(std::string& out, long long value, int width);
 void AppendSpacedScientific(std::string& out, double value, int width, int decimals);
 // "% <width>.<decimals>f": a blank or '-', fixed point, right-justified.
 void AppendSpacedFixed(std::string& out, double value, int width, int decimals);
+// "%.<digits>g", as a C++ stream writes a double by default (6 digits).
+void AppendGeneral(std::string& out, double value, int digits);
 
 }  // namespace platform

@@ -56,6 +56,8 @@ bool SpinUntil(Done done, std::chrono::microseconds limit) {
 // finished, so a job never outlives it.
 struct WorkerPool::Batch {
   const std::function<void(int, int)>* job = nullptr;
+  int ownJobs = 0;                              // the call's jobs: 0 .. ownJobs-1
+  const std::function<void()>* deferred = nullptr;  // job ownJobs, where there is one
   int jobCount = 0;
   int helpers = 0;
   std::atomic<int> next{0};
@@ -81,7 +83,22 @@ void WorkerPool::Signal() {
   if (sleeping_.load() > 0) signal_.notify_all();
 }
 
-void WorkerPool::Run(int jobCount, int participants, const std::function<void(int, int)>& job) {
+void WorkerPool::Defer(std::function<void()> task) {
+  RunDeferred();
+  deferred_ = std::move(task);
+}
+
+void WorkerPool::RunDeferred() {
+  if (!deferred_) return;
+  const std::function<void()> task = std::move(deferred_);
+  deferred_ = nullptr;
+  task();
+}
+
+void WorkerPool::Run(int ownJobs, int participants, const std::function<void(int, int)>& job) {
+  const std::function<void()> deferred = std::move(deferred_);
+  deferred_ = nullptr;
+  const int jobCount = ownJobs + (deferred ? 1 : 0);
   int helpers = std::min({participants - 1, HardwareThreads() - 1, jobCount - 1});
   std::unique_lock<std::mutex> oneAtATime(runMutex_, std::defer_lock);
   if (helpers > 0) {
@@ -99,11 +116,14 @@ void WorkerPool::Run(int jobCount, int participants, const std::function<void(in
     helpers = std::min(helpers, static_cast<int>(threads_.size()));
   }
   if (helpers <= 0) {  // no worker needed (none is started)
-    for (int i = 0; i < jobCount; ++i) job(i, 0);
+    if (deferred) deferred();
+    for (int i = 0; i < ownJobs; ++i) job(i, 0);
     return;
   }
   auto batch = std::make_shared<Batch>();
   batch->job = &job;
+  batch->ownJobs = ownJobs;
+  batch->deferred = deferred ? &deferred : nullptr;
   batch->jobCount = jobCount;
   batch->helpers = helpers;
   {
@@ -126,9 +146,13 @@ void WorkerPool::Run(int jobCount, int participants, const std::function<void(in
 
 void WorkerPool::Work(Batch& batch, int participant) {
   for (int i = batch.next.fetch_add(1); i < batch.jobCount; i = batch.next.fetch_add(1)) {
-    if (!batch.failed.load(std::memory_order_relaxed)) {
+    // The deferred task runs whatever became of the call's jobs.
+    if (i == batch.ownJobs || !batch.failed.load(std::memory_order_relaxed)) {
       try {
-        (*batch.job)(i, participant);
+        if (i < batch.ownJobs)
+          (*batch.job)(i, participant);
+        else
+          (*batch.deferred)();
       } catch (...) {
         if (!batch.failed.exchange(true)) batch.error = std::current_exception();
       }

@@ -51,6 +51,15 @@ class WorkerPool {
 
   void Run(int jobCount, int participants, const std::function<void(int job, int participant)>& job);
 
+  // A task for the next Run call: one more job, handed out after the call's
+  // own so that it fills the wait for their last ones; without workers the
+  // calling thread runs it first. A task that is still waiting when the
+  // next one comes runs first, on the calling thread. What it throws
+  // reaches Run's caller as a job's exception does.
+  void Defer(std::function<void()> task);
+  // Runs the waiting task, if any, on the calling thread.
+  void RunDeferred();
+
   // Wakes the sleeping workers ahead of a Run the caller is about to make,
   // so that their wake-up overlaps the caller's preparation. Changes nothing
   // else; a worker that sees no Run soon sleeps again.
@@ -72,6 +81,7 @@ class WorkerPool {
   std::atomic<std::uint32_t> signal_{0};      // what sleeping workers wait on
   std::atomic<int> sleeping_{0};              // workers asleep (or about to be)
   bool stop_ = false;                         // guarded by mutex_
+  std::function<void()> deferred_;            // calling thread only
 };
 
 }  // namespace velmo

@@ -28,6 +28,11 @@ void ExpectAsPrintf(double value) {
       ASSERT_EQ(f, Printf("% *.*f", width, decimals, value)) << value;
     }
   }
+  for (int digits : {1, 6, 17}) {
+    std::string g;
+    platform::AppendGeneral(g, value, digits);
+    ASSERT_EQ(g, Printf("%*.*g", 0, digits, value)) << value;
+  }
 }
 
 TEST(PrintfFields, RealsAsPrintfAtTiesSignsExtremesAndNonFiniteValues) {
