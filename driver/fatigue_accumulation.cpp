@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -168,10 +169,12 @@ PavementStructure UndamagedLayerSystem(const AnalysisSetup& setup, const StepWor
 }
 
 // The damage of one asphalt depth and location still to add: its two
-// horizontal strains and the modulus its damage takes.
+// horizontal strains (read by the chain itself from the step's solution
+// where readInChain) and the modulus its damage takes.
 struct AsphaltChain {
   int j, l;
   double ex, ey, modulus;
+  bool readInChain = false;
 };
 
 // The horizontal responses of every location at damage depth j inside an
@@ -256,26 +259,44 @@ void SolveExistingDepthsAhead(const RunInputs& inputs, const AnalysisSetup& setu
 }
 
 // The damage chains of the asphalt depths and locations of one step.
+// A failure to read a response is raised at the end, the first in chain
+// order, as reading them one after another would.
 class FatigueChains : public DamageChains {
  public:
   explicit FatigueChains(const FatigueStep& step) : f(step) {}
   int Count() const override { return static_cast<int>(chains.size()); }
   void Advance(int chain) override {
-    const AsphaltChain& c = chains[chain];
+    AsphaltChain& c = chains[chain];
+    if (c.readInChain) {
+      const double z = f.setup.depthSet.damageDepths[c.j];
+      try {
+        ReadHorizontalPair(f.responses, f.setup.depthSet, StrainX, StrainY, f.t, c.l, c.j, z,
+                           c.ex, c.ey);
+      } catch (const platform::RunError&) {
+        failure[chain] = std::current_exception();
+        return;
+      }
+    }
     AddBinDamage(f, c.j, c.l, c.ex, c.ey, c.modulus);
+  }
+  void Finish() override {
+    for (const std::exception_ptr& e : failure)
+      if (e) std::rethrow_exception(e);
   }
 
   const FatigueStep f;
   std::vector<AsphaltChain> chains;
+  std::vector<std::exception_ptr> failure;  // of each chain's responses
 };
 
 }  // namespace
 
-// The responses are read, and the single-depth solutions of existing layers
-// made, depth by depth on the calling thread, where the stabilized base also
-// takes its damage (its largest damage is raised in depth order). The damage
-// of an asphalt depth and location touches nothing but its own entries, so
-// those chains of load bins are left to run on the worker pool.
+// The single-depth solutions of existing layers are made, and their
+// responses read, depth by depth on the calling thread, where the
+// stabilized base also takes its damage (its largest damage is raised in
+// depth order). The damage of an asphalt depth and location touches nothing
+// but its own entries, so those chains of load bins, each reading its own
+// responses of the step's solution, are left to run on the worker pool.
 std::unique_ptr<DamageChains> PrepareFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
                                              const AnalysisStep& step, int t,
                                              SolverSession& solver, StepWork& work,
@@ -312,14 +333,16 @@ std::unique_ptr<DamageChains> PrepareFatigue(const RunInputs& inputs, const Anal
     const int typeX = typeIsStress ? StressX : StrainX;
     const int typeY = typeIsStress ? StressY : StrainY;
     for (int l = 0; l < L; ++l) {
+      if (material == Asphalt) {
+        chains.push_back({j, l, 0.0, 0.0, a.sublayerModulus[k], true});
+        continue;
+      }
       double rx = 0.0, ry = 0.0;
       ReadHorizontalPair(f.responses, depths, typeX, typeY, t, l, j, z, rx, ry);
-      if (material == Asphalt)
-        chains.push_back({j, l, rx, ry, a.sublayerModulus[k]});
-      else
-        AddBinDamage(f, j, l, rx, ry, a.sublayerModulus[k]);
+      AddBinDamage(f, j, l, rx, ry, a.sublayerModulus[k]);
     }
   }
+  prepared->failure.resize(chains.size());
   return prepared;
 }
 
