@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -28,8 +27,13 @@ inline bool DescribesFile(const std::string& reference, const std::string& base,
   auto named = [&](const std::string& name) { return reference.find("`" + name + "`") != std::string::npos; };
   if (named(file)) return true;
   if (file.rfind(base, 0) != 0) return false;
-  const std::string suffix =
-      std::regex_replace(file.substr(base.size()), std::regex("^HMA[0-9]+Input"), "HMA<i>Input");
+  std::string suffix = file.substr(base.size());
+  // HMA<digits>Input... names the companion of one asphalt layer.
+  if (suffix.rfind("HMA", 0) == 0) {
+    const std::size_t digitsEnd = suffix.find_first_not_of("0123456789", 3);
+    if (digitsEnd > 3 && digitsEnd != std::string::npos && suffix.compare(digitsEnd, 5, "Input") == 0)
+      suffix = "HMA<i>" + suffix.substr(digitsEnd);
+  }
   return named("<b>" + suffix);
 }
 
