@@ -2,15 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <initializer_list>
-#include <type_traits>
 #include <utility>
 
-// The helpers that take or return vectors are always inlined, so no vector
-// crosses a call whose convention the vector width could change (the
-// compiler's note on that comes at the end of the file: it stays off).
-#pragma GCC diagnostic ignored "-Wpsabi"
+#include "response/vector_lanes.h"
 
 namespace velmo {
 
@@ -73,19 +68,6 @@ InterfaceTerms TermsOfInterface(const WorkingLayerSystem& sys, int i) {
   t.depth = sys.sysDepth[i];
   t.radius = sys.radius;
   return t;
-}
-
-// x in every entry of a Value: a double, or a vector of them for systems
-// in lanes (copied, not computed: -0 stays -0).
-template <class Value>
-[[gnu::always_inline]] inline Value Splat(double x) {
-  if constexpr (std::is_same_v<Value, double>) {
-    return x;
-  } else {
-    Value v;
-    for (std::size_t k = 0; k < sizeof(Value) / sizeof(double); ++k) v[k] = x;
-    return v;
-  }
 }
 
 // The four conditions of interface i at transform value m, with e the
@@ -445,20 +427,14 @@ void SolveByBlocks(const WorkingLayerSystem& sys, BlockElimination& e) {
 // rows are exchanged as pointers; where the lanes differ, the entries are
 // exchanged lane by lane.
 
-typedef double Lanes __attribute__((vector_size(8 * kSystemLanes)));
-typedef long long LaneBits __attribute__((vector_size(8 * kSystemLanes)));
+typedef LaneVector Lanes;
+typedef LaneMask LaneBits;
 
 struct LaneRow {
   Lanes v[kWindowColumns + 1];  // 8 columns from its block's first, then the right-hand side
 };
 
 [[gnu::always_inline]] inline Lanes Same(double x) { return Splat<Lanes>(x); }
-
-[[gnu::always_inline]] inline Lanes Magnitude(Lanes x) {
-  LaneBits noSign;
-  for (int k = 0; k < kSystemLanes; ++k) noSign[k] = 0x7fffffffffffffffLL;
-  return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(x) & noSign);
-}
 
 // BlockElimination for the systems in lanes: the transform value and growth
 // factors of each, and lane by lane the pivot status and the decline.
@@ -747,8 +723,7 @@ void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& s
 
 namespace velmo {
 
-// The lanes in vectors as wide as the processor has: the same operations
-// lane by lane, so the same bits, on any of them.
+// With 256-bit vectors where the processor has them (vector_lanes.h).
 [[gnu::target_clones("avx2", "default")]] void SolveLayerSystemsInLanes(
     const WorkingLayerSystem& sys, LaneSystems& systems) {
   const int n = sys.nLayers;

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include "response/vector_lanes.h"
+
 namespace velmo {
 
 // Layers after subdivision: room for a realistic structure of 20 sublayers
@@ -123,7 +125,7 @@ bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solutio
 // order, so each gets its solution, status and decline to the last bit.
 // Pivot rows are exchanged as pointers while the lanes choose the same row,
 // lane by lane where they differ. Lanes beyond `count` repeat system 0.
-inline constexpr int kSystemLanes = 4;
+inline constexpr int kSystemLanes = kVectorLanes;
 struct LaneSystems {
   // Input: the transform values m[k] and growth factors growth[k] (laid out
   // as sysGrowth; e_n, always 1, is not read) of systems k = 0..count-1.

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "response/half_space.h"
+#include "response/vector_lanes.h"
 
 namespace velmo {
 
@@ -21,18 +22,9 @@ constexpr double kSmallDisplacement = 1e-6;  // a term of a displacement integra
 // within a factor of about 100 of the round-off found).
 constexpr double kTrustedRoundOff = 1e-6;
 
-// Walks side by side, one lane each: two to a vector.
-constexpr int kWalkLanes = 4;
-typedef double Lanes __attribute__((vector_size(16)));
-typedef long long LaneMask __attribute__((vector_size(16)));
-
-// SmallTermRun::Add lane by lane: the count plus 1 where |term| < limit
-// (false for NaN), else 0.
-inline Lanes SmallTermCount(Lanes count, Lanes term, Lanes limit) {
-  const LaneMask noSign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
-  const LaneMask small = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(term) & noSign) < limit;
-  return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(count + 1.0) & small);
-}
+// Walks side by side, one lane each (vector_lanes.h).
+constexpr int kWalkLanes = kColumnLanes;
+static_assert(kWalkLanes == kVectorLanes);
 
 // The parts of node j's integrands that every point and load shares, as
 // the integrands group them: T = W F0 (bracket) and so on.
@@ -139,9 +131,12 @@ class DepthWalks {
   void SolveNode(int j);
   // One pair at distance rho over the nodes, smallest abscissa first.
   StressSums WalkOnePair(double rho);
-  // Up to kWalkLanes pairs off the load axis at once.
-  void WalkLanes(const int* pair, int count);
 
+ public:
+  // Up to kWalkLanes pairs off the load axis at once (WalkPairsInLanes).
+  [[gnu::always_inline]] inline void WalkLanes(const int* pair, int count);
+
+ private:
   const SolverInputCopy& in_;
   SolverWorkspace& ws_;
   const double p_;
@@ -323,96 +318,83 @@ StressSums DepthWalks::WalkOnePair(double rho) {
 }
 
 // The pairs pair[0 .. count-1], lane by lane the operations of WalkOnePair
-// (stress terms only, Bessel factors from the run cache). A lane that meets
-// the stopping rule keeps its sums; the others walk on, an ended or unused
-// lane fed the factors of a live one.
+// (stress terms only, Bessel factors from the run cache's lane column). A
+// lane that meets the stopping rule keeps its sums; the others walk on, and
+// an ended or unused lane goes on with values nobody reads.
+//
+// The stopping rule is counted in whole nodes: where its count of small
+// terms is a multiple of the terms a node tests (WalkDistinctPairs sends no
+// other rule here), the run of small terms reaches it at the end of a node
+// exactly when each of the last count / terms nodes had all its tested
+// terms small (the run is at most terms - 1 short of a whole number of such
+// nodes).
 void DepthWalks::WalkLanes(const int* pair, int count) {
-  constexpr int kVectors = kWalkLanes / 2;
-  const int nNodes = nNodes_, j0 = j0_, smallLimit = smallLimit_, lastTestedNode = lastTestedNode_;
+  const int nNodes = nNodes_, j0 = j0_, lastTestedNode = lastTestedNode_;
   const bool nearSurface = nearSurface_;
-  BesselColumn* column[kWalkLanes];
+  const int smallNodes = smallLimit_ / (nearSurface ? 2 : 3);
   double rho[kWalkLanes];
-  bool live[kWalkLanes];
-  for (int l = 0; l < kWalkLanes; ++l) {
-    live[l] = l < count;
-    rho[l] = ws_.pair[pair[live[l] ? l : 0]].rho;
-    column[l] = live[l] ? &walk_.cache->Column(rho[l], false) : column[0];
-  }
-  // Each lane's stored factors; while the walk is within what every
-  // column holds, entry k of lane l is at stored[l] + 2 k.
-  const double* stored[kWalkLanes];
-  std::size_t storedEntries = 0;
-  auto lookAgain = [&] {
-    storedEntries = column[0]->Entries();
-    for (int l = 0; l < kWalkLanes; ++l) {
-      stored[l] = column[l]->Values();
-      storedEntries = std::min(storedEntries, column[l]->Entries());
-    }
-  };
-  lookAgain();
-  int nLive = count;
-  Lanes Sz[kVectors], Sr[kVectors], St[kVectors], small[kVectors];
-  for (int v = 0; v < kVectors; ++v) Sz[v] = Sr[v] = St[v] = small[v] = Lanes{0.0, 0.0};
-  const Lanes smallStress = {kSmallStress, kSmallStress};
-  const Lanes endCount = {double(smallLimit), double(smallLimit)};
-  const Lanes twoNus = {twoNu_, twoNu_};
+  for (int l = 0; l < kWalkLanes; ++l) rho[l] = ws_.pair[pair[l < count ? l : 0]].rho;
+  LaneColumn& column = walk_.cache->Lanes(rho, count);
+  const double* stored = column.Values();
+  std::size_t storedEntries = column.Entries();
+  LaneVector Sz = Splat<LaneVector>(0.0), Sr = Sz, St = Sz, run = Sz;
+  LaneMask live;
+  for (int l = 0; l < kWalkLanes; ++l) live[l] = l < count ? -1 : 0;
+  const LaneVector smallStress = Splat<LaneVector>(kSmallStress);
+  const LaneVector ending = Splat<LaneVector>(smallNodes);
+  const LaneVector one = Splat<LaneVector>(1.0);
+  const LaneVector twoNus = Splat<LaneVector>(twoNu_);
   auto keep = [&](int l) {
-    ws_.pair[pair[l]].sums = StressSums{Sz[l / 2][l % 2], Sr[l / 2][l % 2], St[l / 2][l % 2]};
-    live[l] = false;
-    --nLive;
+    ws_.pair[pair[l]].sums = StressSums{Sz[l], Sr[l], St[l]};
+    live[l] = 0;
   };
   int j = nNodes;
   for (; j >= j0; --j) {
     if (!ws_.nodeCached[j]) SolveNode(j);
     const NodeTerms& node = ws_.node[j];
     const std::size_t k = nNodes - j;
-    const double* f[kWalkLanes];
+    const double* f;
     if (k < storedEntries) {
-      for (int l = 0; l < kWalkLanes; ++l) f[l] = stored[l] + 2 * k;
+      f = stored + 2 * kWalkLanes * k;
     } else {
-      // A column grows (and may move): every lane looks its pointer up again.
-      for (int l = 0; l < kWalkLanes; ++l) f[l] = column[l]->At(k, rho[l], node.m, node.besselJ1m);
-      lookAgain();
+      f = column.At(k, node.m, node.besselJ1m);  // the column grows (and may move)
+      stored = column.Values();
+      storedEntries = column.Entries();
     }
-    const Lanes W = {node.W, node.W};
-    const Lanes Q = {node.Q, node.Q};
-    const Lanes zBracket = {node.zBracket, node.zBracket};
-    const Lanes rBracket = {node.rBracket, node.rBracket};
-    const Lanes p3MinusP4 = {node.p3MinusP4, node.p3MinusP4};
-    bool ends = false;
-    for (int v = 0; v < kVectors; ++v) {
-      const Lanes F0 = {f[2 * v][0], f[2 * v + 1][0]}, F1 = {f[2 * v][1], f[2 * v + 1][1]};
-      const Lanes Tz = W * F0 * zBracket;
-      Sz[v] = Sz[v] + Tz;
-      const Lanes Tr = W * (F0 * rBracket - F1 * Q);
-      Sr[v] = Sr[v] - Tr;
-      const Lanes Tt = W * (twoNus * F0 * p3MinusP4 + F1 * Q);
-      St[v] = St[v] - Tt;
-      if (j <= lastTestedNode) {
-        if (!nearSurface) small[v] = SmallTermCount(small[v], Tz, smallStress);
-        small[v] = SmallTermCount(small[v], Tr, smallStress);
-        small[v] = SmallTermCount(small[v], Tt, smallStress);
-        const LaneMask end = small[v] >= endCount;
-        ends = ends || (end[0] | end[1]);
+    LaneVector F0, F1;
+    std::memcpy(&F0, f, sizeof F0);
+    std::memcpy(&F1, f + kWalkLanes, sizeof F1);
+    const LaneVector W = Splat<LaneVector>(node.W);
+    const LaneVector Q = Splat<LaneVector>(node.Q);
+    const LaneVector Tz = W * F0 * node.zBracket;
+    Sz = Sz + Tz;
+    const LaneVector F1Q = F1 * Q;  // in both Tr and Tt
+    const LaneVector Tr = W * (F0 * node.rBracket - F1Q);
+    Sr = Sr - Tr;
+    const LaneVector Tt = W * (twoNus * F0 * node.p3MinusP4 + F1Q);
+    St = St - Tt;
+    if (j <= lastTestedNode) {
+      LaneMask small = (Magnitude(Tr) < smallStress) & (Magnitude(Tt) < smallStress);
+      if (!nearSurface) small &= Magnitude(Tz) < smallStress;
+      run = reinterpret_cast<LaneVector>(reinterpret_cast<LaneMask>(run + one) & small);
+      const LaneMask ends = (run >= ending) & live;
+      if (AnyLane(ends)) {
+        for (int l = 0; l < kWalkLanes; ++l)
+          if (ends[l]) keep(l);
+        if (!AnyLane(live)) break;
       }
-    }
-    if (ends) {
-      for (int l = 0; l < kWalkLanes; ++l)
-        if (live[l] && small[l / 2][l % 2] >= smallLimit) keep(l);
-      if (nLive == 0) break;
-      int donor = 0;
-      while (!live[donor]) ++donor;
-      for (int l = 0; l < kWalkLanes; ++l)
-        if (!live[l]) {
-          column[l] = column[donor];
-          rho[l] = rho[donor];
-        }
-      lookAgain();
     }
   }
   lowestReached_ = std::min(lowestReached_, std::max(j, j0));
   for (int l = 0; l < kWalkLanes; ++l)
     if (live[l]) keep(l);
+}
+
+// The groups of pairs together[0 .. n-1], kWalkLanes at a time, with
+// 256-bit vectors where the processor has them (vector_lanes.h).
+[[gnu::target_clones("avx2", "default")]] void WalkPairsInLanes(DepthWalks& walks,
+                                                                 const int* together, int n) {
+  for (int e = 0; e < n; e += kWalkLanes) walks.WalkLanes(together + e, std::min(kWalkLanes, n - e));
 }
 
 void DepthWalks::PlacePairs() {
@@ -456,8 +438,10 @@ void DepthWalks::WalkDistinctPairs() {
   const int nPairs = in_.nPoints * in_.nLoads;
   int alone[kBlockPoints * kSolverMaxLoads], together[kBlockPoints * kSolverMaxLoads];
   int nAlone = 0, nTogether = 0;
-  // The lanes read the stress columns of the run cache.
-  const bool byLanes = walk_.cache && !rule_.displacementTerms;
+  // The lanes read the lane columns of the run cache and count the stopping
+  // rule in whole nodes (WalkLanes).
+  const bool byLanes = walk_.cache && !rule_.displacementTerms &&
+                       rule_.smallTermsOrdinary % 3 == 0 && rule_.smallTermsNearSurface % 2 == 0;
   for (int q = 0; q < nPairs; ++q) {
     if (ws_.pair[q].walkOf != q) continue;
     if (byLanes && ws_.pair[q].rho > kPointOnAxis)
@@ -467,8 +451,7 @@ void DepthWalks::WalkDistinctPairs() {
   }
   if (nTogether % kWalkLanes == 1) alone[nAlone++] = together[--nTogether];
   for (int e = 0; e < nAlone; ++e) ws_.pair[alone[e]].sums = WalkOnePair(ws_.pair[alone[e]].rho);
-  for (int e = 0; e < nTogether; e += kWalkLanes)
-    WalkLanes(together + e, std::min(kWalkLanes, nTogether - e));
+  WalkPairsInLanes(*this, together, nTogether);
 }
 
 void DepthWalks::SumPairsIntoPoints(PointStresses& out) {
