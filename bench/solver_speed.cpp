@@ -146,10 +146,10 @@ BENCHMARK_CAPTURE(SolveLayerSystem, whole_matrix, false);
 BENCHMARK_CAPTURE(SolveLayerSystem, by_blocks, true);
 
 // The same geometry at the transform values of four neighbouring nodes, the
-// systems side by side in the lanes of a vector as a walk solves them (the
-// vectors as wide as the processor has). Items are layer systems, to set
-// against by_blocks above.
-void SolveLayerSystemsSideBySide(benchmark::State& state) {
+// systems side by side in the lanes of a vector as a walk solves them, with
+// the widest vectors the processor has and with 128-bit ones. Items are
+// layer systems, to set against by_blocks above.
+void SolveLayerSystemsSideBySide(benchmark::State& state, bool wideVectors) {
   const WorkingLayerSystem sys = BenchmarkLayers();
   WorkingLayerSystem scratch = sys;
   double growth[kSystemLanes][kMaxSystemLayers + 1];
@@ -161,12 +161,13 @@ void SolveLayerSystemsSideBySide(benchmark::State& state) {
     lanes->growth[k] = growth[k];
   }
   for (auto _ : state) {
-    SolveLayerSystemsInLanes(sys, *lanes);
+    SolveLayerSystemsInLanes(sys, *lanes, wideVectors);
     benchmark::DoNotOptimize(lanes->solution[1][0]);
   }
   state.SetItemsProcessed(state.iterations() * kSystemLanes);
 }
-BENCHMARK(SolveLayerSystemsSideBySide);
+BENCHMARK_CAPTURE(SolveLayerSystemsSideBySide, widest_vectors, true);
+BENCHMARK_CAPTURE(SolveLayerSystemsSideBySide, vectors_of_128_bits, false);
 
 // The console of a benchmark run: the remaining-time lines are dropped.
 class SilentConsole : public platform::Console {

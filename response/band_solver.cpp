@@ -76,8 +76,8 @@ InterfaceTerms TermsOfInterface(const WorkingLayerSystem& sys, int i) {
 // partial bond), into row[0..3][0..7]: layer i in columns 0..3, layer i + 1
 // in 4..7; a null row is skipped. Value as Splat.
 template <class Value>
-[[gnu::always_inline]] inline void InterfaceConditions(const InterfaceTerms& t, Value m, Value e,
-                                                       Value* const row[4]) {
+[[gnu::always_inline]] inline void InterfaceConditions(const InterfaceTerms& t, const Value& m,
+                                                       const Value& e, Value* const row[4]) {
   const Value one = Splat<Value>(1.0);
   const Value mD = m * t.depth;
   if (Value* out = row[0]) {  // vertical stress continuous
@@ -427,73 +427,73 @@ void SolveByBlocks(const WorkingLayerSystem& sys, BlockElimination& e) {
 // rows are exchanged as pointers; where the lanes differ, the entries are
 // exchanged lane by lane.
 
-typedef LaneVector Lanes;
-typedef LaneMask LaneBits;
-
+template <class V>
 struct LaneRow {
-  Lanes v[kWindowColumns + 1];  // 8 columns from its block's first, then the right-hand side
+  Lanes<V> v[kWindowColumns + 1];  // 8 columns from its block's first, then the right-hand side
 };
-
-[[gnu::always_inline]] inline Lanes Same(double x) { return Splat<Lanes>(x); }
 
 // BlockElimination for the systems in lanes: the transform value and growth
 // factors of each, and lane by lane the pivot status and the decline.
+template <class V>
 struct LaneElimination {
-  Lanes m;
+  Lanes<V> m;
   const double* growth[kSystemLanes];
-  LaneBits failed{};    // a pivot below 1e-300 (status 1)
-  LaneBits declined{};  // a multiplier not finite, before any failed pivot
-  LaneRow pool[kMaxUnknowns];
-  LaneRow* pivotRow[kMaxUnknowns + 1];  // of column k, from its block's first column
-  LaneRow* rows[kWindowRows];
-  LaneRow* next = pool;
+  LaneMaskOf<V> failed;    // a pivot below 1e-300 (status 1)
+  LaneMaskOf<V> declined;  // a multiplier not finite, before any failed pivot
+  LaneRow<V> pool[kMaxUnknowns];
+  LaneRow<V>* pivotRow[kMaxUnknowns + 1];  // of column k, from its block's first column
+  LaneRow<V>* rows[kWindowRows];
+  LaneRow<V>* next = pool;
 
   // Growth factor e_i (i < n) of every lane.
-  Lanes Growth(int i) const {
-    Lanes e;
+  Lanes<V> Growth(int i) const {
+    double e[kSystemLanes];
     for (int k = 0; k < kSystemLanes; ++k) e[k] = growth[k][i];
-    return e;
+    return LoadLanes<V>(e);
   }
-  LaneRow* NewRow(Lanes rhs) {
-    LaneRow* row = next++;
+  LaneRow<V>* NewRow(const Lanes<V>& rhs) {
+    LaneRow<V>* row = next++;
     row->v[kRhs] = rhs;
     return row;
   }
 };
 
 // The surface rows (ConditionRow kinds 5 and 6) of every lane.
-[[gnu::always_inline]] inline void LaneSurfaceRows(double nu1, Lanes m, Lanes e1, LaneRow* stress,
-                                                   LaneRow* shear) {
-  const Lanes zero = Same(0.0);
+template <class V>
+[[gnu::always_inline]] inline void LaneSurfaceRows(double nu1, const Lanes<V>& m,
+                                                   const Lanes<V>& e1, LaneRow<V>* stress,
+                                                   LaneRow<V>* shear) {
+  const Lanes<V> zero = Splat<Lanes<V>>(0.0);
   for (int c = 4; c < kWindowColumns; ++c) stress->v[c] = shear->v[c] = zero;
   stress->v[0] = m;
   stress->v[1] = m * e1;
   stress->v[2] = -m * (1.0 - 2.0 * nu1);
   stress->v[3] = m * e1 * (1.0 - 2.0 * nu1);
-  shear->v[0] = Same(1.0);
+  shear->v[0] = Splat<Lanes<V>>(1.0);
   shear->v[1] = -e1;
-  shear->v[2] = Same(2.0 * nu1);
+  shear->v[2] = Splat<Lanes<V>>(2.0 * nu1);
   shear->v[3] = 2.0 * nu1 * e1;
 }
 
 // A bottom row (ConditionRow kinds 7 and 8): 1 in column `column`.
-[[gnu::always_inline]] inline void LaneBottomRow(int column, LaneRow* row) {
-  for (int c = 0; c < kWindowColumns; ++c) row->v[c] = Same(c == column ? 1.0 : 0.0);
+template <class V>
+[[gnu::always_inline]] inline void LaneBottomRow(int column, LaneRow<V>* row) {
+  for (int c = 0; c < kWindowColumns; ++c) row->v[c] = Splat<Lanes<V>>(c == column ? 1.0 : 0.0);
 }
 
 // PivotStep for every lane. A lane whose pivot fails goes on with values
 // nobody reads; `failed` keeps the first stop of each lane.
-template <int kRows>
-[[gnu::always_inline]] inline void LanePivotStep(int s, LaneElimination& e, LaneRow** pivotRows,
-                                                 Lanes& multipliers) {
-  LaneRow** rows = e.rows;
-  Lanes largest = Magnitude(rows[s]->v[s]);
-  Lanes q = Same(s);
+template <int kRows, class V>
+[[gnu::always_inline]] inline void LanePivotStep(int s, LaneElimination<V>& e,
+                                                 LaneRow<V>** pivotRows, Lanes<V>& multipliers) {
+  LaneRow<V>** rows = e.rows;
+  Lanes<V> largest = Magnitude(rows[s]->v[s]);
+  Lanes<V> q = Splat<Lanes<V>>(s);
   for (int r = s + 1; r < kRows; ++r) {
-    const Lanes v = Magnitude(rows[r]->v[s]);
-    const LaneBits larger = v > largest;
-    q = larger ? Same(r) : q;
-    largest = larger ? v : largest;
+    const Lanes<V> v = Magnitude(rows[r]->v[s]);
+    const LaneMaskOf<V> larger = v > largest;
+    q = Select(larger, Splat<Lanes<V>>(r), q);
+    largest = Select(larger, v, largest);
   }
   e.failed |= ~(largest >= kTinyPivot) & ~e.declined;
   bool oneChoice = true;
@@ -503,21 +503,21 @@ template <int kRows>
   } else {
     // Columns left of s hold spent multipliers, which nothing reads again.
     for (int r = s + 1; r < kRows; ++r) {
-      const LaneBits take = q == Same(r);
+      const LaneMaskOf<V> take = q == static_cast<double>(r);
       for (int c = s; c <= kRhs; ++c) {
-        const Lanes a = rows[s]->v[c], b = rows[r]->v[c];
-        rows[s]->v[c] = take ? b : a;
-        rows[r]->v[c] = take ? a : b;
+        const Lanes<V> a = rows[s]->v[c], b = rows[r]->v[c];
+        rows[s]->v[c] = Select(take, b, a);
+        rows[r]->v[c] = Select(take, a, b);
       }
     }
   }
   pivotRows[s] = rows[s];
-  Lanes* pivotRow = rows[s]->v;
-  const Lanes pivot = pivotRow[s];
+  Lanes<V>* pivotRow = rows[s]->v;
+  const Lanes<V> pivot = pivotRow[s];
   for (int c = s + 1; c <= kRhs; ++c) pivotRow[c] /= pivot;
   for (int r = s + 1; r < kRows; ++r) {
-    Lanes* target = rows[r]->v;
-    const Lanes f = target[s];
+    Lanes<V>* target = rows[r]->v;
+    const Lanes<V> f = target[s];
     multipliers += f * 0.0;
     for (int c = s + 1; c <= kRhs; ++c) target[c] -= f * pivotRow[c];
   }
@@ -525,40 +525,46 @@ template <int kRows>
 
 // Pivot steps 0 .. kSteps-1 of one window; then a lane still running whose
 // multipliers were not all finite declines.
-template <int kRows, int kSteps>
-[[gnu::always_inline]] inline void EliminateLaneWindow(LaneElimination& e, int firstColumn) {
-  Lanes multipliers = Same(0.0);
+template <int kRows, int kSteps, class V>
+[[gnu::always_inline]] inline void EliminateLaneWindow(LaneElimination<V>& e, int firstColumn) {
+  Lanes<V> multipliers = Splat<Lanes<V>>(0.0);
 #pragma GCC unroll 4
-  for (int s = 0; s < kSteps; ++s) LanePivotStep<kRows>(s, e, e.pivotRow + firstColumn, multipliers);
+  for (int s = 0; s < kSteps; ++s)
+    LanePivotStep<kRows>(s, e, e.pivotRow + firstColumn, multipliers);
   e.declined |= (multipliers != multipliers) & ~e.failed;
 }
 
-// SolveByBlocks for the systems in lanes; lanes beyond out.count repeat
-// system 0.
+// SolveByBlocks for the systems in lanes, kept in vectors V; lanes beyond
+// out.count repeat system 0.
+template <class V>
 [[gnu::always_inline]] inline void SolveInLanes(const WorkingLayerSystem& sys, LaneSystems& out) {
   const int n = sys.nLayers;
   const int N = 4 * n;
-  LaneElimination e;
+  LaneElimination<V> e;
+  double m[kSystemLanes];
   for (int k = 0; k < kSystemLanes; ++k) {
     const int from = k < out.count ? k : 0;
-    e.m[k] = out.m[from];
+    m[k] = out.m[from];
     e.growth[k] = out.growth[from];
   }
-  const Lanes zero = Same(0.0);
-  e.rows[0] = e.NewRow(Same(1.0));
+  e.m = LoadLanes<V>(m);
+  e.failed = e.declined = MaskWhere<V>([](int) { return false; });
+  const Lanes<V> zero = Splat<Lanes<V>>(0.0);
+  e.rows[0] = e.NewRow(Splat<Lanes<V>>(1.0));
   e.rows[1] = e.NewRow(zero);
   LaneSurfaceRows(sys.sysPoisson[1], e.m, e.Growth(1), e.rows[0], e.rows[1]);
   for (int b = 0; b <= n - 2; ++b) {
     const InterfaceTerms terms = TermsOfInterface(sys, b + 1);
     for (int r = 2; r < kWindowRows; ++r) e.rows[r] = e.NewRow(zero);
-    Lanes* const rows[4] = {e.rows[2]->v, e.rows[3]->v, e.rows[4]->v, e.rows[5]->v};
-    InterfaceConditions<Lanes>(terms, e.m, b + 2 < n ? e.Growth(b + 2) : Same(1.0), rows);
+    Lanes<V>* const rows[4] = {e.rows[2]->v, e.rows[3]->v, e.rows[4]->v, e.rows[5]->v};
+    InterfaceConditions<Lanes<V>>(terms, e.m,
+                                  b + 2 < n ? e.Growth(b + 2) : Splat<Lanes<V>>(1.0), rows);
     EliminateLaneWindow<kWindowRows, 4>(e, 4 * b + 1);
     // Rows 4 and 5 pass on to the next block (PassRowsOn).
     std::swap(e.rows[0], e.rows[4]);
     std::swap(e.rows[1], e.rows[5]);
     for (int r = 0; r < 2; ++r) {
-      Lanes* row = e.rows[r]->v;
+      Lanes<V>* row = e.rows[r]->v;
       for (int c = 0; c < 4; ++c) row[c] = row[c + 4];
       for (int c = 4; c < kWindowColumns; ++c) row[c] = zero;
     }
@@ -568,20 +574,29 @@ template <int kRows, int kSteps>
   LaneBottomRow(0, e.rows[2]);
   LaneBottomRow(2, e.rows[3]);
   EliminateLaneWindow<4, 3>(e, N - 3);
-  const Lanes* last = e.rows[3]->v;
+  const Lanes<V>* last = e.rows[3]->v;
   e.failed |= ~(Magnitude(last[3]) >= kTinyPivot) & ~e.declined;
 
-  Lanes* solution = reinterpret_cast<Lanes*>(out.solution);
+  Lanes<V> solution[kMaxUnknowns + 1];
   solution[N] = last[kRhs] / last[3];
   BackSubstitute(e.pivotRow, solution, N);
-  Lanes finite = zero;
-  for (int r = 1; r <= N; ++r) finite += solution[r] * 0.0;
+  Lanes<V> finite = zero;
+  for (int r = 1; r <= N; ++r) {
+    finite += solution[r] * 0.0;
+    StoreLanes(solution[r], out.solution[r]);
+  }
   for (int k = 0; k < kSystemLanes; ++k) {
     out.status[k] = e.failed[k] ? 1 : 0;
     out.solved[k] = !e.declined[k];
     out.finite[k] = finite[k] == 0.0;
   }
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void SolveInWideLanes(const WorkingLayerSystem& sys, LaneSystems& out) {
+  SolveInLanes<WideVector>(sys, out);
+}
+#endif
 
 }  // namespace
 
@@ -723,15 +738,20 @@ void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& s
 
 namespace velmo {
 
-// With 256-bit vectors where the processor has them (vector_lanes.h).
-[[gnu::target_clones("avx2", "default")]] void SolveLayerSystemsInLanes(
-    const WorkingLayerSystem& sys, LaneSystems& systems) {
+void SolveLayerSystemsInLanes(const WorkingLayerSystem& sys, LaneSystems& systems,
+                              bool wideVectors) {
   const int n = sys.nLayers;
   if (n < 2 || n > kMaxSystemLayers) {
     for (int k = 0; k < kSystemLanes; ++k) systems.solved[k] = false;
     return;
   }
-  SolveInLanes(sys, systems);
+#if defined(__x86_64__) || defined(__i386__)
+  if (wideVectors && WideVectorsAvailable()) {
+    SolveInWideLanes(sys, systems);
+    return;
+  }
+#endif
+  SolveInLanes<NarrowVector>(sys, systems);
 }
 
 }  // namespace velmo

@@ -140,6 +140,9 @@ struct LaneSystems {
   bool solved[kSystemLanes];
   bool finite[kSystemLanes];
 };
-void SolveLayerSystemsInLanes(const WorkingLayerSystem& sys, LaneSystems& systems);
+// wideVectors: the widest vectors the processor has, else 128-bit ones (the
+// same bits either way).
+void SolveLayerSystemsInLanes(const WorkingLayerSystem& sys, LaneSystems& systems,
+                              bool wideVectors = true);
 
 }  // namespace velmo

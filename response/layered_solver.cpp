@@ -105,7 +105,7 @@ bool BelowThinTopLayer(double z, double t, const WorkingLayerSystem& sys, double
 WalkOptions WalkAt(const SolverOptions& options, RunCaches* caches, const double* abscissae,
                    int nNodes, double t) {
   return WalkOptions{options.runCaches && caches ? &caches->Entry(abscissae, nNodes, t) : nullptr,
-                     options.bandOnly, options.shareEqualDistances};
+                     options.bandOnly, options.shareEqualDistances, options.wideVectors};
 }
 
 int LayerHolding(const WorkingLayerSystem& sys, double t) {
@@ -207,7 +207,7 @@ NodeTerms SolveTransformNodesSideBySide(SolverWorkspace& ws, int j, int count, c
     e[k] = exponentials.ForNode(j - k, lanes.m[k]);
     lanes.growth[k] = e[k];  // e_n, which holds exp(2 m D_L) here, is not read
   }
-  SolveLayerSystemsInLanes(sys, lanes);
+  SolveLayerSystemsInLanes(sys, lanes, walk.wideVectors);
   // What the node-by-node solve would take from the blocks.
   auto terms = [&](int k) {
     double coefficients[4];
@@ -632,7 +632,8 @@ void RunDepthJobs(SolverSession& session, const SolverInputCopy& in, double p,
       IntegrateResponses(in, ws, p, job.table->abscissa, job.table->weight, job.table->nNodes,
                          job.t, job.layer, job.nearSurface, job.unitGrowth, job.depthInches,
                          kMultiDepthRule,
-                         WalkOptions{job.cache, options.bandOnly, options.shareEqualDistances},
+                         WalkOptions{job.cache, options.bandOnly, options.shareEqualDistances,
+                                     options.wideVectors},
                          *job.out, job.kernel);
     } catch (...) {
       job.error = std::current_exception();

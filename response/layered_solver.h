@@ -156,6 +156,7 @@ struct WalkOptions {
   DepthCache* cache = nullptr;
   bool bandOnly = false;
   bool shareEqualDistances = false;  // pairs at one distance rho: one walk
+  bool wideVectors = true;           // SolverOptions::wideVectors
 };
 
 // Responses at depth d (1-based) of the call whose input copy is `in`, with

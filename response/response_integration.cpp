@@ -133,7 +133,9 @@ class DepthWalks {
   StressSums WalkOnePair(double rho);
 
  public:
-  // Up to kWalkLanes pairs off the load axis at once (WalkPairsInLanes).
+  // Up to kWalkLanes pairs off the load axis at once, in vectors V
+  // (WalkPairsInLanes).
+  template <class V>
   [[gnu::always_inline]] inline void WalkLanes(const int* pair, int count);
 
  private:
@@ -328,6 +330,7 @@ StressSums DepthWalks::WalkOnePair(double rho) {
 // exactly when each of the last count / terms nodes had all its tested
 // terms small (the run is at most terms - 1 short of a whole number of such
 // nodes).
+template <class V>
 void DepthWalks::WalkLanes(const int* pair, int count) {
   const int nNodes = nNodes_, j0 = j0_, lastTestedNode = lastTestedNode_;
   const bool nearSurface = nearSurface_;
@@ -337,17 +340,13 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
   LaneColumn& column = walk_.cache->Lanes(rho, count);
   const double* stored = column.Values();
   std::size_t storedEntries = column.Entries();
-  LaneVector Sz = Splat<LaneVector>(0.0), Sr = Sz, St = Sz, run = Sz;
-  LaneMask live;
-  for (int l = 0; l < kWalkLanes; ++l) live[l] = l < count ? -1 : 0;
-  const LaneVector smallStress = Splat<LaneVector>(kSmallStress);
-  const LaneVector ending = Splat<LaneVector>(smallNodes);
-  const LaneVector one = Splat<LaneVector>(1.0);
-  const LaneVector twoNus = Splat<LaneVector>(twoNu_);
-  auto keep = [&](int l) {
-    ws_.pair[pair[l]].sums = StressSums{Sz[l], Sr[l], St[l]};
-    live[l] = 0;
-  };
+  const Lanes<V> zero = Splat<Lanes<V>>(0.0);
+  Lanes<V> Sz = zero, Sr = zero, St = zero, run = zero;
+  LaneMaskOf<V> live = MaskWhere<V>([count](int l) { return l < count; });
+  const Lanes<V> one = Splat<Lanes<V>>(1.0);
+  const Lanes<V> ending = Splat<Lanes<V>>(smallNodes);
+  const double twoNu = twoNu_;
+  auto keep = [&](int l) { ws_.pair[pair[l]].sums = StressSums{Sz[l], Sr[l], St[l]}; };
   int j = nNodes;
   for (; j >= j0; --j) {
     if (!ws_.nodeCached[j]) SolveNode(j);
@@ -361,26 +360,24 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
       stored = column.Values();
       storedEntries = column.Entries();
     }
-    LaneVector F0, F1;
-    std::memcpy(&F0, f, sizeof F0);
-    std::memcpy(&F1, f + kWalkLanes, sizeof F1);
-    const LaneVector W = Splat<LaneVector>(node.W);
-    const LaneVector Q = Splat<LaneVector>(node.Q);
-    const LaneVector Tz = W * F0 * node.zBracket;
+    const Lanes<V> F0 = LoadLanes<V>(f), F1 = LoadLanes<V>(f + kWalkLanes);
+    const double W = node.W, Q = node.Q;
+    const Lanes<V> Tz = W * F0 * node.zBracket;
     Sz = Sz + Tz;
-    const LaneVector F1Q = F1 * Q;  // in both Tr and Tt
-    const LaneVector Tr = W * (F0 * node.rBracket - F1Q);
+    const Lanes<V> F1Q = F1 * Q;  // in both Tr and Tt
+    const Lanes<V> Tr = W * (F0 * node.rBracket - F1Q);
     Sr = Sr - Tr;
-    const LaneVector Tt = W * (twoNus * F0 * node.p3MinusP4 + F1Q);
+    const Lanes<V> Tt = W * (twoNu * F0 * node.p3MinusP4 + F1Q);
     St = St - Tt;
     if (j <= lastTestedNode) {
-      LaneMask small = (Magnitude(Tr) < smallStress) & (Magnitude(Tt) < smallStress);
-      if (!nearSurface) small &= Magnitude(Tz) < smallStress;
-      run = reinterpret_cast<LaneVector>(reinterpret_cast<LaneMask>(run + one) & small);
-      const LaneMask ends = (run >= ending) & live;
+      LaneMaskOf<V> small = (Magnitude(Tr) < kSmallStress) & (Magnitude(Tt) < kSmallStress);
+      if (!nearSurface) small &= Magnitude(Tz) < kSmallStress;
+      run = Select(small, run + one, zero);
+      const LaneMaskOf<V> ends = (run >= ending) & live;
       if (AnyLane(ends)) {
         for (int l = 0; l < kWalkLanes; ++l)
           if (ends[l]) keep(l);
+        live &= ~ends;
         if (!AnyLane(live)) break;
       }
     }
@@ -390,11 +387,28 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
     if (live[l]) keep(l);
 }
 
-// The groups of pairs together[0 .. n-1], kWalkLanes at a time, with
-// 256-bit vectors where the processor has them (vector_lanes.h).
-[[gnu::target_clones("avx2", "default")]] void WalkPairsInLanes(DepthWalks& walks,
-                                                                 const int* together, int n) {
-  for (int e = 0; e < n; e += kWalkLanes) walks.WalkLanes(together + e, std::min(kWalkLanes, n - e));
+// The groups of pairs together[0 .. n-1], kWalkLanes at a time, with the
+// widest vectors the processor has (vector_lanes.h).
+template <class V>
+[[gnu::always_inline]] inline void WalkGroups(DepthWalks& walks, const int* together, int n) {
+  for (int e = 0; e < n; e += kWalkLanes)
+    walks.WalkLanes<V>(together + e, std::min(kWalkLanes, n - e));
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void WalkGroupsWide(DepthWalks& walks, const int* together, int n) {
+  WalkGroups<WideVector>(walks, together, n);
+}
+#endif
+
+void WalkPairsInLanes(DepthWalks& walks, const int* together, int n, bool wideVectors) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (wideVectors && WideVectorsAvailable()) {
+    WalkGroupsWide(walks, together, n);
+    return;
+  }
+#endif
+  WalkGroups<NarrowVector>(walks, together, n);
 }
 
 void DepthWalks::PlacePairs() {
@@ -451,7 +465,7 @@ void DepthWalks::WalkDistinctPairs() {
   }
   if (nTogether % kWalkLanes == 1) alone[nAlone++] = together[--nTogether];
   for (int e = 0; e < nAlone; ++e) ws_.pair[alone[e]].sums = WalkOnePair(ws_.pair[alone[e]].rho);
-  WalkPairsInLanes(*this, together, nTogether);
+  WalkPairsInLanes(*this, together, nTogether, walk_.wideVectors);
 }
 
 void DepthWalks::SumPairsIntoPoints(PointStresses& out) {

@@ -44,6 +44,9 @@ struct SolverOptions {
   bool copyDuplicateDepths = true;  // a depth listed twice is computed once
   bool shareEqualDistances = true;  // point-load pairs at one distance: one walk per depth
   int threads = 0;  // work of a call or step in parallel; 0: every core, 1: one thread
+  // Work in lanes (vector_lanes.h) with the widest vectors the processor
+  // has; otherwise with 128-bit ones (the same bits either way).
+  bool wideVectors = true;
 };
 
 // The solver as the layered elastic formulation states it: every value

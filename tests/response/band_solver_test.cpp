@@ -217,9 +217,9 @@ TEST(BandSolver, BlockEliminationGivesTheBandEliminationsBitsOnRandomSystems) {
 TEST(BandSolver, SystemsSolvedInLanesGiveEachItsOwnBits) {
   // Transform values of one geometry, as neighbouring nodes of a walk (the
   // same pivot rows, nearly always) and far apart (rows exchanged lane by
-  // lane), one to all lanes in use: every lane gets the solution, status and
-  // decline of its own elimination, also where some of them overflow and
-  // the others do not.
+  // lane), one to all lanes in use, in either width of vectors: every lane
+  // gets the solution, status and decline of its own elimination, also where
+  // some of them overflow and the others do not.
   std::mt19937 random(4242);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   int allSolved = 0, mixed = 0;
@@ -242,7 +242,7 @@ TEST(BandSolver, SystemsSolvedInLanesGiveEachItsOwnBits) {
       aloneStatus[k] = -1;
       aloneSolved[k] = SolveLayerSystemByBlocks(sys, lanes.m[k], alone[k], aloneStatus[k]);
     }
-    SolveLayerSystemsInLanes(sys, lanes);
+    SolveLayerSystemsInLanes(sys, lanes, trial % 2 == 0);  // the widest vectors, or 128-bit
     int ok = 0;
     for (int k = 0; k < lanes.count; ++k) {
       SCOPED_TRACE("trial " + std::to_string(trial) + ", lane " + std::to_string(k));
