@@ -316,11 +316,15 @@ const PointStresses& NearSurfaceStresses(const SolverInputCopy& in, double z, do
   return interpolated;
 }
 
-// Checks the stresses of depth d (1-based) and stores them with the strains
-// of a layer with modulus E and Poisson ratio nu.
-void StoreDepth(const SolverInputCopy& in, double p, int d, double E, double nu,
-                const PointStresses& result, RehabStrX& out) {
-  const double z = in.depthZ[d - 1];
+// The six responses of one depth at every point, by response type.
+struct DepthResponses {
+  double value[kResponseTypes][kBlockPoints];
+};
+
+// Checks the stresses of the depth z (in) and forms its responses: the
+// stresses and the strains of a layer with modulus E and Poisson ratio nu.
+void FormResponses(const SolverInputCopy& in, double p, double z, double E, double nu,
+                   const PointStresses& result, DepthResponses& out) {
   for (int i = 0; i < in.nPoints; ++i) {
     const double sz = result.sz[i], sx = result.sx[i], sy = result.sy[i];
     CheckPlausible(z, i + 1, sz, sx, sy, (sx - nu * (sy + sz)) / E, (sz - nu * (sx + sy)) / E, p,
@@ -328,13 +332,29 @@ void StoreDepth(const SolverInputCopy& in, double p, int d, double E, double nu,
   }
   for (int i = 0; i < in.nPoints; ++i) {
     const double sz = result.sz[i], sx = result.sx[i], sy = result.sy[i];
-    out.block[StressZ].at(i, d - 1) = sz;
-    out.block[StressY].at(i, d - 1) = sy;
-    out.block[StressX].at(i, d - 1) = sx;
-    out.block[StrainZ].at(i, d - 1) = (sz - nu * (sx + sy)) / E;
-    out.block[StrainX].at(i, d - 1) = (sx - nu * (sy + sz)) / E;
-    out.block[StrainY].at(i, d - 1) = (sy - nu * (sx + sz)) / E;
+    out.value[StressZ][i] = sz;
+    out.value[StressY][i] = sy;
+    out.value[StressX][i] = sx;
+    out.value[StrainZ][i] = (sz - nu * (sx + sy)) / E;
+    out.value[StrainX][i] = (sx - nu * (sy + sz)) / E;
+    out.value[StrainY][i] = (sy - nu * (sx + sz)) / E;
   }
+}
+
+// The responses of depth d (1-based) into the blocks.
+void WriteResponses(const SolverInputCopy& in, int d, const DepthResponses& responses,
+                    RehabStrX& out) {
+  for (int type = 0; type < kResponseTypes; ++type)
+    for (int i = 0; i < in.nPoints; ++i) out.block[type].at(i, d - 1) = responses.value[type][i];
+}
+
+// Checks the stresses of depth d (1-based) and stores them with the strains
+// of a layer with modulus E and Poisson ratio nu.
+void StoreDepth(const SolverInputCopy& in, double p, int d, double E, double nu,
+                const PointStresses& result, RehabStrX& out) {
+  DepthResponses responses;
+  FormResponses(in, p, in.depthZ[d - 1], E, nu, result, responses);
+  WriteResponses(in, d, responses, out);
 }
 
 const QuadratureTable& TableFor(double t) {
@@ -493,7 +513,12 @@ struct DepthJob {
   PointStresses* out = nullptr;
   DepthCache* cache = nullptr;
   NodeKernel kernel;
-  std::exception_ptr error;
+  // A job that finishes its depth itself (any but a near-surface level)
+  // forms its responses, with this layer's E and nu.
+  bool finishesDepth = false;
+  DepthResponses* responses = nullptr;
+  double modulus = 0.0, poisson = 0.0;
+  std::exception_ptr error;  // of the integration or the responses
 };
 
 // What finishing depth d takes.
@@ -511,6 +536,7 @@ struct MultiDepthCall {
   std::vector<DepthJob> jobs;
   std::vector<DepthPlan> plans;  // depths 1..planned at 0..planned-1
   std::vector<PointStresses> results;
+  std::vector<DepthResponses> responses;
   PointStresses level[kNearSurfaceLevels + 1];
   PointStresses interpolated;
 };
@@ -549,6 +575,14 @@ DepthJob& AddJob(MultiDepthCall& call, const WorkingLayerSystem& sys, const Quad
   return job;
 }
 
+// The job forms its depth's responses with a layer of modulus E and Poisson
+// ratio nu (its DepthResponses are given before the jobs run).
+void FinishesDepth(DepthJob& job, double E, double nu) {
+  job.finishesDepth = true;
+  job.modulus = E;
+  job.poisson = nu;
+}
+
 void PlanDepths(const SolverInputCopy& in, int n, const SolverOptions& options,
                 MultiDepthCall& call) {
   WorkingLayerSystem sys;
@@ -572,7 +606,9 @@ void PlanDepths(const SolverInputCopy& in, int n, const SolverOptions& options,
       }
       SUBLAYER(sys);
       plan.job = static_cast<int>(call.jobs.size());
-      AddJob(call, sys, table, t, LayerHolding(sys, t), false, false, z, options.runCaches);
+      DepthJob& job =
+          AddJob(call, sys, table, t, LayerHolding(sys, t), false, false, z, options.runCaches);
+      FinishesDepth(job, job.system.sysModulus[job.layer], job.system.sysPoisson[job.layer]);
       continue;
     }
     if (InsideThinTopLayer(z, t, sys, kThinTopLayer)) {
@@ -580,6 +616,7 @@ void PlanDepths(const SolverInputCopy& in, int n, const SolverOptions& options,
       plan.remainderJob = static_cast<int>(call.jobs.size());
       DepthJob& job = AddJob(call, sys, kLaguerre750, s, 1, false, false, z, options.runCaches);
       job.kernel = NodeKernel{WaveForm::TopLayerRemainder, t};
+      FinishesDepth(job, in.layerModulus[0], in.layerPoisson[0]);
       continue;
     }
     if (BelowThinTopLayer(z, t, sys, kThinTopLayer)) {
@@ -588,6 +625,7 @@ void PlanDepths(const SolverInputCopy& in, int n, const SolverOptions& options,
           AddJob(call, sys, kBelowThinTopTable, t, LayerHolding(sys, t), false, false, z,
                  options.runCaches);
       job.kernel = NodeKernel{WaveForm::NormalisedEveryNode, t};
+      FinishesDepth(job, job.system.sysModulus[job.layer], job.system.sysPoisson[job.layer]);
       continue;
     }
     if (levelsPlanned) continue;
@@ -635,6 +673,8 @@ void RunDepthJobs(SolverSession& session, const SolverInputCopy& in, double p,
                          WalkOptions{job.cache, options.bandOnly, options.shareEqualDistances,
                                      options.wideVectors},
                          *job.out, job.kernel);
+      if (job.finishesDepth)
+        FormResponses(in, p, job.depthInches, job.modulus, job.poisson, *job.out, *job.responses);
     } catch (...) {
       job.error = std::current_exception();
     }
@@ -650,17 +690,10 @@ void FinishDepths(const SolverInputCopy& in, double p, MultiDepthCall& call, Reh
           out.block[type].at(i, d - 1) = out.block[type].at(i, plan.copyOf - 1);
       continue;
     }
-    if (plan.remainderJob >= 0) {
-      const DepthJob& job = call.jobs[plan.remainderJob];
+    if (plan.remainderJob >= 0 || plan.job >= 0) {
+      const DepthJob& job = call.jobs[plan.job >= 0 ? plan.job : plan.remainderJob];
       if (job.error) std::rethrow_exception(job.error);
-      StoreDepth(in, p, d, in.layerModulus[0], in.layerPoisson[0], *job.out, out);
-      continue;
-    }
-    if (plan.job >= 0) {
-      const DepthJob& job = call.jobs[plan.job];
-      if (job.error) std::rethrow_exception(job.error);
-      StoreDepth(in, p, d, job.system.sysModulus[job.layer], job.system.sysPoisson[job.layer],
-                 *job.out, out);
+      WriteResponses(in, d, *job.responses, out);
       continue;
     }
     for (int level = 0; level < plan.levelJobs; ++level)
@@ -691,9 +724,14 @@ void SolveDepthsAsJobs(SolverSession& session, const SolverInputCopy& in, int n,
   call.plans.clear();
   call.jobs.reserve(kBlockDepths + 4);  // jobs keep their addresses
   PlanDepths(in, n, options, call);
-  if (call.results.size() < call.jobs.size()) call.results.resize(call.jobs.size());
-  for (std::size_t j = 0; j < call.jobs.size(); ++j)
+  if (call.results.size() < call.jobs.size()) {
+    call.results.resize(call.jobs.size());
+    call.responses.resize(call.jobs.size());
+  }
+  for (std::size_t j = 0; j < call.jobs.size(); ++j) {
     if (!call.jobs[j].out) call.jobs[j].out = &call.results[j];
+    if (call.jobs[j].finishesDepth) call.jobs[j].responses = &call.responses[j];
+  }
   RunDepthJobs(session, in, p, state);
   FinishDepths(in, p, call, session.REHABSTRX);
 }
