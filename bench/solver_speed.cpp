@@ -160,8 +160,10 @@ void SolveLayerSystemsSideBySide(benchmark::State& state, bool wideVectors) {
     SetGrowthFactors(scratch, lanes->m[k], growth[k]);
     lanes->growth[k] = growth[k];
   }
+  auto terms = std::make_unique<LayerTerms>();
+  FormLayerTerms(sys, *terms);
   for (auto _ : state) {
-    SolveLayerSystemsInLanes(sys, *lanes, wideVectors);
+    SolveLayerSystemsInLanes(sys, *terms, *lanes, wideVectors);
     benchmark::DoNotOptimize(lanes->solution[1][0]);
   }
   state.SetItemsProcessed(state.iterations() * kSystemLanes);

@@ -31,45 +31,6 @@ NodeValues ValuesOf(const WorkingLayerSystem& sys, const double* waveDecay = nul
   return {sys.transformVar, sys.sysGrowth, sys.scaledUnknowns, waveDecay};
 }
 
-// What the conditions of interface i take from the layers on either side
-// of it, whatever the transform value.
-struct InterfaceTerms {
-  double oneLessTwoNu1, oneLessTwoNu2;   // 1 - 2 nu
-  double twoNu1, twoNu2;                 // 2 nu
-  double twoLessFourNu1, twoLessFourNu2; // 2 - 4 nu
-  double r;                              // compliance ratio of the vertical displacements
-  double f1 = 0.0, f2 = 0.0;             // bonded: radial displacement factors
-  double g1 = 0.0, g2 = 0.0, slip = 0.0; // partial bond: bond factors and 1 - bond
-  bool bonded;
-  double depth, radius;
-};
-
-InterfaceTerms TermsOfInterface(const WorkingLayerSystem& sys, int i) {
-  const double nu1 = sys.sysPoisson[i], e1 = sys.sysModulus[i];
-  const double nu2 = sys.sysPoisson[i + 1], e2 = sys.sysModulus[i + 1];
-  const double bond = sys.sysBond[i];
-  InterfaceTerms t;
-  t.oneLessTwoNu1 = 1.0 - 2.0 * nu1;
-  t.oneLessTwoNu2 = 1.0 - 2.0 * nu2;
-  t.twoNu1 = 2.0 * nu1;
-  t.twoNu2 = 2.0 * nu2;
-  t.twoLessFourNu1 = 2.0 - 4.0 * nu1;
-  t.twoLessFourNu2 = 2.0 - 4.0 * nu2;
-  t.r = ((1.0 + nu2) / (2.0 * e2)) / ((1.0 + nu1) / (2.0 * e1));
-  t.bonded = bond > kBondedAbove;
-  if (t.bonded) {
-    t.f1 = 2.0 * (1.0 + nu1) / (2.0 * e1);
-    t.f2 = 2.0 * (1.0 + nu2) / (2.0 * e2);
-  } else {
-    t.g1 = 2.0 * bond * (1.0 + nu1) / (2.0 * e1);
-    t.g2 = 2.0 * bond * (1.0 + nu2) / (2.0 * e2);
-    t.slip = 1.0 - bond;
-  }
-  t.depth = sys.sysDepth[i];
-  t.radius = sys.radius;
-  return t;
-}
-
 // The four conditions of interface i at transform value m, with e the
 // growth factor of layer i + 1 (or 1), in the order of their rows (vertical
 // stress, shear stress, vertical displacement, then radial displacement or
@@ -537,7 +498,8 @@ template <int kRows, int kSteps, class V>
 // SolveByBlocks for the systems in lanes, kept in vectors V; lanes beyond
 // out.count repeat system 0.
 template <class V>
-[[gnu::always_inline]] inline void SolveInLanes(const WorkingLayerSystem& sys, LaneSystems& out) {
+[[gnu::always_inline]] inline void SolveInLanes(const WorkingLayerSystem& sys,
+                                                const LayerTerms& layerTerms, LaneSystems& out) {
   const int n = sys.nLayers;
   const int N = 4 * n;
   LaneElimination<V> e;
@@ -554,7 +516,7 @@ template <class V>
   e.rows[1] = e.NewRow(zero);
   LaneSurfaceRows(sys.sysPoisson[1], e.m, e.Growth(1), e.rows[0], e.rows[1]);
   for (int b = 0; b <= n - 2; ++b) {
-    const InterfaceTerms terms = TermsOfInterface(sys, b + 1);
+    const InterfaceTerms& terms = layerTerms.interface[b + 1];
     for (int r = 2; r < kWindowRows; ++r) e.rows[r] = e.NewRow(zero);
     Lanes<V>* const rows[4] = {e.rows[2]->v, e.rows[3]->v, e.rows[4]->v, e.rows[5]->v};
     InterfaceConditions<Lanes<V>>(terms, e.m,
@@ -593,12 +555,43 @@ template <class V>
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("avx2")]] void SolveInWideLanes(const WorkingLayerSystem& sys, LaneSystems& out) {
-  SolveInLanes<WideVector>(sys, out);
+[[gnu::target("avx2")]] void SolveInWideLanes(const WorkingLayerSystem& sys,
+                                               const LayerTerms& layerTerms, LaneSystems& out) {
+  SolveInLanes<WideVector>(sys, layerTerms, out);
 }
 #endif
 
 }  // namespace
+
+InterfaceTerms TermsOfInterface(const WorkingLayerSystem& sys, int i) {
+  const double nu1 = sys.sysPoisson[i], e1 = sys.sysModulus[i];
+  const double nu2 = sys.sysPoisson[i + 1], e2 = sys.sysModulus[i + 1];
+  const double bond = sys.sysBond[i];
+  InterfaceTerms t;
+  t.oneLessTwoNu1 = 1.0 - 2.0 * nu1;
+  t.oneLessTwoNu2 = 1.0 - 2.0 * nu2;
+  t.twoNu1 = 2.0 * nu1;
+  t.twoNu2 = 2.0 * nu2;
+  t.twoLessFourNu1 = 2.0 - 4.0 * nu1;
+  t.twoLessFourNu2 = 2.0 - 4.0 * nu2;
+  t.r = ((1.0 + nu2) / (2.0 * e2)) / ((1.0 + nu1) / (2.0 * e1));
+  t.bonded = bond > kBondedAbove;
+  if (t.bonded) {
+    t.f1 = 2.0 * (1.0 + nu1) / (2.0 * e1);
+    t.f2 = 2.0 * (1.0 + nu2) / (2.0 * e2);
+  } else {
+    t.g1 = 2.0 * bond * (1.0 + nu1) / (2.0 * e1);
+    t.g2 = 2.0 * bond * (1.0 + nu2) / (2.0 * e2);
+    t.slip = 1.0 - bond;
+  }
+  t.depth = sys.sysDepth[i];
+  t.radius = sys.radius;
+  return t;
+}
+
+void FormLayerTerms(const WorkingLayerSystem& sys, LayerTerms& terms) {
+  for (int i = 1; i <= sys.nLayers - 1; ++i) terms.interface[i] = TermsOfInterface(sys, i);
+}
 
 void ROWCOEF(const WorkingLayerSystem& sys, int kind, int i, double* rowBuffer, int firstColumn,
              int lastColumn) {
@@ -738,8 +731,8 @@ void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& s
 
 namespace velmo {
 
-void SolveLayerSystemsInLanes(const WorkingLayerSystem& sys, LaneSystems& systems,
-                              bool wideVectors) {
+void SolveLayerSystemsInLanes(const WorkingLayerSystem& sys, const LayerTerms& layerTerms,
+                              LaneSystems& systems, bool wideVectors) {
   const int n = sys.nLayers;
   if (n < 2 || n > kMaxSystemLayers) {
     for (int k = 0; k < kSystemLanes; ++k) systems.solved[k] = false;
@@ -747,11 +740,11 @@ void SolveLayerSystemsInLanes(const WorkingLayerSystem& sys, LaneSystems& system
   }
 #if defined(__x86_64__) || defined(__i386__)
   if (wideVectors && WideVectorsAvailable()) {
-    SolveInWideLanes(sys, systems);
+    SolveInWideLanes(sys, layerTerms, systems);
     return;
   }
 #endif
-  SolveInLanes<NarrowVector>(sys, systems);
+  SolveInLanes<NarrowVector>(sys, layerTerms, systems);
 }
 
 }  // namespace velmo

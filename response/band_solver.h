@@ -119,6 +119,27 @@ void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& s
 bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solution, int& status,
                               const double* waveDecay = nullptr);
 
+// What the conditions of interface i take from the layers on either side
+// of it, whatever the transform value.
+struct InterfaceTerms {
+  double oneLessTwoNu1, oneLessTwoNu2;   // 1 - 2 nu
+  double twoNu1, twoNu2;                 // 2 nu
+  double twoLessFourNu1, twoLessFourNu2; // 2 - 4 nu
+  double r;                              // compliance ratio of the vertical displacements
+  double f1 = 0.0, f2 = 0.0;             // bonded: radial displacement factors
+  double g1 = 0.0, g2 = 0.0, slip = 0.0; // partial bond: bond factors and 1 - bond
+  bool bonded;
+  double depth, radius;
+};
+InterfaceTerms TermsOfInterface(const WorkingLayerSystem& sys, int i);
+
+// The terms of every interface of a layer system (interface[1 .. n-1]):
+// the same for all the transform values of a depth.
+struct LayerTerms {
+  InterfaceTerms interface[kMaxSystemLayers];
+};
+void FormLayerTerms(const WorkingLayerSystem& sys, LayerTerms& terms);
+
 // Up to kSystemLanes systems of one layer geometry, each in one lane of a
 // vector, solved block by block together: every lane does exactly the
 // operations SolveLayerSystemByBlocks does for its system, in the same
@@ -140,9 +161,9 @@ struct LaneSystems {
   bool solved[kSystemLanes];
   bool finite[kSystemLanes];
 };
-// wideVectors: the widest vectors the processor has, else 128-bit ones (the
-// same bits either way).
-void SolveLayerSystemsInLanes(const WorkingLayerSystem& sys, LaneSystems& systems,
-                              bool wideVectors = true);
+// layerTerms: FormLayerTerms of sys. wideVectors: the widest vectors the
+// processor has, else 128-bit ones (the same bits either way).
+void SolveLayerSystemsInLanes(const WorkingLayerSystem& sys, const LayerTerms& layerTerms,
+                              LaneSystems& systems, bool wideVectors = true);
 
 }  // namespace velmo

@@ -207,7 +207,7 @@ NodeTerms SolveTransformNodesSideBySide(SolverWorkspace& ws, int j, int count, c
     e[k] = exponentials.ForNode(j - k, lanes.m[k]);
     lanes.growth[k] = e[k];  // e_n, which holds exp(2 m D_L) here, is not read
   }
-  SolveLayerSystemsInLanes(sys, lanes, walk.wideVectors);
+  SolveLayerSystemsInLanes(sys, ws.layerTerms, lanes, walk.wideVectors);
   // What the node-by-node solve would take from the blocks.
   auto terms = [&](int k) {
     double coefficients[4];

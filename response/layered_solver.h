@@ -135,6 +135,7 @@ struct PairGeometry {
 
 struct SolverWorkspace {
   WorkingLayerSystem system;
+  LayerTerms layerTerms;  // of system, where its nodes are solved side by side
   BandSystem band;
   NodeTerms node[kNodeCacheCapacity + 1];  // 1-based node number
   bool nodeCached[kNodeCacheCapacity + 1];
@@ -245,7 +246,8 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int
                              GeometryExponentials* exponentials);
 
 // Nodes j, j - 1, ..., j - count + 1 (abscissae x[j - 1], x[j - 2], ...;
-// count 1..kSystemLanes) of one walk with the run cache's exponentials,
+// count 1..kSystemLanes) of one walk with the run cache's exponentials and
+// ws.layerTerms formed for ws.system,
 // their layer systems solved side by side: node j's terms are returned as
 // SolveTransformNode gives them. Node j - k's go to ahead[k - 1]
 // (aheadSolved[k - 1] true) where the blocks alone solve its system;

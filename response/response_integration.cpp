@@ -200,6 +200,7 @@ DepthWalks::DepthWalks(const SolverInputCopy& in, SolverWorkspace& ws, double p,
   Kd_ = (1.0 + nu_) * in.radius * (p / t) / sys.sysModulus[L];
   exponentials_ = walk.cache && specified_ ? &walk.cache->Exponentials(sys, L) : nullptr;
   byPairs_ = exponentials_ && walk.bandOnly;
+  if (byPairs_) FormLayerTerms(sys, ws.layerTerms);
   lowestReached_ = nNodes + 1;
 }
 

@@ -242,7 +242,9 @@ TEST(BandSolver, SystemsSolvedInLanesGiveEachItsOwnBits) {
       aloneStatus[k] = -1;
       aloneSolved[k] = SolveLayerSystemByBlocks(sys, lanes.m[k], alone[k], aloneStatus[k]);
     }
-    SolveLayerSystemsInLanes(sys, lanes, trial % 2 == 0);  // the widest vectors, or 128-bit
+    LayerTerms terms;
+    FormLayerTerms(sys, terms);
+    SolveLayerSystemsInLanes(sys, terms, lanes, trial % 2 == 0);  // the widest vectors, or 128-bit
     int ok = 0;
     for (int k = 0; k < lanes.count; ++k) {
       SCOPED_TRACE("trial " + std::to_string(trial) + ", lane " + std::to_string(k));
