@@ -333,23 +333,28 @@ void InterfaceWindowRows(const InterfaceTerms& t, const NodeValues& v, int i, Wi
 
 // Back substitution over each pivot row's window, columns in increasing
 // order: the last block's own columns, then block by block its 8 columns.
-// Value is a double, or a vector of them for systems in lanes.
-template <class Row, class Value>
-[[gnu::always_inline]] inline void BackSubstitute(Row* const* pivotRow, Value* solution, int N) {
-  for (int k = N - 1; k > N - 4; --k) {
-    const Value* row = pivotRow[k]->v;  // column c at row[c - (N - 3)]
-    Value value = row[kRhs];
-    for (int c = k + 1; c <= N; ++c) value -= row[c - (N - 3)] * solution[c];
-    solution[k] = value;
-  }
+// Value is a double, or lanes of them; G systems (or groups of lanes) side
+// by side, system g with pivotRow[g] and solution[g].
+template <int G, class Row, class Value>
+[[gnu::always_inline]] inline void BackSubstitute(Row* const* const* pivotRow,
+                                                  Value* const* solution, int N) {
+  for (int k = N - 1; k > N - 4; --k)
+    for (int g = 0; g < G; ++g) {
+      const Value* row = pivotRow[g][k]->v;  // column c at row[c - (N - 3)]
+      Value value = row[kRhs];
+      for (int c = k + 1; c <= N; ++c) value -= row[c - (N - 3)] * solution[g][c];
+      solution[g][k] = value;
+    }
   for (int first = N - 7; first >= 1; first -= 4) {
 #pragma GCC unroll 4
-    for (int position = 3; position >= 0; --position) {
-      const Value* row = pivotRow[first + position]->v;  // column first + c at row[c]
-      Value value = row[kRhs];
-      for (int c = position + 1; c < kWindowColumns; ++c) value -= row[c] * solution[first + c];
-      solution[first + position] = value;
-    }
+    for (int position = 3; position >= 0; --position)
+      for (int g = 0; g < G; ++g) {
+        const Value* row = pivotRow[g][first + position]->v;  // column first + c at row[c]
+        Value value = row[kRhs];
+        for (int c = position + 1; c < kWindowColumns; ++c)
+          value -= row[c] * solution[g][first + c];
+        solution[g][first + position] = value;
+      }
   }
 }
 
@@ -377,7 +382,9 @@ void SolveByBlocks(const WorkingLayerSystem& sys, BlockElimination& e) {
     return;
   }
   e.solution[N] = last[kRhs] / last[3];
-  BackSubstitute(e.pivotRow, e.solution, N);
+  WindowRow* const* const pivotRows[1] = {e.pivotRow};
+  double* const solutions[1] = {e.solution};
+  BackSubstitute<1>(pivotRows, solutions, N);
 }
 
 // ---- Several systems of one geometry side by side, one per lane of a
@@ -398,7 +405,7 @@ struct LaneRow {
 template <class V>
 struct LaneElimination {
   Lanes<V> m;
-  const double* growth[kSystemLanes];
+  const double* growth[kVectorLanes];
   LaneMaskOf<V> failed;    // a pivot below 1e-300 (status 1)
   LaneMaskOf<V> declined;  // a multiplier not finite, before any failed pivot
   LaneRow<V> pool[kMaxUnknowns];
@@ -408,8 +415,8 @@ struct LaneElimination {
 
   // Growth factor e_i (i < n) of every lane.
   Lanes<V> Growth(int i) const {
-    double e[kSystemLanes];
-    for (int k = 0; k < kSystemLanes; ++k) e[k] = growth[k][i];
+    double e[kVectorLanes];
+    for (int k = 0; k < kVectorLanes; ++k) e[k] = growth[k][i];
     return LoadLanes<V>(e);
   }
   LaneRow<V>* NewRow(const Lanes<V>& rhs) {
@@ -458,7 +465,7 @@ template <int kRows, class V>
   }
   e.failed |= ~(largest >= kTinyPivot) & ~e.declined;
   bool oneChoice = true;
-  for (int k = 1; k < kSystemLanes; ++k) oneChoice = oneChoice && q[k] == q[0];
+  for (int k = 1; k < kVectorLanes; ++k) oneChoice = oneChoice && q[k] == q[0];
   if (oneChoice) {
     std::swap(rows[s], rows[static_cast<int>(q[0])]);
   } else {
@@ -484,80 +491,115 @@ template <int kRows, class V>
   }
 }
 
-// Pivot steps 0 .. kSteps-1 of one window; then a lane still running whose
-// multipliers were not all finite declines.
-template <int kRows, int kSteps, class V>
-[[gnu::always_inline]] inline void EliminateLaneWindow(LaneElimination<V>& e, int firstColumn) {
-  Lanes<V> multipliers = Splat<Lanes<V>>(0.0);
+// Pivot steps 0 .. kSteps-1 of the windows of G groups of lanes, step by
+// step one group after the other (so the processor overlaps one group's
+// waits with the other's work); then a lane still running whose multipliers
+// were not all finite declines.
+template <int kRows, int kSteps, int G, class V>
+[[gnu::always_inline]] inline void EliminateLaneWindows(LaneElimination<V>* e, int firstColumn) {
+  Lanes<V> multipliers[G];
+  for (int g = 0; g < G; ++g) multipliers[g] = Splat<Lanes<V>>(0.0);
 #pragma GCC unroll 4
   for (int s = 0; s < kSteps; ++s)
-    LanePivotStep<kRows>(s, e, e.pivotRow + firstColumn, multipliers);
-  e.declined |= (multipliers != multipliers) & ~e.failed;
+    for (int g = 0; g < G; ++g)
+      LanePivotStep<kRows>(s, e[g], e[g].pivotRow + firstColumn, multipliers[g]);
+  for (int g = 0; g < G; ++g)
+    e[g].declined |= (multipliers[g] != multipliers[g]) & ~e[g].failed;
 }
 
-// SolveByBlocks for the systems in lanes, kept in vectors V; lanes beyond
-// out.count repeat system 0.
-template <class V>
+// SolveByBlocks for the systems in G groups of lanes, kept in vectors V:
+// system 4 g + l in lane l of group g; lanes beyond out.count repeat
+// system 0.
+template <class V, int G>
 [[gnu::always_inline]] inline void SolveInLanes(const WorkingLayerSystem& sys,
                                                 const LayerTerms& layerTerms, LaneSystems& out) {
   const int n = sys.nLayers;
   const int N = 4 * n;
-  LaneElimination<V> e;
-  double m[kSystemLanes];
-  for (int k = 0; k < kSystemLanes; ++k) {
-    const int from = k < out.count ? k : 0;
-    m[k] = out.m[from];
-    e.growth[k] = out.growth[from];
-  }
-  e.m = LoadLanes<V>(m);
-  e.failed = e.declined = MaskWhere<V>([](int) { return false; });
+  LaneElimination<V> e[G];
   const Lanes<V> zero = Splat<Lanes<V>>(0.0);
-  e.rows[0] = e.NewRow(Splat<Lanes<V>>(1.0));
-  e.rows[1] = e.NewRow(zero);
-  LaneSurfaceRows(sys.sysPoisson[1], e.m, e.Growth(1), e.rows[0], e.rows[1]);
+  for (int g = 0; g < G; ++g) {
+    double m[kVectorLanes];
+    for (int l = 0; l < kVectorLanes; ++l) {
+      const int k = kVectorLanes * g + l;
+      const int from = k < out.count ? k : 0;
+      m[l] = out.m[from];
+      e[g].growth[l] = out.growth[from];
+    }
+    e[g].m = LoadLanes<V>(m);
+    e[g].failed = e[g].declined = MaskWhere<V>([](int) { return false; });
+    e[g].rows[0] = e[g].NewRow(Splat<Lanes<V>>(1.0));
+    e[g].rows[1] = e[g].NewRow(zero);
+    LaneSurfaceRows(sys.sysPoisson[1], e[g].m, e[g].Growth(1), e[g].rows[0], e[g].rows[1]);
+  }
   for (int b = 0; b <= n - 2; ++b) {
     const InterfaceTerms& terms = layerTerms.interface[b + 1];
-    for (int r = 2; r < kWindowRows; ++r) e.rows[r] = e.NewRow(zero);
-    Lanes<V>* const rows[4] = {e.rows[2]->v, e.rows[3]->v, e.rows[4]->v, e.rows[5]->v};
-    InterfaceConditions<Lanes<V>>(terms, e.m,
-                                  b + 2 < n ? e.Growth(b + 2) : Splat<Lanes<V>>(1.0), rows);
-    EliminateLaneWindow<kWindowRows, 4>(e, 4 * b + 1);
-    // Rows 4 and 5 pass on to the next block (PassRowsOn).
-    std::swap(e.rows[0], e.rows[4]);
-    std::swap(e.rows[1], e.rows[5]);
-    for (int r = 0; r < 2; ++r) {
-      Lanes<V>* row = e.rows[r]->v;
-      for (int c = 0; c < 4; ++c) row[c] = row[c + 4];
-      for (int c = 4; c < kWindowColumns; ++c) row[c] = zero;
+    for (int g = 0; g < G; ++g) {
+      for (int r = 2; r < kWindowRows; ++r) e[g].rows[r] = e[g].NewRow(zero);
+      Lanes<V>* const rows[4] = {e[g].rows[2]->v, e[g].rows[3]->v, e[g].rows[4]->v,
+                                 e[g].rows[5]->v};
+      InterfaceConditions<Lanes<V>>(terms, e[g].m,
+                                    b + 2 < n ? e[g].Growth(b + 2) : Splat<Lanes<V>>(1.0), rows);
+    }
+    EliminateLaneWindows<kWindowRows, 4, G>(e, 4 * b + 1);
+    for (int g = 0; g < G; ++g) {
+      // Rows 4 and 5 pass on to the next block (PassRowsOn).
+      std::swap(e[g].rows[0], e[g].rows[4]);
+      std::swap(e[g].rows[1], e[g].rows[5]);
+      for (int r = 0; r < 2; ++r) {
+        Lanes<V>* row = e[g].rows[r]->v;
+        for (int c = 0; c < 4; ++c) row[c] = row[c + 4];
+        for (int c = 4; c < kWindowColumns; ++c) row[c] = zero;
+      }
     }
   }
-  e.rows[2] = e.NewRow(zero);
-  e.rows[3] = e.NewRow(zero);
-  LaneBottomRow(0, e.rows[2]);
-  LaneBottomRow(2, e.rows[3]);
-  EliminateLaneWindow<4, 3>(e, N - 3);
-  const Lanes<V>* last = e.rows[3]->v;
-  e.failed |= ~(Magnitude(last[3]) >= kTinyPivot) & ~e.declined;
+  for (int g = 0; g < G; ++g) {
+    e[g].rows[2] = e[g].NewRow(zero);
+    e[g].rows[3] = e[g].NewRow(zero);
+    LaneBottomRow(0, e[g].rows[2]);
+    LaneBottomRow(2, e[g].rows[3]);
+  }
+  EliminateLaneWindows<4, 3, G>(e, N - 3);
 
-  Lanes<V> solution[kMaxUnknowns + 1];
-  solution[N] = last[kRhs] / last[3];
-  BackSubstitute(e.pivotRow, solution, N);
-  Lanes<V> finite = zero;
-  for (int r = 1; r <= N; ++r) {
-    finite += solution[r] * 0.0;
-    StoreLanes(solution[r], out.solution[r]);
+  Lanes<V> solution[G][kMaxUnknowns + 1];
+  LaneRow<V>* const* pivotRows[G];
+  Lanes<V>* solutions[G];
+  for (int g = 0; g < G; ++g) {
+    const Lanes<V>* last = e[g].rows[3]->v;
+    e[g].failed |= ~(Magnitude(last[3]) >= kTinyPivot) & ~e[g].declined;
+    solution[g][N] = last[kRhs] / last[3];
+    pivotRows[g] = e[g].pivotRow;
+    solutions[g] = solution[g];
   }
-  for (int k = 0; k < kSystemLanes; ++k) {
-    out.status[k] = e.failed[k] ? 1 : 0;
-    out.solved[k] = !e.declined[k];
-    out.finite[k] = finite[k] == 0.0;
+  BackSubstitute<G>(pivotRows, solutions, N);
+  for (int g = 0; g < G; ++g) {
+    Lanes<V> finite = zero;
+    for (int r = 1; r <= N; ++r) {
+      finite += solution[g][r] * 0.0;
+      StoreLanes(solution[g][r], out.solution[r] + kVectorLanes * g);
+    }
+    for (int l = 0; l < kVectorLanes; ++l) {
+      const int k = kVectorLanes * g + l;
+      out.status[k] = e[g].failed[l] ? 1 : 0;
+      out.solved[k] = !e[g].declined[l];
+      out.finite[k] = finite[l] == 0.0;
+    }
   }
+}
+
+// One group of four lanes, or two side by side for more systems.
+template <class V>
+[[gnu::always_inline]] inline void SolveInGroups(const WorkingLayerSystem& sys,
+                                                 const LayerTerms& layerTerms, LaneSystems& out) {
+  if (out.count > kVectorLanes)
+    SolveInLanes<V, 2>(sys, layerTerms, out);
+  else
+    SolveInLanes<V, 1>(sys, layerTerms, out);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 [[gnu::target("avx2")]] void SolveInWideLanes(const WorkingLayerSystem& sys,
                                                const LayerTerms& layerTerms, LaneSystems& out) {
-  SolveInLanes<WideVector>(sys, layerTerms, out);
+  SolveInGroups<WideVector>(sys, layerTerms, out);
 }
 #endif
 
@@ -744,7 +786,7 @@ void SolveLayerSystemsInLanes(const WorkingLayerSystem& sys, const LayerTerms& l
     return;
   }
 #endif
-  SolveInLanes<NarrowVector>(sys, layerTerms, systems);
+  SolveInGroups<NarrowVector>(sys, layerTerms, systems);
 }
 
 }  // namespace velmo

@@ -146,7 +146,7 @@ void FormLayerTerms(const WorkingLayerSystem& sys, LayerTerms& terms);
 // order, so each gets its solution, status and decline to the last bit.
 // Pivot rows are exchanged as pointers while the lanes choose the same row,
 // lane by lane where they differ. Lanes beyond `count` repeat system 0.
-inline constexpr int kSystemLanes = kVectorLanes;
+inline constexpr int kSystemLanes = 2 * kVectorLanes;  // two groups of lanes
 struct LaneSystems {
   // Input: the transform values m[k] and growth factors growth[k] (laid out
   // as sysGrowth; e_n, always 1, is not read) of systems k = 0..count-1.
