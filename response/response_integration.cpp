@@ -133,9 +133,9 @@ class DepthWalks {
   StressSums WalkOnePair(double rho);
 
  public:
-  // Up to kWalkLanes pairs off the load axis at once, in vectors V
-  // (WalkPairsInLanes).
-  template <class V>
+  // Up to G kWalkLanes pairs off the load axis at once, in G groups of
+  // lanes in vectors V (WalkPairsInLanes).
+  template <class V, int G>
   [[gnu::always_inline]] inline void WalkLanes(const int* pair, int count);
 
  private:
@@ -331,69 +331,97 @@ StressSums DepthWalks::WalkOnePair(double rho) {
 // exactly when each of the last count / terms nodes had all its tested
 // terms small (the run is at most terms - 1 short of a whole number of such
 // nodes).
-template <class V>
+template <class V, int G>
 void DepthWalks::WalkLanes(const int* pair, int count) {
   const int nNodes = nNodes_, j0 = j0_, lastTestedNode = lastTestedNode_;
   const bool nearSurface = nearSurface_;
   const int smallNodes = smallLimit_ / (nearSurface ? 2 : 3);
-  double rho[kWalkLanes];
-  for (int l = 0; l < kWalkLanes; ++l) rho[l] = ws_.pair[pair[l < count ? l : 0]].rho;
-  LaneColumn& column = walk_.cache->Lanes(rho, count);
-  const double* stored = column.Values();
-  std::size_t storedEntries = column.Entries();
+  // Group g: the pairs pair[kWalkLanes g ..], its lane column, its sums.
+  int groups = 0;
+  int live = 0;  // groups with a lane still walking
+  LaneColumn* column[G];
+  const double* stored[G];
+  std::size_t storedEntries[G];
+  LaneMaskOf<V> walking[G];
   const Lanes<V> zero = Splat<Lanes<V>>(0.0);
-  Lanes<V> Sz = zero, Sr = zero, St = zero, run = zero;
-  LaneMaskOf<V> live = MaskWhere<V>([count](int l) { return l < count; });
+  Lanes<V> Sz[G], Sr[G], St[G], run[G];
+  for (int g = 0; g < G && kWalkLanes * g < count; ++g, ++groups) {
+    const int lanes = std::min(kWalkLanes, count - kWalkLanes * g);
+    double rho[kWalkLanes];
+    for (int l = 0; l < kWalkLanes; ++l)
+      rho[l] = ws_.pair[pair[kWalkLanes * g + (l < lanes ? l : 0)]].rho;
+    column[g] = &walk_.cache->Lanes(rho, lanes);
+    stored[g] = column[g]->Values();
+    storedEntries[g] = column[g]->Entries();
+    walking[g] = MaskWhere<V>([lanes](int l) { return l < lanes; });
+    Sz[g] = Sr[g] = St[g] = run[g] = zero;
+    live |= 1 << g;
+  }
   const Lanes<V> one = Splat<Lanes<V>>(1.0);
   const Lanes<V> ending = Splat<Lanes<V>>(smallNodes);
   const double twoNu = twoNu_;
-  auto keep = [&](int l) { ws_.pair[pair[l]].sums = StressSums{Sz[l], Sr[l], St[l]}; };
+  auto keep = [&](int g, int l) {
+    ws_.pair[pair[kWalkLanes * g + l]].sums = StressSums{Sz[g][l], Sr[g][l], St[g][l]};
+  };
   int j = nNodes;
   for (; j >= j0; --j) {
     if (!ws_.nodeCached[j]) SolveNode(j);
     const NodeTerms& node = ws_.node[j];
     const std::size_t k = nNodes - j;
-    const double* f;
-    if (k < storedEntries) {
-      f = stored + 2 * kWalkLanes * k;
-    } else {
-      f = column.At(k, node.m, node.besselJ1m);  // the column grows (and may move)
-      stored = column.Values();
-      storedEntries = column.Entries();
-    }
-    const Lanes<V> F0 = LoadLanes<V>(f), F1 = LoadLanes<V>(f + kWalkLanes);
     const double W = node.W, Q = node.Q;
-    const Lanes<V> Tz = W * F0 * node.zBracket;
-    Sz = Sz + Tz;
-    const Lanes<V> F1Q = F1 * Q;  // in both Tr and Tt
-    const Lanes<V> Tr = W * (F0 * node.rBracket - F1Q);
-    Sr = Sr - Tr;
-    const Lanes<V> Tt = W * (twoNu * F0 * node.p3MinusP4 + F1Q);
-    St = St - Tt;
-    if (j <= lastTestedNode) {
-      LaneMaskOf<V> small = (Magnitude(Tr) < kSmallStress) & (Magnitude(Tt) < kSmallStress);
-      if (!nearSurface) small &= Magnitude(Tz) < kSmallStress;
-      run = Select(small, run + one, zero);
-      const LaneMaskOf<V> ends = (run >= ending) & live;
-      if (AnyLane(ends)) {
-        for (int l = 0; l < kWalkLanes; ++l)
-          if (ends[l]) keep(l);
-        live &= ~ends;
-        if (!AnyLane(live)) break;
+    const bool tested = j <= lastTestedNode;
+    for (int g = 0; g < groups; ++g) {
+      if (!(live & (1 << g))) continue;
+      const double* f;
+      if (k < storedEntries[g]) {
+        f = stored[g] + 2 * kWalkLanes * k;
+      } else {
+        f = column[g]->At(k, node.m, node.besselJ1m);  // the column grows (and may move)
+        stored[g] = column[g]->Values();
+        storedEntries[g] = column[g]->Entries();
+      }
+      const Lanes<V> F0 = LoadLanes<V>(f), F1 = LoadLanes<V>(f + kWalkLanes);
+      const Lanes<V> Tz = W * F0 * node.zBracket;
+      Sz[g] = Sz[g] + Tz;
+      const Lanes<V> F1Q = F1 * Q;  // in both Tr and Tt
+      const Lanes<V> Tr = W * (F0 * node.rBracket - F1Q);
+      Sr[g] = Sr[g] - Tr;
+      const Lanes<V> Tt = W * (twoNu * F0 * node.p3MinusP4 + F1Q);
+      St[g] = St[g] - Tt;
+      if (tested) {
+        LaneMaskOf<V> small = (Magnitude(Tr) < kSmallStress) & (Magnitude(Tt) < kSmallStress);
+        if (!nearSurface) small &= Magnitude(Tz) < kSmallStress;
+        run[g] = Select(small, run[g] + one, zero);
+        const LaneMaskOf<V> ends = (run[g] >= ending) & walking[g];
+        if (AnyLane(ends)) {
+          for (int l = 0; l < kWalkLanes; ++l)
+            if (ends[l]) keep(g, l);
+          walking[g] &= ~ends;
+          if (!AnyLane(walking[g])) live &= ~(1 << g);
+        }
       }
     }
+    if (!live) break;
   }
   lowestReached_ = std::min(lowestReached_, std::max(j, j0));
-  for (int l = 0; l < kWalkLanes; ++l)
-    if (live[l]) keep(l);
+  for (int g = 0; g < groups; ++g)
+    for (int l = 0; l < kWalkLanes; ++l)
+      if (walking[g][l]) keep(g, l);
 }
 
-// The groups of pairs together[0 .. n-1], kWalkLanes at a time, with the
-// widest vectors the processor has (vector_lanes.h).
+// The pairs together[0 .. n-1], two groups of kWalkLanes at a time (one
+// group's waits overlap the other's work), with the widest vectors the
+// processor has (vector_lanes.h).
 template <class V>
 [[gnu::always_inline]] inline void WalkGroups(DepthWalks& walks, const int* together, int n) {
-  for (int e = 0; e < n; e += kWalkLanes)
-    walks.WalkLanes<V>(together + e, std::min(kWalkLanes, n - e));
+  constexpr int kPairsAtOnce = 2 * kWalkLanes;
+  for (int e = 0; e < n; e += kPairsAtOnce) {
+    const int count = std::min(kPairsAtOnce, n - e);
+    if (count > kWalkLanes)
+      walks.WalkLanes<V, 2>(together + e, count);
+    else
+      walks.WalkLanes<V, 1>(together + e, count);
+  }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
