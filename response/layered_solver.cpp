@@ -1,6 +1,7 @@
 #include "response/layered_solver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -543,8 +544,17 @@ struct MultiDepthCall {
 
 // What RESPMULTI keeps in the session from call to call: the call plan (no
 // allocation per step) and a workspace per participating thread.
+// How long a job of the last call took, to hand the longest out first in
+// the next call (the depths of a run's calls are the same ones).
+struct JobTime {
+  double t = -1.0;  // the job's depth ratio
+  bool nearSurface = false;
+  double seconds = 0.0;
+};
+
 struct MultiDepthState : SolverState {
   MultiDepthCall call;
+  std::vector<JobTime> lastTimes;  // by job index
   std::vector<std::unique_ptr<SolverWorkspace>> workspaces =
       std::vector<std::unique_ptr<SolverWorkspace>>(HardwareThreads());
 
@@ -652,16 +662,30 @@ void RunDepthJobs(SolverSession& session, const SolverInputCopy& in, double p,
                   MultiDepthState& state) {
   const SolverOptions& options = session.options;
   MultiDepthCall& call = state.call;
-  std::vector<int> order;  // the near-surface levels first: they are the longest
-  for (int j = 0; j < static_cast<int>(call.jobs.size()); ++j)
-    if (call.jobs[j].nearSurface) order.push_back(j);
-  for (int j = 0; j < static_cast<int>(call.jobs.size()); ++j)
-    if (!call.jobs[j].nearSurface) order.push_back(j);
+  const int nJobs = static_cast<int>(call.jobs.size());
   const int participants = session.Threads();
+  // The longest jobs first, so the shortest fill the end of the call: as
+  // long as the same job took in the last call, else the near-surface
+  // levels first. The order changes no value.
+  std::vector<JobTime>& times = state.lastTimes;
+  times.resize(nJobs);
+  std::vector<double> expected(nJobs);
+  for (int j = 0; j < nJobs; ++j) {
+    const DepthJob& job = call.jobs[j];
+    const bool known = std::memcmp(&times[j].t, &job.t, sizeof job.t) == 0 &&
+                       times[j].nearSurface == job.nearSurface;
+    expected[j] = known ? times[j].seconds : job.nearSurface ? 1.0 : 0.0;
+    times[j] = JobTime{job.t, job.nearSurface, 0.0};
+  }
+  std::vector<int> order(nJobs);
+  for (int j = 0; j < nJobs; ++j) order[j] = j;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int u, int v) { return expected[u] > expected[v]; });
   for (int w = 0; w < participants; ++w) state.Workspace(w);
-  session.workers.Run(static_cast<int>(order.size()), participants, [&](int index, int participant) {
+  session.workers.Run(nJobs, participants, [&](int index, int participant) {
     DepthJob& job = call.jobs[order[index]];
     SolverWorkspace& ws = state.Workspace(participant);
+    const auto start = std::chrono::steady_clock::now();
     try {
       std::unique_lock<std::mutex> ownCache;
       if (job.cache) ownCache = std::unique_lock<std::mutex>(job.cache->busy);
@@ -678,6 +702,8 @@ void RunDepthJobs(SolverSession& session, const SolverInputCopy& in, double p,
     } catch (...) {
       job.error = std::current_exception();
     }
+    times[order[index]].seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   });
 }
 
