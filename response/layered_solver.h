@@ -40,10 +40,10 @@
 // Speed: the depths of a call (the longest first, by the last call's times)
 // are solved on the machine's cores, each with its own workspace, and
 // finished and stored in depth order; values that no step of a run changes
-// are kept between calls (solver_cache.h). Every sum runs in the order written here, so the
-// blocks, and a failure with its message, are those of one depth after
-// another on one thread, to the last bit. SolverOptions switch each of
-// these off for tests and benchmarks.
+// are kept between calls (solver_cache.h). Every sum runs in the order
+// written here, so the blocks, and a failure with its message, are those of
+// one depth after another on one thread, to the last bit. SolverOptions
+// switch each of these off for tests and benchmarks.
 //
 // Units: lengths in inches, moduli, pressures and stresses in psi, loads in
 // lbf, strains in in/in; compression positive. Interface bond: above 0.99999
