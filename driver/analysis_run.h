@@ -174,13 +174,22 @@ LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, Step
 // The damage of one step and axle type that is left once the responses are
 // read: independent chains (each of its own accumulator entries, each in its
 // fixed order of load bins), then what is summed from them afterwards.
+// Accumulator names a chain's entries: a chain of another set (another axle
+// type) with the same name advances the same entries after it; chains with
+// different names touch nothing in common.
 class DamageChains {
  public:
   virtual ~DamageChains() = default;
   virtual int Count() const = 0;
+  virtual long long Accumulator(int chain) const = 0;
   virtual void Advance(int chain) = 0;  // on any thread; never throws
   virtual void Finish() {}              // on the calling thread, after every chain
 };
+// Accumulator names of the two models' chains.
+inline long long RutAccumulator(int sublayer) { return sublayer; }
+inline long long FatigueAccumulator(int depth, int location) {
+  return (1LL << 32) + static_cast<long long>(depth) * kStrainLocations + location;
+}
 
 // One step's damage evaluations for axle type t from the responses of the
 // step's solution in `solver` (fatigue solves the depths inside existing
@@ -196,9 +205,10 @@ std::unique_ptr<DamageChains> PreparePermanentDeformation(const RunInputs& input
                                                           SolverSession& solver, StepWork& work,
                                                           RunAccumulators& accumulators);
 
-// The chains of every set in one call of the solver's workers (which thread
-// advances a chain changes no value), then each set's Finish in turn.
-void RunDamageChains(SolverSession& solver, std::initializer_list<DamageChains*> sets);
+// The chains of every set in one call of the solver's workers: the chains
+// of one accumulator in set order as one job (which thread runs a job
+// changes no value), then each set's Finish in turn.
+void RunDamageChains(SolverSession& solver, const std::vector<DamageChains*>& sets);
 
 // Refuses (RunError InputRefused) a traffic file (traffic mode 1) that is
 // one of the files the run writes, the version file included: the run would

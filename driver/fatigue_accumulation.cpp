@@ -265,6 +265,9 @@ class FatigueChains : public DamageChains {
  public:
   explicit FatigueChains(const FatigueStep& step) : f(step) {}
   int Count() const override { return static_cast<int>(chains.size()); }
+  long long Accumulator(int chain) const override {
+    return FatigueAccumulator(chains[chain].j, chains[chain].l);
+  }
   void Advance(int chain) override {
     AsphaltChain& c = chains[chain];
     if (c.readInChain) {

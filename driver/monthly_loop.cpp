@@ -3,7 +3,10 @@
 // of every axle type present, the strain rows and the progress report.
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,19 +171,24 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
             summary.contactArea, summary.tirePressure, summary.tireLoad,
             traffic.wheelLayout.block[0].x, traffic.wheelLayout.block[0].y, m, q);
 
+  // Every axle type's chains of both models in one call of the workers: the
+  // chains of one accumulator run axle type after axle type, and neither
+  // model reads what the other's chains write. The rutting chains go first:
+  // the longest are among them, and the short fatigue ones fill the end.
+  std::vector<std::unique_ptr<DamageChains>> prepared;
+  std::vector<DamageChains*> sets;
   for (int t = 0; t <= traffic.highestAxleType; ++t) {
-    if (summary.axlePresent[t] > 0) {
-      // Both models' chains in one call of the workers: neither reads what
-      // the other's chains write. The rutting chains go first: the longest
-      // chains are among them, and the short fatigue ones fill the end.
-      const auto fatigue =
-          PrepareFatigue(inputs, setup, step, t, session.solver, work, accumulators);
-      const auto rutting =
-          PreparePermanentDeformation(inputs, setup, step, t, session.solver, work, accumulators);
-      RunDamageChains(session.solver, {rutting.get(), fatigue.get()});
-    }
-    FillStrainTables(inputs, setup, files, t, work);
+    if (summary.axlePresent[t] <= 0) continue;
+    auto fatigue = PrepareFatigue(inputs, setup, step, t, session.solver, work, accumulators);
+    auto rutting =
+        PreparePermanentDeformation(inputs, setup, step, t, session.solver, work, accumulators);
+    sets.push_back(rutting.get());
+    sets.push_back(fatigue.get());
+    prepared.push_back(std::move(rutting));
+    prepared.push_back(std::move(fatigue));
   }
+  RunDamageChains(session.solver, sets);
+  for (int t = 0; t <= traffic.highestAxleType; ++t) FillStrainTables(inputs, setup, files, t, work);
 
   if (files.tensileStrainFile || files.verticalStrainFile) {
     // Written while the next step is solved (StrainRows::Write).
@@ -198,12 +206,29 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
 
 }  // namespace
 
-void RunDamageChains(SolverSession& solver, std::initializer_list<DamageChains*> sets) {
-  std::vector<std::pair<DamageChains*, int>> chains;  // in call order: the set, the chain in it
+void RunDamageChains(SolverSession& solver, const std::vector<DamageChains*>& sets) {
+  // The chains in call order, each with its job: the accumulator's, numbered
+  // as accumulators first appear.
+  struct Link {
+    int job;
+    DamageChains* set;
+    int chain;
+  };
+  std::vector<Link> links;
+  std::map<long long, int> jobOf;
   for (DamageChains* set : sets)
-    for (int c = 0; c < set->Count(); ++c) chains.emplace_back(set, c);
-  solver.workers.Run(static_cast<int>(chains.size()), solver.Threads(),
-                     [&](int k, int) { chains[k].first->Advance(chains[k].second); });
+    for (int c = 0; c < set->Count(); ++c) {
+      const int job = jobOf.try_emplace(set->Accumulator(c), static_cast<int>(jobOf.size()))
+                          .first->second;
+      links.push_back({job, set, c});
+    }
+  std::stable_sort(links.begin(), links.end(),
+                   [](const Link& u, const Link& v) { return u.job < v.job; });
+  std::vector<std::size_t> first(jobOf.size() + 1, links.size());  // job's first link
+  for (std::size_t e = links.size(); e-- > 0;) first[links[e].job] = e;
+  solver.workers.Run(static_cast<int>(jobOf.size()), solver.Threads(), [&](int job, int) {
+    for (std::size_t e = first[job]; e < first[job + 1]; ++e) links[e].set->Advance(links[e].chain);
+  });
   for (DamageChains* set : sets) set->Finish();
 }
 

@@ -401,6 +401,7 @@ class RutChains : public DamageChains {
         failure_(plan_.size()) {}
 
   int Count() const override { return static_cast<int>(plan_.size()); }
+  long long Accumulator(int k) const override { return RutAccumulator(k); }
   void Advance(int k) override {
     SublayerRut& rut = plan_[k];
     try {
