@@ -8,10 +8,10 @@
 //     the normalised ones);
 //   - near-surface depths under a 1.5 in top layer (the four extrapolation
 //     levels, once per call), against the same depths inside a 0.45 in top
-//     layer (per depth the half-space of its material and a walk of the
-//     layered remainder), and below a 0.15 in top sublayer that did not
-//     merge with the next (per depth a walk of the normalised waves over the
-//     1200-node table).
+//     layer (per depth the half-space of its material and the layered
+//     remainder), and below a 0.15 in top sublayer that did not merge with
+//     the next (per depth the normalised waves), both over the windowed
+//     nodes of their depth ratio.
 // Each is timed as the solver is stated and with the run caches and the
 // band-only elimination (the caches warm after the first iteration, as after
 // the first step of a run); figures are printed, not asserted.

@@ -18,6 +18,15 @@ double WaterContent(double volumetric, double unitWeightRatio) {
   return unitWeightRatio > 0.0 ? volumetric * 100.0 / unitWeightRatio : 0.0;
 }
 
+// Field `index` of the current line: a volumetric moisture, refused at its
+// field when it is no share of a soil's volume.
+double Moisture(const CommaLines& in, std::size_t index, const std::string& what) {
+  const double value = in.Number(index, what.c_str());
+  CheckBound(Bound::VolumetricMoisture, value, in.name(), in.lineNumber(),
+             "field " + std::to_string(index + 1) + ": " + what);
+  return value;
+}
+
 }  // namespace
 
 void ICM_Input::SetFileNames(const std::string& projectPath) {
@@ -47,6 +56,7 @@ void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, i
   in.Skip("the node header line");
 
   int runLength = 0;
+  double surfaceThickness = 0.0;  // of the nodes of input layer 1
   for (int k = 0; k < nodeCount; ++k) {
     in.Next(3, "a node row (number, layer, thickness)");
     const int layer = in.Int(1, "the node's layer");
@@ -67,6 +77,12 @@ void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, i
     nodeThickness[k] = in.Number(2, "the node's thickness");
     CheckBound(Bound::LayerThickness, nodeThickness[k], in.name(), in.lineNumber(),
                "field 3: the thickness of node " + std::to_string(k + 1));
+    if (layer == 1 && nInputLayers > 1) {
+      surfaceThickness += nodeThickness[k];
+      CheckBound(Bound::SurfaceLayerThickness, surfaceThickness, in.name(), in.lineNumber(),
+                 "field 3: the nodes of layer 1 down to node " + std::to_string(k + 1) +
+                     " add up to a surface layer that");
+    }
     if (k > 0 && layer != nodeLayer[k - 1]) {
       layerNodeCount[nodeLayer[k - 1]] = runLength;
       runLength = 0;
@@ -108,16 +124,19 @@ void ICM_Input::ReadSpaceFile(const double* unitWeightRatio, int nInputLayers, i
       for (int k = 0; k < nodeCount; ++k) {
         in.Next(3, "a node row of a sub-period (node, modulus factor, moisture)");
         rec.nodeValue1[k] = in.Number(1, "the modulus factor");
-        rec.nodeValue2[k] = WaterContent(in.Number(2, "the moisture"), unitWeightRatio[nodeLayer[k]]);
+        const double moisture =
+            Moisture(in, 2, "the volumetric moisture of node " + std::to_string(k + 1));
+        rec.nodeValue2[k] = WaterContent(moisture, unitWeightRatio[nodeLayer[k]]);
       }
       in.Next(4, "the closing line of a sub-period (four values)");
       if (skipLast == 0) {
         rec.nodeValue1[nodeCount] = in.Number(0, "the modulus factor below the last node");
         rec.nodeValue2[nodeCount] =
-            WaterContent(in.Number(1, "the moisture below the last node"), lastLayerRatio);
+            WaterContent(Moisture(in, 1, "the volumetric moisture below the last node"),
+                         lastLayerRatio);
         rec.nodeValue1[nodeCount + 1] = in.Number(2, "the second modulus factor below the last node");
-        rec.nodeValue2[nodeCount + 1] =
-            WaterContent(in.Number(3, "the second moisture below the last node"), lastLayerRatio);
+        rec.nodeValue2[nodeCount + 1] = WaterContent(
+            Moisture(in, 3, "the second volumetric moisture below the last node"), lastLayerRatio);
       }
     }
   }
@@ -184,9 +203,9 @@ struct HalfSums {
 
 }  // namespace
 
-void ICM_Input::ReadTstFile() {
+bool ICM_Input::ReadTstFile() {
   platform::TextReader in;
-  if (!in.Open(tstName_)) return;  // optional: the statistics stay zero
+  if (!in.Open(tstName_)) return false;  // optional: the statistics stay zero
   LimitMagnitudes(in);
 
   int monthIndex = 0;
@@ -256,6 +275,7 @@ void ICM_Input::ReadTstFile() {
       h.q[1] += v2 * v2;
     }
   }
+  return true;
 }
 
 }  // namespace velmo

@@ -60,7 +60,8 @@ class ICM_Input {
   void ReadFatigueFile(int asphaltNodes);
 
   // Reads .tst when it exists; a missing file leaves the statistics zero.
-  void ReadTstFile();
+  // True when the file was read.
+  bool ReadTstFile();
 
   const std::string& spaceFileName() const { return spaceName_; }
   const std::string& fatigueFileName() const { return fatigueName_; }

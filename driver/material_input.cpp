@@ -12,7 +12,7 @@ void ReadGroundWaterDepth(const std::string& path, double& depth) {
   if (!reader.Open(path) || reader.AtEnd()) return;
   LimitMagnitudes(reader);
   reader.Read(depth);
-  reader.ThrowIfFailed();
+  CheckBound(Bound::GroundWaterDepth, depth, reader, "the ground water depth");
 }
 
 void ReadMasterCurveFlags(platform::TextReader& reader, const PavementStructure& structure,

@@ -2,8 +2,9 @@
 // quintiles of each: one layered elastic solution per step, then the damage
 // of every axle type present, the strain rows and the progress report.
 #include <cmath>
-#include <cstring>
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "models/damage_relations.h"
 #include "models/sublayer_modulus.h"
 #include "platform/printf_fields.h"
+#include "platform/run_error.h"
 #include "response/layered_solver.h"
 #include "response/worker_pool.h"
 
@@ -204,6 +206,24 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
   }
 }
 
+// A stop of the solvers or models knows no file: it gets the project file
+// and the step, so that a log of many runs shows where it happened.
+void RunStepNamingIt(const RunInputs& inputs, const AnalysisSetup& setup, const AnalysisStep& step,
+                     StepWork& work, RunAccumulators& accumulators, LoopFiles& files,
+                     RunSession& session) {
+  try {
+    RunStep(inputs, setup, step, work, accumulators, files, session);
+  } catch (const platform::RunError& error) {
+    if (!error.file().empty()) throw;
+    throw platform::RunError(error.kind(), inputs.startup.projectPath, 0,
+                             "analysis month " + std::to_string(step.analysisMonth) +
+                                 " (calendar month " + std::to_string(step.calendarMonth) +
+                                 "), climate sub-period " + std::to_string(step.subPeriod) +
+                                 ", temperature quintile " + std::to_string(step.quintileIndex) +
+                                 ": " + error.what());
+  }
+}
+
 }  // namespace
 
 void RunDamageChains(SolverSession& solver, const std::vector<DamageChains*>& sets) {
@@ -277,7 +297,7 @@ LoopEnd RunSteps(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& 
     for (int s = 1; s <= month.subPeriods; ++s) {
       for (int q = 1; q <= kQuintiles; ++q) {
         const AnalysisStep step = StepOfMonth(month, m, s, q, monthCounter);
-        RunStep(inputs, setup, step, work, accumulators, files, session);
+        RunStepNamingIt(inputs, setup, step, work, accumulators, files, session);
         if (progress.StepFinished(console, WallClockSeconds())) return LoopEnd::Cancelled;
       }
     }

@@ -63,10 +63,11 @@ void DropTriples(platform::TextReader& reader) {
 
 // Close of an unbound record: four unused triples, the unit weight, and
 // twelve unused values (a gradation).
-void ReadUnboundClosing(platform::TextReader& reader, int j, AcMixTable& mix) {
+void ReadUnboundClosing(platform::TextReader& reader, int j, int type, AcMixTable& mix) {
   DropTriples(reader);
   reader.Read(mix.unitWeight[j]);
-  CheckBound(Bound::UnitWeight, mix.unitWeight[j], reader, LayerWhat(j, "unit weight"));
+  reader.ThrowIfFailed();
+  CheckUnboundUnitWeight(reader, j, type, mix.unitWeight[j]);
   Drop(reader, 1);
   Drop(reader, 12);
 }
@@ -145,6 +146,7 @@ void loadinput::ReadHeader(platform::TextReader& reader) {
   if (existingBlock.trafficMode == ProcessedTraffic) {
     reader.Read(existingBlock.vehicleSpeed);
     ExpectOnLine(reader, kSpeedLine, "the vehicle speed");
+    CheckBound(Bound::VehicleSpeed, existingBlock.vehicleSpeed, reader, "the vehicle speed");
     reader.SkipLine();
   } else {
     reader.SkipLine();
@@ -201,6 +203,8 @@ void loadinput::ReadLayerList(platform::TextReader& reader) {
     CheckLayerCode(reader, i, s.layerType[i]);
     reader.Read(s.layerListCode[i]);
     reader.Read(s.layerInterface[i]);
+    CheckBound(Bound::InterfaceBond, s.layerInterface[i], reader,
+               "layer " + std::to_string(i) + " interface bond");
     reader.Read(s.inputLayerThickness[i]);
     CheckBound(i < s.nInputLayers ? Bound::LayerThickness : Bound::BottomLayerThickness,
                s.inputLayerThickness[i], reader,
@@ -229,6 +233,15 @@ void loadinput::ReadAsphaltRecord(platform::TextReader& reader, int j) {
       &m.viscosityShiftC[j], &m.mixValue5[j], &m.mixValue6[j], &m.binderA[j],
       &m.binderVts[j], &m.mixValue9[j], &m.referenceTemperature[j]};
   for (double* value : sigmoidAndBinder) reader.Read(*value);
+  reader.ThrowIfFailed();
+  CheckMasterCurveEnds(reader.name(), reader.line(), reader.line(), LayerWhat(j, "master curve"),
+                       m.sigmoidDelta[j], m.sigmoidAlpha[j]);
+  CheckBound(Bound::BinderViscosityIntercept, m.binderA[j], reader,
+             LayerWhat(j, "binder viscosity intercept A"));
+  CheckBound(Bound::BinderViscositySlope, m.binderVts[j], reader,
+             LayerWhat(j, "binder viscosity slope VTS"));
+  CheckBound(Bound::Temperature, m.referenceTemperature[j], reader,
+             LayerWhat(j, "reference temperature"));
 
   reader.Read(s.poissonSource[j]);
   CheckPoissonSource(reader, j, s.poissonSource[j]);
@@ -251,9 +264,13 @@ void loadinput::ReadAsphaltRecord(platform::TextReader& reader, int j) {
   reader.Read(m.retained38[j]);
   reader.Read(m.retainedNo4[j]);
   reader.Read(m.passingNo200[j]);
+  reader.ThrowIfFailed();
+  CheckGradation(reader, j, m.retained34[j], m.retained38[j], m.retainedNo4[j], m.passingNo200[j]);
 
   Drop(reader, 6);
   reader.Read(m.effectiveBinderVolume[j]);
+  reader.ThrowIfFailed();
+  CheckMixVolumes(reader, j, m.airVoids[j], m.effectiveBinderVolume[j]);
   Drop(reader, 1);
 
   s.unitWeightRatio[j] = m.unitWeight[j] / kWaterUnitWeight;
@@ -275,15 +292,19 @@ void loadinput::ReadUnboundRecord(platform::TextReader& reader, int j) {
       CheckBound(Bound::Modulus, s.inputLayerModulus[j][t], reader,
                  LayerWhat(j, "modulus of month " + std::to_string(t + 1)));
       reader.Read(s.inputLayerWaterContent[j][t]);
+      CheckBound(Bound::WaterContent, s.inputLayerWaterContent[j][t], reader,
+                 LayerWhat(j, "water content of month " + std::to_string(t + 1)));
     }
     reader.Read(s.lateralPressureCoefficient[j]);
+    CheckBound(Bound::EarthPressureRatio, s.lateralPressureCoefficient[j], reader,
+               LayerWhat(j, "lateral pressure coefficient"));
     Drop(reader, 1);
     if (reader.Read(s.inputLayerPoisson[j]) && s.inputLayerPoisson[j] == 0.0) {
       s.inputLayerPoisson[j] = kDefaultPoissonMonthly;
     }
     CheckBound(Bound::PoissonRatio, s.inputLayerPoisson[j], reader, LayerWhat(j, "Poisson ratio"));
     DropInts(reader, 3);
-    ReadUnboundClosing(reader, j, mix);
+    ReadUnboundClosing(reader, j, s.layerType[j], mix);
   } else {
     // One value: the modulus stands first on its line when the input kind is 5.
     int inputKind = 0;
@@ -297,7 +318,11 @@ void loadinput::ReadUnboundRecord(platform::TextReader& reader, int j) {
     }
     CheckBound(Bound::Modulus, s.inputLayerModulus[j][0], reader, LayerWhat(j, "modulus"));
     reader.Read(s.inputLayerWaterContent[j][0]);
+    CheckBound(Bound::WaterContent, s.inputLayerWaterContent[j][0], reader,
+               LayerWhat(j, "water content"));
     reader.Read(s.lateralPressureCoefficient[j]);
+    CheckBound(Bound::EarthPressureRatio, s.lateralPressureCoefficient[j], reader,
+               LayerWhat(j, "lateral pressure coefficient"));
     Drop(reader, 1);
     if (reader.Read(s.inputLayerPoisson[j]) && s.inputLayerPoisson[j] == 0.0) {
       s.inputLayerPoisson[j] = kDefaultPoissonSingle;
@@ -307,7 +332,7 @@ void loadinput::ReadUnboundRecord(platform::TextReader& reader, int j) {
     DropInts(reader, 1);
     reader.Read(moreValues);
     DropInts(reader, 1);
-    ReadUnboundClosing(reader, j, mix);
+    ReadUnboundClosing(reader, j, s.layerType[j], mix);
     if (moreValues == 1) Drop(reader, 5);
   }
   s.unitWeightRatio[j] = mix.unitWeight[j] / kWaterUnitWeight;
@@ -329,8 +354,10 @@ void loadinput::ReadStabilizedRecord(platform::TextReader& reader, int j) {
   reader.Read(s.stabilizedMinModulus[j]);
   // The damaged modulus falls towards this one.
   CheckBound(Bound::Modulus, s.stabilizedMinModulus[j], reader, LayerWhat(j, "smallest modulus"));
+  CheckStabilizedModuli(reader, j, s.stabilizedModulus[j], s.stabilizedMinModulus[j]);
   Drop(reader, 1);
   reader.Read(s.modulusOfRupture[j]);
+  CheckBound(Bound::ModulusOfRupture, s.modulusOfRupture[j], reader, LayerWhat(j, "modulus of rupture"));
   Drop(reader, 3);
   s.unitWeightRatio[j] = mix.unitWeight[j] / kWaterUnitWeight;
 }

@@ -69,6 +69,12 @@ void ReadModuli(platform::TextReader& reader, int i, RehabilitationFields& rehab
   if (averaged) rehab.measuredModulus[i][0] = sum / c;
 }
 
+void ReadGivenDamage(platform::TextReader& reader, int i, RehabilitationFields& rehab) {
+  reader.Read(rehab.existingDamage[i]);
+  CheckBound(Bound::Damage, rehab.existingDamage[i], reader,
+             "layer " + std::to_string(i) + " given damage");
+}
+
 int ReadSubtype(platform::TextReader& reader, int i, RehabilitationFields& rehab) {
   int m = 0;
   if (reader.Read(m)) rehab.existingSubtype[i] = m;
@@ -182,6 +188,8 @@ void ReadRehabRecords(platform::TextReader& reader, const PavementStructure& str
     reader.Read(layerNumber);
     status.ageLine[i] = reader.line();
     reader.Read(rehab.existingAge[i]);
+    CheckBound(Bound::ExistingAge, rehab.existingAge[i], reader,
+               "layer " + std::to_string(i) + " age");
     if (form == RehabReaderForm::ProjectInput) {
       existingBlock.existingLayerFlag[i] = rehab.existingAge[i] > 0.0 ? 1 : 0;
     }
@@ -204,6 +212,7 @@ void ReadRehabRecords(platform::TextReader& reader, const PavementStructure& str
     double r = 0.0;
     if (!reader.Read(r)) return;
     lastRut = r;
+    CheckBound(Bound::RutDepth, r, reader, "layer " + std::to_string(i) + " rut depth");
     rehab.existingPlasticStrain[i] = concreteSeen ? 0.0 : r / depth;
   };
 
@@ -225,18 +234,25 @@ void ReadRehabRecords(platform::TextReader& reader, const PavementStructure& str
                        "layer " + std::to_string(i) + " measurement temperature " +
                            std::to_string(t + 1));
             reader.Read(rehab.measuredFrequency[i][t]);
+            CheckBound(Bound::LoadingFrequency, rehab.measuredFrequency[i][t], reader,
+                       "layer " + std::to_string(i) + " measurement frequency " +
+                           std::to_string(t + 1));
           }
         } else if (m == 2) {
           double cracking = 0.0;
           if (reader.Read(cracking)) {
+            CheckBound(Bound::CrackedArea, cracking, reader,
+                       "layer " + std::to_string(i) + " fatigue cracking");
             rehab.measuredCracking = cracking * 60.0;
             if (rehab.measuredCracking == 0.0) rehab.measuredCracking = 1.0;
           }
         } else if (m == 3) {
-          reader.Read(rehab.existingDamage[i]);
+          ReadGivenDamage(reader, i, rehab);
         }
         readRut(i, thickness);
         reader.Read(rehab.layerDepthOffset[i]);
+        CheckBound(Bound::DepthOffset, rehab.layerDepthOffset[i], reader,
+                   "layer " + std::to_string(i) + " depth offset");
         reader.Read(rehab.overlayAllowanceFlag[i]);
         break;
       }
@@ -249,7 +265,7 @@ void ReadRehabRecords(platform::TextReader& reader, const PavementStructure& str
         if (m == 1) {
           ReadModuli(reader, i, rehab, false);
         } else if (m == 3) {
-          reader.Read(rehab.existingDamage[i]);
+          ReadGivenDamage(reader, i, rehab);
         }
         reader.Read(rehab.overlayAllowanceFlag[i]);
         rehab.existingPlasticStrain[i] = 0.0;

@@ -32,8 +32,15 @@ ClimateSetup PrepareClimateNodes(ICM_Input& icm, const PavementStructure& struct
   return setup;
 }
 
-ClimateSetup ReadClimateInputs(ICM_Input& icm, const PavementStructure& structure, int tstFlag) {
-  if (tstFlag == 1) icm.ReadTstFile();
+ClimateSetup ReadClimateInputs(ICM_Input& icm, const PavementStructure& structure, int tstFlag,
+                               std::ostream* warnings) {
+  if (tstFlag == 1 && !icm.ReadTstFile() && warnings) {
+    // The run goes on as before, but says what it leaves out.
+    *warnings << "Velmo: warning: " << platform::PrintableText(platform::AbsolutePathName(icm.tstFileName()))
+              << ": cannot be read, though the project file asks for it (the .tst flag of line "
+                 "24 is 1); the run goes on without the hourly surface strains, so the asphalt "
+                 "fatigue at the surface takes no thermal strain\n";
+  }
   const int n = std::min(structure.nInputLayers, kInputLayerSlots - 1);
   const int skipLast = (n >= 1 && structure.layerType[n] == Bedrock) ? 1 : 0;
   icm.ReadSpaceFile(structure.unitWeightRatio, n, skipLast);
@@ -87,7 +94,8 @@ TrafficSetup SetUpTraffic(Traffic_Input& traffic, const ProjectSettings& project
       bool anyTraffic = false;
       for (int t = 0; t < kAxleTypes; ++t) anyTraffic = anyTraffic || s.axlePresent[t] == 1;
       if (!anyTraffic) {
-        warnings << "Velmo: warning: " << traffic.generalFileName()
+        warnings << "Velmo: warning: "
+                 << platform::PrintableText(platform::AbsolutePathName(traffic.generalFileName()))
                  << ": no axle type carries any load; the run predicts no load damage\n";
       }
       break;
@@ -162,7 +170,7 @@ StartupInputs ReadClimateAndTraffic(const ProjectSettings& project, ICM_Input& i
   icm.SetFileNames(project.projectPath);
   traffic.SetFileNames(project.projectPath);
   StartupInputs inputs;
-  inputs.climate = ReadClimateInputs(icm, project.structure, project.options.tstFlag);
+  inputs.climate = ReadClimateInputs(icm, project.structure, project.options.tstFlag, &warnings);
   inputs.traffic = SetUpTraffic(traffic, project, warnings);
   CheckClimateCoversAnalysis(icm, project, inputs.traffic.analysisLength);
   return inputs;

@@ -53,8 +53,11 @@ struct ClimateSetup {
 // concrete node.
 ClimateSetup PrepareClimateNodes(ICM_Input& icm, const PavementStructure& structure);
 
-// .tst (when tstFlag is 1), _space.dat, the node types, _fatigue.dat.
-ClimateSetup ReadClimateInputs(ICM_Input& icm, const PavementStructure& structure, int tstFlag);
+// .tst (when tstFlag is 1), _space.dat, the node types, _fatigue.dat. A
+// .tst that the project asks for but that cannot be read leaves the
+// statistics zero, with a one-line warning to `warnings` (when given).
+ClimateSetup ReadClimateInputs(ICM_Input& icm, const PavementStructure& structure, int tstFlag,
+                               std::ostream* warnings = nullptr);
 
 struct TrafficSetup {
   TrafficSummary trafficSummary;

@@ -20,9 +20,11 @@ std::optional<int> ParseThreadSetting(const char* value) {
                      digits.find_first_not_of("0123456789") == std::string::npos;
   const int threads = whole ? std::stoi(digits) : -1;
   if (threads < 0 || threads > kMaxThreadSetting) {
-    throw platform::RunError(platform::ErrorKind::InputRefused, kThreadVariable, 0,
-                             "'" + text + "' is not a thread count: give a whole number from 0 "
-                             "(every core) to " + std::to_string(kMaxThreadSetting));
+    // An environment variable, not a file: named in the text, not as a file.
+    throw platform::RunError(platform::ErrorKind::InputRefused, "", 0,
+                             std::string(kThreadVariable) + ": '" + text +
+                                 "' is not a thread count: give a whole number from 0 "
+                                 "(every core) to " + std::to_string(kMaxThreadSetting));
   }
   return threads;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "driver/comma_lines.h"
@@ -10,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "records/physical_constants.h"
 #include "response/wheel_layout.h"
 
 namespace velmo {
@@ -33,6 +35,34 @@ void Traffic_Input::SetFileNames(const std::string& projectPath) {
   names_[3] = stem + "_TridemAxleOutput.csv";
   names_[4] = stem + "_QuadAxleOutput.csv";
 }
+
+namespace {
+
+// Row j of an axle file (0 = the first month) carries its month number j + 1
+// and its calendar month, each the month after the row above: a repeated or
+// missing row would shift every later month onto the wrong traffic.
+void CheckMonthRow(const CommaLines& in, int j, int& calendarMonth) {
+  const int number = in.Int(0, "the month number");
+  if (number != j + 1) {
+    in.RefuseField(0, "month number " + std::to_string(number) + " where month " +
+                          std::to_string(j + 1) + " belongs; the rows run 1, 2, 3, ... one per "
+                          "month, so a row above is repeated or missing");
+  }
+  const int month = in.Int(1, "the calendar month");
+  const int expected = calendarMonth % 12 + 1;
+  if (month < 1 || month > 12) {
+    in.RefuseField(1, "calendar month " + std::to_string(month) + " is outside 1..12");
+  }
+  if (j > 0 && month != expected) {
+    in.RefuseField(1, "calendar month " + std::to_string(month) + " follows month " +
+                          std::to_string(calendarMonth) + " of the row above; month " +
+                          std::to_string(expected) + " belongs here (a row above is repeated "
+                          "or missing)");
+  }
+  calendarMonth = month;
+}
+
+}  // namespace
 
 void Traffic_Input::ReadProcessedTraffic() {
   TrafficSummary& s = summary;
@@ -83,8 +113,10 @@ void Traffic_Input::ReadProcessedTraffic() {
     const int bins = s.binCount[t];
     const std::string what = "a month row (number, month and " + std::to_string(bins) +
                              " daily axle counts)";
+    int calendarMonth = 0;
     for (int j = 0; j < monthRows; ++j) {
       const auto& f = in.Next(2 + bins, what.c_str());
+      CheckMonthRow(in, j, calendarMonth);
       for (int b = 0; b < bins; ++b) {
         const double daily = in.Number(2 + b, "a daily axle count");
         if (daily < 0.0) {
@@ -94,6 +126,24 @@ void Traffic_Input::ReadProcessedTraffic() {
         axleLoadCounts[t][j][b] = daily * kTrafficDaysPerMonth;
         if (axleLoadCounts[t][j][b] > 0.0) s.axlePresent[t] = 1;
       }
+    }
+  }
+
+  // The tires of every axle group carry the reference load at the file's
+  // pressure. The spacing of a group that carries traffic must keep its
+  // axles' tires apart. The tandem spacing also shapes the loading time of
+  // every axle type: without tandem traffic it may be 0 (the loading time of
+  // a single axle), never a spacing at which the tires would overlap.
+  const double contactRadius = std::sqrt(kReferenceTireLoad / s.tirePressure / kPi);
+  const std::pair<double, const char*> groups[3] = {
+      {s.tandemSpacing, "field 8: the tandem axle spacing"},
+      {s.tridemSpacing, "field 9: the tridem axle spacing"},
+      {s.quadSpacing, "field 10: the quad axle spacing"}};
+  for (int t = TandemAxle; t <= QuadAxle; ++t) {
+    const auto& [spacing, what] = groups[t - TandemAxle];
+    const bool shapesLoadingTime = t == TandemAxle && spacing != 0.0;
+    if (s.axlePresent[t] == 1 || shapesLoadingTime) {
+      CheckAxleGap(names_[0], 1, what, spacing, contactRadius);
     }
   }
 
@@ -156,6 +206,13 @@ DateLine ReadDate(platform::TextReader& in, const char* which) {
   return d;
 }
 
+// A length as a message writes it ("51.6", not "51.600000").
+std::string Shortest(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 [[noreturn]] void Refuse(const platform::TextReader& in, int line, const std::string& what) {
   platform::RefuseInput(in.name(), line, what);
 }
@@ -178,7 +235,11 @@ void Traffic_Input::ReadTrafficFile(const std::string& name) {
     Refuse(in, line, std::to_string(layerValues) + " layer loading frequencies; 0 to " +
                          std::to_string(kMaxLoadGroupLayerValues) + " are allowed");
   }
-  for (int i = 1; i <= layerValues; ++i) in.Read(s.layerLoadFrequency[i]);
+  for (int i = 1; i <= layerValues; ++i) {
+    in.Read(s.layerLoadFrequency[i]);
+    CheckBound(Bound::LoadingFrequency, s.layerLoadFrequency[i], in,
+               "the loading frequency of layer " + std::to_string(i));
+  }
   in.SkipLine();
   in.ThrowIfFailed();
 
@@ -204,6 +265,7 @@ void Traffic_Input::ReadTrafficFile(const std::string& name) {
   line = in.line();
   s.contactRadius = ValueThenSkip<double>(in);
   CheckBound(Bound::ContactRadius, s.contactRadius, in.name(), line, "the contact radius");
+  CheckTireContact(in.name(), line, s.tireLoad, s.tirePressure, s.contactRadius);
 
   const int tireLine = in.line();
   const int tires = ValueThenSkip<int>(in);
@@ -289,6 +351,10 @@ void Traffic_Input::ReadTrafficFile(const std::string& name) {
   s.tandemSpacing = 0.0;
   s.largestAxleGap = 0.0;
   for (int a = 1; a < axles; ++a) {
+    CheckAxleGap(in.name(), tireLine,
+                 "the distance between the axles at y = " + Shortest(axleY[a - 1]) + " and " +
+                     Shortest(axleY[a]) + " in",
+                 axleY[a] - axleY[a - 1], s.contactRadius);
     s.largestAxleGap = std::max(s.largestAxleGap, axleY[a] - axleY[a - 1]);
   }
 }

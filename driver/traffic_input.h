@@ -3,8 +3,11 @@
 // Mode 0, processed traffic: five comma-separated files beside the project,
 // <stem>_GeneralOutput.csv (design life in years, tire pressure, spacings,
 // wander) and one file per axle type with, for each month of the design
-// life, the daily number of axles in each load bin. Counts are stored per
-// month (daily x 30.5); bin loads are the constant tables below, kN x 224.8.
+// life, the daily number of axles in each load bin. A month row begins
+// with its month number (1, 2, ...) and its calendar month (1..12), each one
+// more than on the row above (12 is followed by 1); a row out of that order
+// is refused. Counts are stored per month (daily x 30.5); bin loads are the
+// constant tables below, kN x 224.8.
 //
 // Mode 1, one load group: a whitespace-separated text file named in the
 // project file, with its own tire layout, a first-month count growing

@@ -3,18 +3,25 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 #include "driver/climate_input.h"
 #include "driver/project_input.h"
+#include "models/rutting.h"
 #include "platform/fields.h"
 #include "platform/run_error.h"
 #include "platform/text_reader.h"
+#include "records/physical_constants.h"
 
 namespace velmo {
 
 namespace {
 
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+constexpr double kSmallestModulus = 1.0;   // psi
+constexpr double kLargestModulus = 1.0e9;  // psi
+constexpr double kLowestTirePressure = 10.0;    // psi
+constexpr double kHighestTirePressure = 400.0;  // psi
 
 // Physical bounds of the inputs. Each refuses only what no pavement can have
 // or what no real project comes near; none is tighter than a real project
@@ -37,32 +44,98 @@ constexpr BoundRow kBounds[] = {
     // sublayers from the climate nodes and never its thickness, which a
     // project may give as 0.
     {Bound::BottomLayerThickness, "thickness", "in", 0.0, true, 1.0e4},
-    // The layered elastic solution needs a stiffness above 0; 1e9 psi is
-    // more than 30 times the modulus of steel.
-    {Bound::Modulus, "modulus", "psi", 0.0, false, 1.0e9},
+    // The surface layer of a pavement (a wearing course, a full-depth
+    // asphalt, an airfield slab) is at most about 24 in thick. Its climate
+    // nodes may merge into one layer of the layered elastic solution, which
+    // loses its precision under a top layer some 27 contact radii thick:
+    // 30 in is 20 radii of the smallest contact circle.
+    {Bound::SurfaceLayerThickness, "surface layer", "in", 0.0, false, 30.0},
+    // The softest soil under a pavement (a saturated clay) has a resilient
+    // modulus above 1000 psi, the stiffest layer (concrete) about 6e6 psi;
+    // 1 psi is the stiffness of a jelly and 1e9 psi more than 30 times that
+    // of steel. Within these the layered elastic solution holds any
+    // contrast between neighbouring layers.
+    {Bound::Modulus, "modulus", "psi", kSmallestModulus, true, kLargestModulus},
+    // The ends of a master curve are moduli: log10 of the modulus bounds.
+    {Bound::LogModulus, "log10 modulus", "log10 psi", 0.0, true, 9.0},
+    // A master curve rises from its lowest modulus (long loading, heat) to
+    // its highest (short loading, cold).
+    {Bound::ModulusRise, "rise of a master curve", "log10 psi", 0.0, false, 9.0},
     // An isotropic elastic material has -1 < nu <= 0.5 (a positive bulk and
     // shear modulus); the layered solution divides by 1 + nu and accepts the
     // incompressible 0.5.
     {Bound::PoissonRatio, "Poisson ratio", "", -1.0, false, 0.5},
-    // The tire presses on its contact area; truck tires stay below 150 psi
-    // and aircraft tires below 400 psi.
-    {Bound::TirePressure, "tire pressure", "psi", 0.0, false, 1.0e4},
-    // A tire load spreads over a circle of positive radius.
-    {Bound::ContactRadius, "contact radius", "in", 0.0, false, kNoLimit},
-    {Bound::TireLoad, "tire load", "lbf", 0.0, false, kNoLimit},
-    // A standard deviation is not negative (0: no wander).
-    {Bound::WanderStdDev, "wander standard deviation", "in", 0.0, true, kNoLimit},
-    // Absolute zero, -459.67 deg F.
-    {Bound::Temperature, "temperature", "deg F", -459.67, true, kNoLimit},
+    // The share of full bond of an interface: 0 frictionless, 1 bonded.
+    {Bound::InterfaceBond, "interface bond", "", 0.0, true, 1.0},
+    // Truck tires run at 70 to 130 psi; the softest tires that carry a
+    // load (farm flotation tires) at about 10 psi, the hardest (aircraft)
+    // below 400 psi.
+    {Bound::TirePressure, "tire pressure", "psi", kLowestTirePressure, true, kHighestTirePressure},
+    // A tire touches the pavement over a circle of 2.5 to 7 in radius on a
+    // road vehicle (1.9 in for a truck tire at 400 psi) and up to about 10 in
+    // under the largest aircraft tires.
+    {Bound::ContactRadius, "contact radius", "in", 1.5, true, 30.0},
+    // A tire load spreads over a circle of positive radius; the largest
+    // aircraft tires carry about 60000 lbf.
+    {Bound::TireLoad, "tire load", "lbf", 0.0, false, 1.0e5},
+    // A standard deviation is not negative (0: no wander); a vehicle stays
+    // in its lane, 144 in wide.
+    {Bound::WanderStdDev, "wander standard deviation", "in", 0.0, true, 144.0},
+    // The coldest air ever measured was about -128 deg F; hot-mix asphalt is
+    // laid at about 300 deg F and no pavement in service gets hotter.
+    {Bound::Temperature, "temperature", "deg F", -150.0, true, 300.0},
     // A layer's weight gives the overburden stress under it; no material has
-    // none, and 1000 pcf is twice the unit weight of steel.
-    {Bound::UnitWeight, "unit weight", "pcf", 0.0, false, 1.0e3},
-    // A distance between tires or axles is not negative (0: they coincide).
-    {Bound::Spacing, "spacing", "in", 0.0, true, kNoLimit},
+    // none, and the densest pavement material (heavy concrete) weighs about
+    // 160 pcf.
+    {Bound::UnitWeight, "unit weight", "pcf", 0.0, false, 200.0},
+    // A distance between tires or axles is not negative (0: they coincide);
+    // no axle group is longer than 1000 in (83 ft).
+    {Bound::Spacing, "spacing", "in", 0.0, true, 1.0e3},
     // A factor on a modulus (climate, measurement adjustment) keeps it
     // positive; the modulus it makes has its own bound.
     {Bound::ModulusFactor, "modulus factor", "", 0.0, false, kNoLimit},
+    // The loading time of a passing wheel: no road vehicle reaches 200 mph.
+    {Bound::VehicleSpeed, "vehicle speed", "mph", 0.0, false, 200.0},
+    // A wheel or a test load passes in more than a millisecond.
+    {Bound::LoadingFrequency, "loading frequency", "Hz", 0.0, false, 1.0e3},
+    // Shares of a whole, in percent.
+    {Bound::VolumePercent, "volume share", "%", 0.0, true, 100.0},
+    {Bound::SievePercent, "sieve share", "%", 0.0, true, 100.0},
+    // Water in a soil, percent of its dry weight: none in a dry stone, far
+    // below 100 % in any soil a pavement is built on.
+    {Bound::WaterContent, "water content", "%", 0.0, true, 100.0},
+    // Volume of water per volume of soil: at most the soil's pores.
+    {Bound::VolumetricMoisture, "volumetric moisture", "", 0.0, true, 1.0},
+    // Horizontal over vertical earth pressure at rest: about 0.5 in most
+    // soils, up to about 3 in a heavily overconsolidated clay.
+    {Bound::EarthPressureRatio, "earth pressure ratio", "", 0.0, true, 5.0},
+    // A depth below the surface; the water-table correction of the unbound
+    // rutting takes a power of it.
+    {Bound::GroundWaterDepth, "ground water depth", "ft", 0.0, true, 1.0e4},
+    // log log eta = A + VTS log T_R of an asphalt binder: A about 9 to 13 and
+    // VTS about -2.5 to -4.5; the viscosity falls as the binder warms.
+    {Bound::BinderViscosityIntercept, "viscosity intercept A", "", 0.0, false, 30.0},
+    {Bound::BinderViscositySlope, "viscosity slope VTS", "", -10.0, true, 0.0},
+    // The flexural strength of a bound layer: about 100 to 300 psi for a
+    // cement-treated base, 500 to 1000 psi for concrete.
+    {Bound::ModulusOfRupture, "modulus of rupture", "psi", 0.0, false, 1.0e4},
+    // The age of an existing layer (0: a new layer): no layer in service is
+    // older than a century.
+    {Bound::ExistingAge, "age", "months", 0.0, true, 1200.0},
+    // Damage adds up from 0; 1 is a used-up fatigue life.
+    {Bound::Damage, "damage", "", 0.0, true, kNoLimit},
+    {Bound::CrackedArea, "cracked area", "%", 0.0, true, 100.0},
+    // A rut of more than a foot is no pavement any more.
+    {Bound::RutDepth, "rut depth", "in", 0.0, true, 12.0},
+    // The depth of an existing layer's top under the new surface.
+    {Bound::DepthOffset, "depth offset", "in", 0.0, true, 1.0e4},
 };
+
+// The single-depth solver checks that its tire load is the pressure over the
+// contact circle to 1 percent; a load-group file must give them so.
+constexpr double kContactLoadTolerance = 0.01;
+// The same test in single precision pi, as the solver makes it.
+constexpr double kContactPi = static_cast<double>(3.14159265358979f);
 
 const BoundRow& RowOf(Bound bound) {
   for (const BoundRow& row : kBounds) {
@@ -175,6 +248,11 @@ void CheckMasterCurves(const loadinput& input) {
                             "most " + platform::LargestInputMagnitudeText() + ", not \"" +
                                 m.csvBadValue[j] + "\"");
     }
+    // Values 1 and 2 (lines 2 and 3) are the curve's delta and alpha.
+    if (input.mix.masterCurveFromCsv[j] == 1) {
+      CheckMasterCurveEnds(m.csvPath[j], 2, 3, "field 2: the master curve",
+                           input.mix.csvMasterCurve[0][j], input.mix.csvMasterCurve[1][j]);
+    }
   }
 }
 
@@ -208,8 +286,9 @@ void CheckBound(Bound bound, double value, const std::string& file, int line,
   const std::string unit = *row.unit ? std::string(" ") + row.unit : std::string();
   std::string range = (row.lowIncluded ? "at least " : "above ") + Number(row.low);
   if (row.high < kNoLimit) range += " and at most " + Number(row.high);
-  platform::RefuseInput(file, line, what + " is " + Number(value) + unit + "; a " + row.quantity +
-                                        " must be " + range + unit);
+  const bool vowel = std::string_view("aeiou").find(row.quantity[0]) != std::string_view::npos;
+  platform::RefuseInput(file, line, what + " is " + Number(value) + unit + (vowel ? "; an " : "; a ") +
+                                        row.quantity + " must be " + range + unit);
 }
 
 void CheckBound(Bound bound, double value, const platform::TextReader& reader,
@@ -225,6 +304,96 @@ std::string MagnitudeLimitText() {
 
 void LimitMagnitudes(platform::TextReader& reader) {
   reader.SetMagnitudeLimit(platform::kLargestInputMagnitude, MagnitudeLimitText());
+}
+
+void CheckMasterCurveEnds(const std::string& file, int deltaLine, int alphaLine,
+                          const std::string& what, double delta, double alpha) {
+  CheckBound(Bound::LogModulus, delta, file, deltaLine, what + ": the lowest modulus (delta)");
+  CheckBound(Bound::ModulusRise, alpha, file, alphaLine, what + ": the rise (alpha)");
+  CheckBound(Bound::LogModulus, delta + alpha, file, alphaLine,
+             what + ": the highest modulus (delta + alpha)");
+}
+
+void CheckMixVolumes(const platform::TextReader& reader, int layer, double airVoids,
+                     double effectiveBinder) {
+  const std::string mix = LayerText(layer) + " ";
+  CheckBound(Bound::VolumePercent, airVoids, reader, mix + "air voids");
+  CheckBound(Bound::VolumePercent, effectiveBinder, reader, mix + "effective binder volume");
+  // The fatigue law takes the binder's share of the voids in the mineral
+  // aggregate, Vbe / (Va + Vbe): a mix holds binder.
+  if (!(effectiveBinder > 0.0) || airVoids + effectiveBinder > 100.0) {
+    RefuseHere(reader, mix + "air voids " + Number(airVoids) + " % and effective binder volume " +
+                           Number(effectiveBinder) + " %: a mix holds binder (above 0 %), and the two "
+                           "together are at most its whole volume (100 %)");
+  }
+}
+
+void CheckGradation(const platform::TextReader& reader, int layer, double retained34,
+                    double retained38, double retainedNo4, double passingNo200) {
+  const std::string mix = LayerText(layer) + " ";
+  CheckBound(Bound::SievePercent, retained34, reader, mix + "share retained on the 3/4 in sieve");
+  CheckBound(Bound::SievePercent, retained38, reader, mix + "share retained on the 3/8 in sieve");
+  CheckBound(Bound::SievePercent, retainedNo4, reader, mix + "share retained on the No. 4 sieve");
+  CheckBound(Bound::SievePercent, passingNo200, reader, mix + "share passing the No. 200 sieve");
+  // Shares retained add up from the coarse sieve to the fine one, and what
+  // the No. 4 sieve holds cannot also pass the much finer No. 200.
+  if (retained34 > retained38 || retained38 > retainedNo4 || retainedNo4 + passingNo200 > 100.0) {
+    RefuseHere(reader, mix + "gradation " + Number(retained34) + ", " + Number(retained38) + ", " +
+                           Number(retainedNo4) + " % retained on the 3/4 in, 3/8 in and No. 4 "
+                           "sieves and " + Number(passingNo200) + " % passing the No. 200: the "
+                           "retained shares grow from the coarse sieve to the fine, and the No. 4 "
+                           "share and the No. 200 share together are at most 100 %");
+  }
+}
+
+void CheckUnboundUnitWeight(const platform::TextReader& reader, int layer, int type,
+                            double unitWeight) {
+  CheckBound(Bound::UnitWeight, unitWeight, reader, LayerText(layer) + " unit weight");
+  if (type != GranularBase && type != Subgrade && type != SubgradeBottom) return;
+  // A soil weighs less than its solid grains; the rutting of unbound layers
+  // takes the saturated water content from the difference.
+  const double grains = kWaterUnitWeight * (type == GranularBase ? kBaseSpecificGravity
+                                                                 : kSubgradeSpecificGravity);
+  if (!(unitWeight < grains)) {
+    RefuseHere(reader, LayerText(layer) + " unit weight is " + Number(unitWeight) +
+                           " pcf; a soil weighs less than its solid grains (" + Number(grains) +
+                           " pcf)");
+  }
+}
+
+void CheckStabilizedModuli(const platform::TextReader& reader, int layer, double modulus,
+                           double smallest) {
+  if (smallest > modulus) {
+    RefuseHere(reader, LayerText(layer) + " smallest modulus " + Number(smallest) +
+                           " psi is above its modulus " + Number(modulus) +
+                           " psi; damage lowers the modulus towards the smallest one");
+  }
+}
+
+void CheckTireContact(const std::string& file, int line, double tireLoad, double tirePressure,
+                      double contactRadius) {
+  const double circle = kContactPi * contactRadius * contactRadius;
+  const double area = tireLoad / tirePressure;
+  if (!(std::fabs(area - circle) <= kContactLoadTolerance * circle)) {
+    platform::RefuseInput(file, line,
+                          "the contact radius " + Number(contactRadius) + " in gives a circle of " +
+                              Number(circle) + " in2, but the tire load over the pressure (" +
+                              Number(tireLoad) + " lbf / " + Number(tirePressure) + " psi) is " +
+                              Number(area) + " in2; the load must be the pressure over the "
+                              "contact circle, to 1 percent");
+  }
+}
+
+void CheckAxleGap(const std::string& file, int line, const std::string& what, double gap,
+                  double contactRadius) {
+  // The tires of neighbouring axles cannot overlap: the repetition and
+  // loading-time laws of an axle group measure from the gap between them.
+  if (!(gap > 2.0 * contactRadius)) {
+    platform::RefuseInput(file, line,
+                          what + " is " + Number(gap) + " in, not more than the tire contact "
+                                 "diameter " + Number(2.0 * contactRadius) +
+                                 " in: the tires of neighbouring axles would overlap");
+  }
 }
 
 void CheckTrafficMode(const platform::TextReader& reader, int trafficMode) {

@@ -4,9 +4,14 @@
 //
 // Three kinds:
 // - Physical bounds (one table, in validation.cpp, each bound with its
-//   reason): numbers no real project comes near, and values no pavement can
-//   have. The readers apply them where they read the value, so the message
-//   names the file and line where it stands.
+//   reason) and the relations between values that physics imposes (tires of
+//   neighbouring axles do not overlap, a load is its pressure over its
+//   contact circle, sieve shares add up): numbers no real project comes
+//   near, and values no pavement can have. Every value the layered elastic
+//   solution or the models take is bounded, so that an accepted project
+//   cannot stop the run for a reason that lies in its input. The readers
+//   apply them where they read the value, so the message names the file and
+//   line where it stands.
 // - Guards that the readers call at the value itself, where reading on would
 //   write past a record (layer numbers, counts) or misread every later value
 //   (a traffic mode or record form that changes the layout). A guard first
@@ -33,8 +38,12 @@ struct PavementStructure;
 enum class Bound {
   LayerThickness,        // in
   BottomLayerThickness,  // in, of the last input layer
+  SurfaceLayerThickness,  // in, of the first input layer over others
   Modulus,         // psi
+  LogModulus,      // log10 of a modulus in psi: the ends of an asphalt master curve
+  ModulusRise,     // log10 psi, from the lowest to the highest modulus of a master curve
   PoissonRatio,
+  InterfaceBond,   // share of full bond between two layers
   TirePressure,    // psi
   ContactRadius,   // in
   TireLoad,        // lbf
@@ -43,6 +52,22 @@ enum class Bound {
   UnitWeight,      // pcf
   Spacing,         // in, between the tires of a dual set or the axles of a group
   ModulusFactor,   // a factor on a layer modulus
+  VehicleSpeed,    // mph
+  LoadingFrequency,  // Hz
+  VolumePercent,   // percent of a mix's volume (air voids, effective binder)
+  SievePercent,    // percent of an aggregate's weight on or through a sieve
+  WaterContent,    // percent of the dry weight of a soil
+  VolumetricMoisture,  // volume of water per volume of soil
+  EarthPressureRatio,  // horizontal over vertical earth pressure at rest
+  GroundWaterDepth,    // ft
+  BinderViscosityIntercept,  // A of log log eta = A + VTS log T (eta cP, T deg R)
+  BinderViscositySlope,      // VTS of the same line
+  ModulusOfRupture,  // psi
+  ExistingAge,     // months
+  Damage,          // fatigue damage (1: the life is used up)
+  CrackedArea,     // percent of the lane area
+  RutDepth,        // in
+  DepthOffset,     // in
 };
 
 // Refuses a value outside its bound (or not finite), at file:line, as
@@ -53,6 +78,33 @@ void CheckBound(Bound bound, double value, const std::string& file, int line,
 // the reader first.
 void CheckBound(Bound bound, double value, const platform::TextReader& reader,
                 const std::string& what);
+
+// Relations between values, each refused at file:line.
+// An asphalt master curve log10 E = delta + alpha / (1 + exp(beta + gamma
+// log tr)): its lowest modulus 10^delta and highest 10^(delta + alpha) are
+// moduli within their bound, and it rises (alpha above 0). `what` names it.
+void CheckMasterCurveEnds(const std::string& file, int deltaLine, int alphaLine,
+                          const std::string& what, double delta, double alpha);
+// Air voids and effective binder volume of an asphalt mix, percent.
+void CheckMixVolumes(const platform::TextReader& reader, int layer, double airVoids,
+                     double effectiveBinder);
+// Cumulative percent retained on the 3/4 in, 3/8 in and No. 4 sieves and
+// percent passing the No. 200 sieve.
+void CheckGradation(const platform::TextReader& reader, int layer, double retained34,
+                    double retained38, double retainedNo4, double passingNo200);
+// Unit weight of an unbound or bedrock layer of LayerType `type`; a granular
+// base or subgrade weighs less than its solid grains.
+void CheckUnboundUnitWeight(const platform::TextReader& reader, int layer, int type,
+                            double unitWeight);
+// The smallest modulus of a stabilized layer is at most its modulus.
+void CheckStabilizedModuli(const platform::TextReader& reader, int layer, double modulus,
+                           double smallest);
+// A tire's load is its pressure over its contact circle (to 1 percent).
+void CheckTireContact(const std::string& file, int line, double tireLoad, double tirePressure,
+                      double contactRadius);
+// The distance between neighbouring axles exceeds the tire contact diameter.
+void CheckAxleGap(const std::string& file, int line, const std::string& what, double gap,
+                  double contactRadius);
 
 // Every number a reader reads from then on must be at most the largest
 // magnitude of a project input (integers excepted); call after Open.

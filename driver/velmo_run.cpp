@@ -32,11 +32,19 @@ int ExitCodeFor(platform::ErrorKind kind) {
   }
 }
 
-// One line per result that could not be written (streamed in parts: the
-// report of a run that ran out of memory must not need any).
+// Files in error lines go by their absolute path: a log of many runs, each
+// started in its project's folder, shows which project a line is about.
+constexpr platform::FileNaming kFileNaming = platform::AbsolutePathName;
+
+// One line per result that could not be written. When memory has run out
+// the line is streamed in parts as the failure holds it (no allocation).
 void Report(const platform::ResultFailures& failures) {
   for (const platform::ResultFailure& failure : failures) {
-    std::cerr << "Velmo: " << failure.path << ": cannot be written: " << failure.reason << '\n';
+    try {
+      std::cerr << "Velmo: " << failure.Describe(kFileNaming) << '\n';
+    } catch (const std::bad_alloc&) {
+      std::cerr << "Velmo: " << failure.path << ": cannot be written: " << failure.reason << '\n';
+    }
   }
 }
 
@@ -92,12 +100,14 @@ namespace {
 int RunProject(const char* projectArgument, platform::Console& console, const SolverOptions& solver,
                platform::ResultFailures& failures) {
   const std::string projectPath = projectArgument;
+  std::string projectOfErrors;  // once the project path is taken
   try {
     SolverOptions options = solver;
     if (const std::optional<int> threads = ThreadSettingFromEnvironment()) {
       options.threads = *threads;
     }
     CheckProjectPath(projectPath);
+    projectOfErrors = projectPath;
     console.WriteLine(projectPath);
     // Created before any input is read: a folder that is missing or cannot
     // be written ends the run here.
@@ -131,7 +141,12 @@ int RunProject(const char* projectArgument, platform::Console& console, const So
     return failures.empty() ? kExitOk : kExitResultNotWritten;
   } catch (const platform::RunError& error) {
     Report(failures);
-    std::cerr << "Velmo: " << error.Describe() << '\n';
+    // An error of the run that knows no file is about the project as a whole.
+    const platform::RunError named =
+        error.file().empty() && !projectOfErrors.empty()
+            ? platform::RunError(error.kind(), projectOfErrors, 0, error.what())
+            : error;
+    std::cerr << "Velmo: " << named.Describe(kFileNaming) << '\n';
     return ExitCodeFor(error.kind());
   }
 }

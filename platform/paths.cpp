@@ -68,6 +68,16 @@ bool IsDirectory(const std::string& path) {
   return stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string AbsolutePathName(const std::string& path) {
+  namespace fs = std::filesystem;
+  const std::string native = NativePath(path);
+  if (native.empty() || native.front() == '/') return path;
+  std::error_code error;
+  const fs::path folder = fs::current_path(error);
+  if (error) return path;
+  return (folder / native).lexically_normal().string();
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
   std::error_code error;

@@ -27,6 +27,11 @@ std::string NativePath(const std::string& path);
 // Linux, but is no input).
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
+// The path as a message names it: a relative path with the current folder
+// in front (made normal: "./" and "dir/.." dropped), so that a log of many
+// runs shows which folder a message is about; an absolute path as given,
+// and the path as given when the current folder cannot be known.
+std::string AbsolutePathName(const std::string& path);
 // True when two paths name one file: the same name once made absolute and
 // normal, or (both existing) the same file through a link.
 bool SameFile(const std::string& a, const std::string& b);

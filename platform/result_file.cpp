@@ -110,7 +110,9 @@ void SyncFolderOf(const std::string& native) {
 
 }  // namespace
 
-std::string ResultFailure::Describe() const { return path + ": cannot be written: " + reason; }
+std::string ResultFailure::Describe(FileNaming naming) const {
+  return RunError(ErrorKind::Io, path, 0, "cannot be written: " + reason).Describe(naming);
+}
 
 std::string SystemReason(int errorNumber) { return std::generic_category().message(errorNumber); }
 

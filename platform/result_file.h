@@ -31,14 +31,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/run_error.h"
+
 namespace platform {
 
 // A result that could not be written: the file and the system's reason.
 struct ResultFailure {
   std::string path;
   std::string reason;
-  // "<path>: cannot be written: <reason>"
-  std::string Describe() const;
+  // "<path>: cannot be written: <reason>", the path named by `naming`,
+  // printable (as RunError::Describe).
+  std::string Describe(FileNaming naming = nullptr) const;
 };
 using ResultFailures = std::vector<ResultFailure>;
 

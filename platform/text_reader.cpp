@@ -15,6 +15,8 @@ namespace platform {
 
 namespace {
 
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // Length of the longest prefix of s that a stream would take as an integer.
@@ -95,6 +97,11 @@ bool TextReader::Open(const std::string& path, int lineLimit) {
   all << in.rdbuf();
   if (in.bad()) return false;
   text_ = all.str();
+  // Editors on Windows often begin a UTF-8 file with a byte-order mark; it
+  // is no part of the first line.
+  if (text_.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0) {
+    text_.erase(0, kUtf8ByteOrderMark.size());
+  }
   open_ = true;
   return true;
 }

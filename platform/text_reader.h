@@ -1,7 +1,8 @@
 // Sequential reader of a whole text input: whitespace-separated tokens and
 // whole lines mixed, as the project's input files are laid out.
 //
-// - Lines end in LF or CRLF; a CR before the LF is never part of a line.
+// - Lines end in LF or CRLF; a CR before the LF is never part of a line. A
+//   UTF-8 byte-order mark at the start of a file is skipped.
 // - A line longer than the reader's line limit is an error (RunError naming
 //   file and line), never a silent truncation.
 // - A token read converts the next whitespace-separated word and assigns the

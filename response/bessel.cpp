@@ -18,14 +18,19 @@ double BesselJ0(double x) {
     return 1.0 + y * (-2.2499997 + y * (1.2656208 + y * (-0.3163866 +
            y * (0.0444479 + y * (-0.0039444 + y * 0.0002100)))));
   }
-  const double z = 3.0 / ax;
+  const BesselWave w = BesselJ0Wave(ax);
+  return w.f * std::cos(w.theta) / std::sqrt(ax);
+}
+
+BesselWave BesselJ0Wave(double x) {
+  const double z = 3.0 / x;
   const double f = F(0.79788456f) + z * (F(-0.00000077f) + z * (F(-0.00552740f) +
                    z * (F(-0.00009512f) + z * (F(0.00137237f) + z * (F(-0.00072805f) +
                    z * F(0.00014476f))))));
-  const double theta = ax - F(0.78539816f) + z * (F(-0.04166397f) + z * (F(-0.00003954f) +
+  const double theta = x - F(0.78539816f) + z * (F(-0.04166397f) + z * (F(-0.00003954f) +
                        z * (F(0.00262573f) + z * (F(-0.00054125f) + z * (F(-0.00029333f) +
                        z * F(0.00013558f))))));
-  return f * std::cos(theta) / std::sqrt(ax);
+  return {f, theta};
 }
 
 double BesselJ1(double x) {
@@ -35,15 +40,20 @@ double BesselJ1(double x) {
     return x * (0.5 + y * (-0.56249985 + y * (0.21093573 + y * (-0.03954289 +
            y * (0.00443319 + y * (-0.00031761 + y * 0.00001109))))));
   }
-  const double z = 3.0 / ax;
+  const BesselWave w = BesselJ1Wave(ax);
+  const double value = w.f * std::cos(w.theta) / std::sqrt(ax);
+  return x < 0.0 ? -value : value;
+}
+
+BesselWave BesselJ1Wave(double x) {
+  const double z = 3.0 / x;
   const double f = F(0.79788456f) + z * (F(0.00000156f) + z * (F(0.01659667f) +
                    z * (F(0.00017105f) + z * (F(-0.00249511f) + z * (F(0.00113653f) +
                    z * F(-0.00020033f))))));
-  const double theta = ax - F(2.35619449f) + z * (F(0.12499612f) + z * (F(0.00005650f) +
+  const double theta = x - F(2.35619449f) + z * (F(0.12499612f) + z * (F(0.00005650f) +
                        z * (F(-0.00637879f) + z * (F(0.00074348f) + z * (F(0.00079824f) +
                        z * F(-0.00029166f))))));
-  const double value = f * std::cos(theta) / std::sqrt(ax);
-  return x < 0.0 ? -value : value;
+  return {f, theta};
 }
 
 void BESSELJ(double x, int order, double& result, double tolerance, int& status) {

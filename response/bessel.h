@@ -23,4 +23,15 @@ void BESSELJ(double x, int order, double& result, double tolerance, int& status)
 double BesselJ0(double x);
 double BesselJ1(double x);
 
+// Modulus and phase of those forms above 3: for x > 3,
+// J_n(x) = f cos(theta) / sqrt(x) (n = 0, 1), and the same f, theta give the
+// Bessel function of the second kind, f sin(theta) / sqrt(x). A product of
+// two such functions splits into waves of the difference and of the sum of
+// their phases.
+struct BesselWave {
+  double f, theta;
+};
+BesselWave BesselJ0Wave(double x);
+BesselWave BesselJ1Wave(double x);
+
 }  // namespace velmo

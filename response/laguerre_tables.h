@@ -23,10 +23,6 @@ extern const QuadratureTable kLaguerre750;   // order 20000: shallow depths (t <
 extern const QuadratureTable kLaguerre500;   // order 10000: 0.15 < t < 3; the single-depth solver
 extern const QuadratureTable kLaguerre250;   // order 2000: t >= 3
 extern const QuadratureTable kLaguerre1000;  // order 1000, 500 nodes: kept for the grid solvers
-// Order 80000, 1200 nodes (x up to 44, twice as dense as kLaguerre750):
-// depths within 0.1 a of the surface below a thin top layer, whose Bessel
-// factors oscillate too fast in x for the shallow table far from the loads.
-extern const QuadratureTable kLaguerre1200;
 
 // Copy the 500 abscissae / weights of the order-1000 table into the caller's
 // arrays (room for 500 each).

@@ -15,6 +15,7 @@
 #include "response/normalised_layers.h"
 #include "response/response_integration.h"
 #include "response/subdivision.h"
+#include "response/windowed_nodes.h"
 #include "response/worker_pool.h"
 
 namespace velmo {
@@ -367,7 +368,8 @@ const QuadratureTable& TableFor(double t) {
 // the layer, so the stresses are split: a half-space of layer 1's material,
 // whose stresses are known at any depth (half_space.h), plus what the layers
 // below change, which decays like exp(-m (2 D_1 - t)) and so integrates
-// directly at the depth over x = m (2 D_1 - t).
+// directly at the depth over the windowed nodes of s = 2 D_1 - t
+// (windowed_nodes.h).
 
 // The quadrature ratio of the remainder: the distance to the surface of the
 // depth's image in the bottom of layer 1.
@@ -377,7 +379,7 @@ double RemainderRatio(const SolverInputCopy& in, double t) { return 2.0 * in.lay
 void SolveThinTopDepth(const SolverInputCopy& in, SolverWorkspace& ws, double p, int n, double z,
                        double t, const SolverOptions& options, RunCaches* caches,
                        PointStresses& out) {
-  const QuadratureTable& table = kLaguerre750;
+  const QuadratureTable& table = kWindowedNodes;
   const double s = RemainderRatio(in, t);
   LoadWorkingLayers(in, n, ws.system);
   BANDWIDTH(ws.system, ws.band.rowExtent, ws.band.colExtent);
@@ -391,12 +393,12 @@ void SolveThinTopDepth(const SolverInputCopy& in, SolverWorkspace& ws, double p,
 // sublayers near the surface that did not merge). The near-surface levels
 // would cross layers, so the depth is integrated directly at its own ratio,
 // as a deeper one is, with the waves normalised per layer: nothing grows
-// with m, so the layers stay uncut (no subdivision room is taken) and every
-// node is used. The Bessel factors of a point far from the loads oscillate
-// in x = m t with a period of about 2 pi t / rho: for t of 0.04 to 0.1 the
-// shallow table leaves up to 1e-2 of the pressure at 10 to 15 radii, the
-// twice denser kLaguerre1200 about 4e-4 (1e-5 near the loads).
-constexpr const QuadratureTable& kBelowThinTopTable = kLaguerre1200;
+// with m, so the layers stay uncut (no subdivision room is taken). The
+// Bessel factors of a point far from the loads oscillate in x = m t with a
+// period of about 2 pi t / rho, too fast for any Laguerre table (the
+// shallow one leaves up to 5e-2 of the pressure at 10 to 30 radii): the
+// depth takes the windowed nodes of its ratio (windowed_nodes.h).
+constexpr const QuadratureTable& kBelowThinTopTable = kWindowedNodes;
 
 // The stresses of depth z (ratio t) below a thin top layer into out; the
 // layer holding it is ws.layerOfDepth.
@@ -624,7 +626,7 @@ void PlanDepths(const SolverInputCopy& in, int n, const SolverOptions& options,
     if (InsideThinTopLayer(z, t, sys, kThinTopLayer)) {
       const double s = RemainderRatio(in, t);
       plan.remainderJob = static_cast<int>(call.jobs.size());
-      DepthJob& job = AddJob(call, sys, kLaguerre750, s, 1, false, false, z, options.runCaches);
+      DepthJob& job = AddJob(call, sys, kWindowedNodes, s, 1, false, false, z, options.runCaches);
       job.kernel = NodeKernel{WaveForm::TopLayerRemainder, t};
       FinishesDepth(job, in.layerModulus[0], in.layerPoisson[0]);
       continue;

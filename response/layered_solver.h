@@ -23,19 +23,21 @@
 // A near-surface depth deeper than 0.01 in inside a first layer thinner than
 // 0.3375 a (the levels would leave the layer) is solved at the depth itself:
 // a half-space of layer 1's material under every load (half_space.h), plus
-// what the layers below change, integrated over x = m (2 D_1 - t), where it
-// decays like exp(-x) (normalised_layers.h). One at or below the bottom of
-// such a layer is integrated directly at its own ratio with the waves
-// normalised per layer, over the uncut layers and the denser table
-// kLaguerre1200.
+// what the layers below change, which decays like exp(-m (2 D_1 - t))
+// (normalised_layers.h). One at or below the bottom of such a layer is
+// integrated directly at its own ratio with the waves normalised per layer,
+// over the uncut layers. Both integrate over nodes in m that follow the
+// oscillation of the Bessel factors out to every point (windowed_nodes.h).
 //
-// Deep in a thick layer the growth factors exp(2 m h) of the layer system
-// can magnify the round-off of a layer's rising waves beyond the stresses
-// themselves. After each walk the solver estimates that round-off over the
-// nodes the walk used; where it passes a millionth of the tire pressure the
-// depth is integrated again over the same nodes with the waves normalised
-// per layer (normalised_layers.h). Every other depth keeps the layer
-// system's own waves.
+// Deep in a thick layer, or below one, the growth factors exp(2 m h) of the
+// layer system can magnify the round-off of the rising waves beyond the
+// stresses themselves, in the bottom layer as in any other. After each walk
+// the solver bounds that round-off over the nodes the walk used; where the
+// bound passes a millionth of the tire pressure (or, in a soft layer, what
+// would move a strain by 0.005 microstrain) the depth is integrated again
+// over the same nodes with the waves normalised per layer
+// (normalised_layers.h). Every other depth keeps the layer system's own
+// waves.
 //
 // Speed: the depths of a call (the longest first, by the last call's times)
 // are solved on the machine's cores, each with its own workspace, and
@@ -221,9 +223,11 @@ enum class WaveForm {
   // layer 1; the walk then adds that half-space's own stresses
   // (half_space.h), so its result is the whole stress at the depth.
   TopLayerRemainder,
-  // Normalised, over the layers as they are and every node of the table:
-  // nothing grows, so no layer is cut and no node left out.
+  // Normalised, over the layers as they are: nothing grows, so no layer is
+  // cut.
   NormalisedEveryNode,
+  // These two walk the windowed nodes of their ratio (windowed_nodes.h;
+  // the caller hands kWindowedNodes as the table) without a stopping rule.
 };
 struct NodeKernel {
   WaveForm form = WaveForm::Specified;

@@ -13,6 +13,7 @@
 #include "response/layered_solver.h"
 #include "response/response_integration.h"
 #include "response/subdivision.h"
+#include "response/windowed_nodes.h"
 #include "response/worker_pool.h"
 
 namespace velmo {
@@ -214,19 +215,18 @@ void SolveStrains(int n, const double* thickness, const double* poisson, const d
     const bool insideThinTop = nearSurface && InsideThinTopLayer(z, t, sys, kThinTopLayer);
     const bool belowThinTop = nearSurface && BelowThinTopLayer(z, t, sys, kThinTopLayer);
     int L = 1;
-    if (insideThinTop) {
-      const double s = 2.0 * sys.sysDepth[1] - t;
+    if (insideThinTop || (belowThinTop && t < kDirectFromRatio)) {
+      // Over the windowed nodes of the ratio the integrands decay with:
+      // inside the layer that of the depth's image in its bottom.
+      const QuadratureTable& windowed = kWindowedNodes;
+      const double ratio = insideThinTop ? 2.0 * sys.sysDepth[1] - t : t;
       BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
-      IntegrateResponses(*in, *ws, p, table.abscissa, table.weight, table.nNodes, s, 1, false,
-                         false, z, kSingleDepthRule, walkAt(table, s).walk, stresses,
-                         NodeKernel{WaveForm::TopLayerRemainder, t});
-    } else if (belowThinTop && t < kDirectFromRatio) {
-      const QuadratureTable& dense = kLaguerre1200;
-      BANDWIDTH(sys, ws->band.rowExtent, ws->band.colExtent);
-      L = LayerHolding(sys, t);
-      IntegrateResponses(*in, *ws, p, dense.abscissa, dense.weight, dense.nNodes, t, L, false,
-                         false, z, kSingleDepthRule, walkAt(dense, t).walk, stresses,
-                         NodeKernel{WaveForm::NormalisedEveryNode, t});
+      L = insideThinTop ? 1 : LayerHolding(sys, t);
+      IntegrateResponses(*in, *ws, p, windowed.abscissa, windowed.weight, windowed.nNodes, ratio, L,
+                         false, false, z, kSingleDepthRule, walkAt(windowed, ratio).walk, stresses,
+                         NodeKernel{insideThinTop ? WaveForm::TopLayerRemainder
+                                                  : WaveForm::NormalisedEveryNode,
+                                    t});
     } else if (!nearSurface || belowThinTop) {
       sys.depthRatio = t;
       SUBLAYER(sys);

@@ -21,7 +21,8 @@
 // layer as the half-space of its material plus the layered remainder (as
 // RESPMULTI does within 0.1 a), below it from 0.1 a on as an ordinary depth
 // and nearer the surface as RESPMULTI solves such a depth (the waves
-// normalised per layer over the 1200-node table).
+// normalised per layer); both take the windowed nodes of RESPMULTI
+// (windowed_nodes.h).
 // Deep in a thick layer the waves normalised per layer take over as in
 // RESPMULTI.
 //

@@ -8,6 +8,7 @@
 
 #include "response/half_space.h"
 #include "response/vector_lanes.h"
+#include "response/windowed_nodes.h"
 
 namespace velmo {
 
@@ -16,11 +17,18 @@ namespace {
 constexpr int kAlwaysIntegratedLimit = 450;
 constexpr double kSmallStress = 1e-5;        // a term of a stress integral counts as small below
 constexpr double kSmallDisplacement = 1e-6;  // a term of a displacement integral
-// Round-off that the specified waves may carry into a stress, as a share of
-// the tire pressure: a hundredth of the node rule's own accuracy (about 1e-4
-// of the pressure), which leaves room for the estimate's spread (it is
-// within a factor of about 100 of the round-off found).
-constexpr double kTrustedRoundOff = 1e-6;
+// Round-off that the specified waves may carry into a stress: a thousandth
+// of what a stress must be good to (a thousandth of the tire pressure), and
+// a hundredth of half a microstrain in the strains of the layer (a strain
+// sums at most three stresses over the modulus). The estimate below stays
+// above the round-off found against the normalised waves, mostly by far.
+constexpr double kTrustedShareOfPressure = 1e-6;
+constexpr double kTrustedStrain = 5e-9;
+
+// The round-off a stress of layer L may carry at pressure p (psi).
+double TrustedRoundOff(const WorkingLayerSystem& sys, int L, double p) {
+  return std::min(kTrustedShareOfPressure * p, kTrustedStrain * sys.sysModulus[L] / 3.0);
+}
 
 // Walks side by side, one lane each (vector_lanes.h).
 constexpr int kWalkLanes = kColumnLanes;
@@ -44,19 +52,33 @@ void ShareNodeParts(NodeTerms& node, double x, double w, double p, double t, dou
   }
 }
 
-// What the round-off of the rising waves of layer L (top at depth ratio
-// top) can add to a stress at depth ratio t, summed over the nodes a walk
-// has solved. The elimination leaves A_L and C_L with an absolute round-off
-// of about the size of the falling waves at the top of the layer, which the
-// integrand's exp(2 m t) raises by exp(2 m (t - top)) relative to the
-// falling waves' own terms P2, P4 at the depth.
+// How far the round-off of rising waves can grow, as a share of the falling
+// waves, before it reaches depth ratio t in layer L: a rising wave of a
+// layer above the bottom one can leave the elimination with an absolute
+// round-off of about the falling waves at the layer's top, and grows by
+// exp(m d) over a distance d down the layer while the falling waves decay
+// by exp(-m d). The round-off of layer L's own rising waves grows over
+// t - top of L (the bottom layer has none); that of a layer above L across
+// the whole layer, and it passes down into L with the falling waves. The
+// longest of these stretches bounds the growth, exp(2 m length); how much
+// of it a system shows depends on its pivots, and is often far less.
+double RoundOffGrowthLength(const WorkingLayerSystem& sys, int L, double t) {
+  const double* D = sys.sysDepth;
+  double length = L < sys.nLayers ? t - (L == 1 ? 0.0 : D[L - 1]) : 0.0;
+  for (int i = 1; i < L; ++i) length = std::max(length, D[i] - (i == 1 ? 0.0 : D[i - 1]));
+  return length;
+}
+
+// What the round-off of the rising waves can add to a stress at depth ratio
+// t, summed over the nodes a walk has solved: the falling waves' terms
+// P2, P4 at the depth times their growth over `length` (RoundOffGrowthLength).
 double RisingWaveRoundOff(const SolverWorkspace& ws, const double* x, int nNodes, int lowestReached,
-                          double t, double top) {
+                          double length) {
   double sum = 0.0;
   for (int j = nNodes; j >= lowestReached; --j) {
     if (!ws.nodeCached[j]) continue;
     const NodeTerms& node = ws.node[j];
-    const double magnified = std::exp(2.0 * node.m * (t - top));
+    const double magnified = std::exp(2.0 * node.m * length);
     sum += std::fabs(node.W * node.m * node.besselJ1m) * magnified *
            (std::fabs(node.p2) + (2.0 + x[j - 1]) * std::fabs(node.p4));
   }
@@ -117,8 +139,8 @@ class DepthWalks {
   // Every pair takes the sums of its walk; the loads superposed per point.
   void SumPairsIntoPoints(PointStresses& out);
   // Whether the round-off of the specified waves over the nodes walked
-  // could pass what a stress may carry: then the depth is walked again with
-  // the normalised waves.
+  // could pass what a stress may carry (TrustedRoundOff): then the depth is
+  // walked again with the normalised waves.
   bool RoundOffOutgrowsStresses() const;
 
  private:
@@ -520,14 +542,14 @@ void DepthWalks::SumPairsIntoPoints(PointStresses& out) {
   }
 }
 
-// Deep in a thick layer the growth factors of the specified waves can
-// magnify the round-off of the layer's rising waves past the stresses
-// themselves.
+// Deep in a thick layer, or under one, the growth factors of the specified
+// waves can magnify the round-off of the rising waves past the stresses
+// themselves. A bound that is not a number is no bound.
 bool DepthWalks::RoundOffOutgrowsStresses() const {
-  const WorkingLayerSystem& sys = ws_.system;
-  if (!specified_ || unitGrowth_ || !(L_ < sys.nLayers)) return false;
-  const double top = L_ == 1 ? 0.0 : sys.sysDepth[L_ - 1];
-  return RisingWaveRoundOff(ws_, x_, nNodes_, lowestReached_, t_, top) > kTrustedRoundOff * p_;
+  if (!specified_ || unitGrowth_) return false;
+  const double length = RoundOffGrowthLength(ws_.system, L_, t_);
+  return !(RisingWaveRoundOff(ws_, x_, nNodes_, lowestReached_, length) <=
+           TrustedRoundOff(ws_.system, L_, p_));
 }
 
 }  // namespace
@@ -540,7 +562,10 @@ void IntegrateResponses(const SolverInputCopy& in, SolverWorkspace& ws, double p
                    kernel);
   walks.PlacePairs();
   walks.ShareEqualDistances();
-  walks.WalkDistinctPairs();
+  if (kernel.form == WaveForm::TopLayerRemainder || kernel.form == WaveForm::NormalisedEveryNode)
+    WalkWindowedPairs(in, ws, p, t, L, walk, kernel, depthInches);
+  else
+    walks.WalkDistinctPairs();
   walks.SumPairsIntoPoints(out);
   if (kernel.form == WaveForm::TopLayerRemainder)
     AddTopLayerHalfSpace(in, ws, p, kernel.depthRatio, walk, out);

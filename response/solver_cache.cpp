@@ -135,8 +135,17 @@ const HalfSpaceIntegrals& DepthCache::HalfSpaceAt(double rho, double t) {
   return found->second;
 }
 
+const WindowedNodes& DepthCache::Windowed(double s, const double* rho, int count) {
+  for (const auto& w : windowed_)
+    if (w->Matches(s, rho, count)) return *w;
+  if (windowed_.size() == kGeometriesPerEntry) windowed_.erase(windowed_.begin());
+  windowed_.push_back(std::make_unique<WindowedNodes>(s, rho, count));
+  return *windowed_.back();
+}
+
 std::size_t DepthCache::StoredValues() const {
   std::size_t count = 2 * j1_.size() + 4 * halfSpace_.size();
+  for (const auto& w : windowed_) count += w->StoredValues();
   for (const auto& [rho, column] : stressColumns_) count += column.StoredValues();
   for (const auto& [rho, column] : fullColumns_) count += column.StoredValues();
   for (const auto& column : laneColumns_) count += column->StoredValues();

@@ -7,9 +7,11 @@
 // rho m_j per distinct horizontal distance rho (in contact radii; kept as the
 // Bessel factors of the integrals that are made of them), and the
 // layer exponentials exp(2 m (D_i - D_(i-1))) and exp(2 m D_L) per layer
-// geometry, and the half-space integrals of a thin top layer's depths. Every stored value is the one the direct computation gives, bit
-// for bit; entries are filled lazily, when a walk over the nodes first
-// reaches them, never ahead of it.
+// geometry, the half-space integrals of a thin top layer's depths, and the
+// windowed nodes of such depths with their Bessel factors. Every stored
+// value is the one the direct computation gives, bit for bit; entries are
+// filled lazily, when a walk over the nodes first reaches them, never ahead
+// of it (the windowed nodes of a depth all at once).
 //
 // One DepthCache serves one (quadrature table, t) pair. A walk that uses it
 // holds its `busy` lock, so two depths of one call that share a ratio never
@@ -32,6 +34,7 @@
 
 #include "response/band_solver.h"
 #include "response/half_space.h"
+#include "response/windowed_nodes.h"
 
 namespace velmo {
 
@@ -151,6 +154,9 @@ class DepthCache {
   // (half_space.h): the part of a thin top layer's stresses that no step
   // changes.
   const HalfSpaceIntegrals& HalfSpaceAt(double rho, double t);
+  // The windowed nodes of quadrature ratio s for the distances rho[0 ..
+  // count-1] (windowed_nodes.h).
+  const WindowedNodes& Windowed(double s, const double* rho, int count);
   std::size_t StoredValues() const;
 
  private:
@@ -163,6 +169,7 @@ class DepthCache {
   std::size_t lastLanes_ = 0;                             // the one asked for last
   std::vector<std::unique_ptr<GeometryExponentials>> geometries_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, HalfSpaceIntegrals> halfSpace_;  // by bits
+  std::vector<std::unique_ptr<WindowedNodes>> windowed_;
 };
 
 // The run caches of one solver session: one DepthCache per quadrature table

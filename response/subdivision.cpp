@@ -15,16 +15,19 @@ double Pieces(double h, double limit) {
   return static_cast<double>(static_cast<long long>(std::min(h / limit, 1e15))) + 1.0;
 }
 
-[[noreturn]] void TooManyLayers(double interfaceCount, double t) {
+// The count of the stop message is that of the interfaces at the cut that
+// overflows; the text after it says how many sublayers the whole structure
+// needs at this depth and how many the solver holds.
+[[noreturn]] void TooManyLayers(double interfaceCount, double layersNeeded, double t) {
   char count[32];
   if (interfaceCount < 1e9)
     std::snprintf(count, sizeof count, "%3lld", static_cast<long long>(interfaceCount));
   else
     std::snprintf(count, sizeof count, "%.3g", interfaceCount);
-  char detail[96];
+  char detail[128];
   std::snprintf(detail, sizeof detail,
-                " (the layers need more than %d sublayers at depth/radius %.6g)", kMaxSystemLayers,
-                t);
+                ": the layers need %.15g sublayers at depth/radius %.6g, the solver holds %d",
+                layersNeeded, t, kMaxSystemLayers);
   throw platform::RunError(platform::ErrorKind::NumericalLimit, "", 0,
                            std::string("NUMBER OF LAYER IS INCREASED TO ") + count + " LAYERS" +
                                detail);
@@ -46,7 +49,12 @@ void SUBLAYER(WorkingLayerSystem& sys) {
     }
     const double pieces = Pieces(h, limit);
     const double interfaces = (n - 1) + (pieces - 1.0);
-    if (interfaces > kMaxSystemLayers - 1) TooManyLayers(interfaces, sys.depthRatio);
+    if (interfaces > kMaxSystemLayers - 1) {
+      // Layers 1..i-1 are cut already and thinner than the limit: the count
+      // over the system as it stands is that of the whole structure.
+      sys.nLayers = n;
+      TooManyLayers(interfaces, SubdividedLayerCount(sys), sys.depthRatio);
+    }
     const int k = static_cast<int>(pieces);
     // The bottom layer first, then layers i..n-1 move k - 1 places down.
     sys.sysModulus[n + k - 1] = sys.sysModulus[n];

@@ -10,9 +10,10 @@
 // A cut that would give more layers than the working system holds
 // (kMaxSystemLayers, band_solver.h) throws platform::RunError
 // (NumericalLimit) whose text starts "NUMBER OF LAYER IS INCREASED TO " +
-// count (width 3) + " LAYERS", the count being the new interface count; the
-// system is then left partly cut. Nothing is printed: the caller reports the
-// error.
+// count (width 3) + " LAYERS", the count being the new interface count at
+// that cut, and goes on with the sublayers the whole structure needs at the
+// depth and the solver's limit; the system is then left partly cut. Nothing
+// is printed: the caller reports the error.
 #pragma once
 
 #include "response/band_solver.h"

@@ -7,7 +7,6 @@
 //   kLaguerre500        500         10000
 //   kLaguerre250        250          2000
 //   kLaguerre1000       500          1000
-//   kLaguerre1200      1200         80000
 //
 // Method, all in long double: the nodes are the eigenvalues of the Jacobi
 // matrix of the monic Laguerre recurrence (diagonal 2k+1, off-diagonal k);
@@ -118,14 +117,12 @@ int main() {
   Emit("k500", 10000, 500);
   Emit("k250", 2000, 250);
   Emit("k1000", 1000, 500);
-  Emit("k1200", 80000, 1200);
   std::printf(
       "\n}  // namespace\n\n"
       "const QuadratureTable kLaguerre750{750, 20000, k750X, k750W};\n"
       "const QuadratureTable kLaguerre500{500, 10000, k500X, k500W};\n"
       "const QuadratureTable kLaguerre250{250, 2000, k250X, k250W};\n"
       "const QuadratureTable kLaguerre1000{500, 1000, k1000X, k1000W};\n"
-      "const QuadratureTable kLaguerre1200{1200, 80000, k1200X, k1200W};\n"
       "\nvoid TABLE1000X(double* abscissa) {\n  for (int j = 0; j < 500; ++j) abscissa[j] = k1000X[j];\n}\n"
       "\nvoid TABLE1000W(double* weight) {\n  for (int j = 0; j < 500; ++j) weight[j] = k1000W[j];\n}\n"
       "\n}  // namespace velmo\n");

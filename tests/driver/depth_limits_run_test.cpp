@@ -37,10 +37,10 @@ class DepthLimitsRun : public ::testing::Test, protected ScratchTest {
 
 TEST_F(DepthLimitsRun, AMidDepthOfExactlyThreeTenthsOfAnInchIsReadAtItsOwnSolverDepth) {
   // A 0.6 in top node: its mid-depth 0.3 in is no near-surface interpolation
-  // (that is for shallower ones) but a solver depth of its own. At 500 psi
-  // the depth lies beyond a tenth of the contact radius (1.69 in).
+  // (that is for shallower ones) but a solver depth of its own. At 400 psi
+  // the depth lies beyond a tenth of the contact radius (1.89 in).
   const fs::path folder = Flexible("top", {"1,1,0.6", "2,1,0.5", "3,1,0.4"});
-  EditCsvField(folder / "flexible_GeneralOutput.csv", 1, 6, "500");
+  EditCsvField(folder / "flexible_GeneralOutput.csv", 1, 6, "400");
   const RunOutcome r = Run(folder, "flexible");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const ProjectFacts f = ReadFacts(folder, "flexible");

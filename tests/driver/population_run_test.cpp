@@ -8,7 +8,6 @@
 // bench/population.sh.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "tools/project_generator.h"
@@ -51,25 +50,7 @@ TEST_P(PopulationRun, RunsToTheEndWithFiniteLawfulResults) {
   const population::ProjectSpec& spec = Projects().at(GetParam());
   SCOPED_TRACE(population::Describe(spec));
   const fs::path folder = population::WriteProject(spec, SOURCE_ROOT "/examples", scratch_ / "project");
-  std::set<std::string> inputs;
-  for (const auto& e : fs::directory_iterator(folder)) inputs.insert(e.path().filename().string());
-
-  const RunOutcome r = RunVelmo(folder, spec.name + ".qrn", scratch_);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-
-  std::set<std::string> written;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    const std::string name = e.path().filename().string();
-    if (!inputs.count(name)) written.insert(name);
-  }
-  EXPECT_TRUE(written.count(spec.name + ".fat") && written.count(spec.name + ".rut"));
-  ExpectNoNonFiniteText(folder, written);
-  const ProjectFacts f = ReadFacts(folder, spec.name);
-  EXPECT_EQ(f.months, kMonths);
-  CheckFatLayout(f);
-  CheckRutLayout(f);
-  ExpectLawfulResults(f);
+  ExpectRunsToTheEndLawfully(folder, spec.name, kMonths, scratch_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, PopulationRun,

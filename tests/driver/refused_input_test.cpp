@@ -138,6 +138,64 @@ const RefusedCase kCases[] = {
     {"ContactRadiusZero", "flexible_mode1",
      [](const fs::path& d) { ReplaceOnLine(d / "flexible_mode1_traffic.txt", 11, "3.455", "0"); },
      "_traffic.txt", 11, "contact radius is 0 in"},
+    // A month row repeated or missing would move every later month of an
+    // axle file onto the traffic of its neighbour.
+    {"AxleFileMonthRowRepeated", "flexible",
+     [](const fs::path& d) { RepeatLine(d / "flexible_SingleAxleOutput.csv", 5, 2); },
+     "_SingleAxleOutput.csv", 6, "field 1: month number 5 where month 6 belongs"},
+    {"AxleFileMonthRowMissing", "flexible",
+     [](const fs::path& d) { RepeatLine(d / "flexible_TridemAxleOutput.csv", 30, 0); },
+     "_TridemAxleOutput.csv", 30, "field 1: month number 31 where month 30 belongs"},
+    {"AxleFileCalendarMonthOutOfStep", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_QuadAxleOutput.csv", 4, 2, "1"); },
+     "_QuadAxleOutput.csv", 4, "field 2: calendar month 1 follows month 11"},
+    // Values the solver or the models cannot take stop here, at their file
+    // and line, not months into the run.
+    {"TirePressureOfOnePsi", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 1, 6, "1"); },
+     "_GeneralOutput.csv", 1, "field 6: the tire pressure is 1 psi"},
+    {"ModulusOfNothing", "flexible",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible.qrn", 61, "30000.0", "1e-300"); },
+     ".qrn", 61, "layer 3 modulus is 1e-300 psi"},
+    {"MasterCurveBeyondAnyModulus", "flexible",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible.qrn", 48, "2.85", "2850"); },
+     ".qrn", 48, "layer 1 master curve: the lowest modulus (delta) is 2850"},
+    {"MasterCurveOfAFileThatFalls", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexibleHMA1Input_MC.csv", 3, 2, "-3.8"); },
+     "HMA1Input_MC.csv", 3, "the rise (alpha) is -3.8"},
+    {"InterfaceBondAboveFull", "flexible",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible.qrn", 43, "1.0", "2.0"); },
+     ".qrn", 43, "layer 3 interface bond is 2"},
+    {"GradationOutOfOrder", "flexible",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible.qrn", 51, "0.0 0.0 18.0", "0.0 50.0 18.0"); },
+     ".qrn", 51, "the retained shares grow from the coarse sieve to the fine"},
+    {"SoilHeavierThanItsGrains", "flexible",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible.qrn", 79, "110.0", "180.0"); },
+     ".qrn", 79, "a soil weighs less than its solid grains"},
+    {"SurfaceLayerOfAHundredInches", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_space.dat", 3, 3, "100"); },
+     "_space.dat", 3, "the nodes of layer 1 down to node 1 add up to a surface layer that is 100 in"},
+    {"ClimateMoistureAboveTheSoilVolume", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_space.dat", 27, 3, "1.5"); },
+     "_space.dat", 27, "field 3: the volumetric moisture of node 9 is 1.5"},
+    {"TridemAxlesCloserThanTheirTires", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 1, 9, "3"); },
+     "_GeneralOutput.csv", 1, "field 9: the tridem axle spacing is 3 in, not more than the tire contact diameter"},
+    {"LoadGroupContactRadiusOfAMillionInches", "flexible_mode1",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible_mode1_traffic.txt", 11, "3.455", "1e6"); },
+     "_traffic.txt", 11, "contact radius is 1e+06 in"},
+    {"LoadGroupContactRadiusOfAMillionthInch", "flexible_mode1",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible_mode1_traffic.txt", 11, "3.455", "1e-6"); },
+     "_traffic.txt", 11, "contact radius is 1e-06 in"},
+    {"LoadGroupContactCircleThatIsNotTheLoad", "flexible_mode1",
+     [](const fs::path& d) { ReplaceOnLine(d / "flexible_mode1_traffic.txt", 11, "3.455", "4.0"); },
+     "_traffic.txt", 11, "the load must be the pressure over the contact circle"},
+    {"LoadGroupAxlesWhoseTiresOverlap", "flexible_mode1",
+     [](const fs::path& d) {
+       ReplaceOnLine(d / "flexible_mode1_traffic.txt", 15, "51.6", "5.0");
+       ReplaceOnLine(d / "flexible_mode1_traffic.txt", 16, "51.6", "5.0");
+     },
+     "_traffic.txt", 12, "the distance between the axles at y = 0 and 5 in is 5 in"},
     // The file where the value stands: the load group's own locations.
     {"LoadGroupLocationsOutOfOrder", "flexible_mode1",
      [](const fs::path& d) { ReplaceOnLine(d / "flexible_mode1_traffic.txt", 20, "-6.0 -3.0", "-3.0 -6.0"); },
@@ -158,8 +216,9 @@ TEST_P(BrokenFlexibleProjectOfEachClass, IsRefusedNamingFileAndLineBeforeTheAnal
   c.breakIt(folder);
   const RunOutcome r = RunVelmo(folder, std::string(c.sample) + ".qrn", scratch_);
   EXPECT_EQ(r.exitCode, 2) << r.err;
-  const std::string expected =
-      "Velmo: " + std::string(c.sample) + c.file + ": line " + std::to_string(c.line) + ": ";
+  // Run in its folder, the project names its files by their absolute path.
+  const std::string expected = "Velmo: " + (fs::canonical(folder) / (std::string(c.sample) + c.file)).string() +
+                               ": line " + std::to_string(c.line) + ": ";
   EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
   EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -226,6 +285,122 @@ TEST_F(ValidProjectOnceRefused, NumbersWithAUnitAfterThemAreTheNumbers) {
   EXPECT_TRUE(ReadText(plain / "flexible.fat") == ReadText(units / "flexible.fat"));
   EXPECT_TRUE(ReadText(plain / "flexible_Bottom_Up_Crack.out") ==
               ReadText(units / "flexible_Bottom_Up_Crack.out"));
+}
+
+// ------------------------------------------------ bytes a terminal cannot show
+
+struct UnprintableCase {
+  const char* name;
+  std::function<void(const fs::path& folder)> breakIt;
+  const char* quoted;  // how the message quotes the bad value
+};
+
+const UnprintableCase kUnprintable[] = {
+    // An escape sequence would clear the screen or colour the rest of the line.
+    {"EscapeSequence", [](const fs::path& d) { EditLine(d / "flexible.qrn", 22, [](const std::string&) { return "x\x1b[2Jy"; }); },
+     "\"x\\x1B[2Jy\" is not a number"},
+    // A carriage return would let the rest of the value overwrite the line.
+    {"CarriageReturn", [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 1, 8, "abc\rdefghij"); },
+     "not \"abc\\rdefghij\""},
+    // A NUL byte used to end the message where it stood.
+    {"NulByte", [](const fs::path& d) { EditLine(d / "flexible.qrn", 22, [](const std::string&) { return std::string("x\0y", 3); }); },
+     "\"x\\0y\" is not a number"},
+    // A byte-order mark inside a value is invisible between the quotes.
+    {"ByteOrderMarkInAValue", [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 1, 8, "\xEF\xBB\xBF" "51.6"); },
+     "not \"\\xEF\\xBB\\xBF51.6\""},
+    // Bytes that are no UTF-8 would show as the terminal's replacement mark.
+    {"Latin1Byte", [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 1, 8, "51\xB0"); },
+     "not \"51\\xB0\""},
+};
+
+void PrintTo(const UnprintableCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenFlexibleProjectWithUnprintableBytes : public ::testing::TestWithParam<UnprintableCase>,
+                                                  protected ScratchTest {
+ protected:
+  void SetUp() override { MakeScratch(); }
+  void TearDown() override { RemoveScratch(); }
+};
+
+TEST_P(BrokenFlexibleProjectWithUnprintableBytes, QuotesTheValueInVisibleEscapesOnOneLine) {
+  const UnprintableCase& c = GetParam();
+  const fs::path folder = CopySample("flexible", "project");
+  c.breakIt(folder);
+  const RunOutcome r = RunVelmo(folder, "flexible.qrn", scratch_);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find(c.quoted), std::string::npos) << r.err;
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.back(), '\n');
+  for (std::size_t i = 0; i + 1 < r.err.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(r.err[i]);
+    EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << static_cast<int>(byte) << " at " << i << ": " << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenFlexibleProjectWithUnprintableBytes, ::testing::ValuesIn(kUnprintable),
+                         [](const ::testing::TestParamInfo<UnprintableCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ tolerated input
+
+TEST_F(ValidProjectOnceRefused, FilesThatBeginWithAByteOrderMarkReadLikeThePlainFiles) {
+  // Editors on Windows save UTF-8 with a byte-order mark in front.
+  const fs::path plain = CopySample("flexible", "plain");
+  const fs::path marked = CopySample("flexible", "marked");
+  for (const fs::path& folder : {plain, marked}) ShortenTo(folder, "flexible", "1");
+  for (const auto& entry : fs::directory_iterator(marked)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("flexible", 0) != 0 || name == "flexibleResponse.txt") continue;
+    WriteText(entry.path(), "\xEF\xBB\xBF" + ReadText(entry.path()));
+  }
+  for (const fs::path& folder : {plain, marked}) {
+    const RunOutcome r = RunVelmo(folder, "flexible.qrn", scratch_);
+    ASSERT_EQ(r.exitCode, 0) << folder << ": " << r.err;
+    EXPECT_EQ(r.err, "") << folder;
+  }
+  for (const char* suffix : {".fat", ".rut", "_Top_Down_Crack.out", "_Bottom_Up_Crack.out"}) {
+    EXPECT_TRUE(ReadText(plain / (std::string("flexible") + suffix)) ==
+                ReadText(marked / (std::string("flexible") + suffix)))
+        << suffix;
+  }
+}
+
+TEST_F(ValidProjectOnceRefused, AMissingClimateStatisticsFileIsNamedAndTheRunGoesOnWithoutIt) {
+  // The project asks for the hourly surface strains (.tst flag 1 on line 24)
+  // but the file is gone: the run computes what a run without the flag
+  // computes, and says so in one line.
+  const fs::path missing = CopySample("flexible", "missing");
+  const fs::path unflagged = CopySample("flexible", "unflagged");
+  for (const fs::path& folder : {missing, unflagged}) {
+    ShortenTo(folder, "flexible", "1");
+    fs::remove(folder / "flexible.tst");
+  }
+  EditLine(unflagged / "flexible.qrn", 24, [](const std::string& line) { return "0" + line.substr(1); });
+  const RunOutcome warned = RunVelmo(missing, "flexible.qrn", scratch_);
+  ASSERT_EQ(warned.exitCode, 0) << warned.err;
+  EXPECT_EQ(warned.err.rfind("Velmo: warning: " + (fs::canonical(missing) / "flexible.tst").string() + ": ", 0), 0u)
+      << warned.err;
+  EXPECT_NE(warned.err.find("thermal strain"), std::string::npos) << warned.err;
+  EXPECT_EQ(std::count(warned.err.begin(), warned.err.end(), '\n'), 1) << warned.err;
+  const RunOutcome quiet = RunVelmo(unflagged, "flexible.qrn", scratch_);
+  ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  for (const char* suffix : {".fat", "_Top_Down_Crack.out"}) {
+    EXPECT_TRUE(ReadText(missing / (std::string("flexible") + suffix)) ==
+                ReadText(unflagged / (std::string("flexible") + suffix)))
+        << suffix;
+  }
+}
+
+TEST_F(ValidProjectOnceRefused, AProjectGivenByARelativePathIsNamedByItsAbsolutePath) {
+  // A batch log of many runs, each started elsewhere, must show which
+  // project a line is about: "./", "..", and the folder of the run resolved.
+  const fs::path folder = CopySample("flexible", "project");
+  EditCsvField(folder / "flexible_GeneralOutput.csv", 1, 8, "abc");
+  const RunOutcome r = RunVelmo(scratch_, "./project/../project/flexible.qrn", scratch_);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.err.rfind("Velmo: " + (fs::canonical(folder) / "flexible_GeneralOutput.csv").string() + ": line 1: ", 0),
+            0u)
+      << r.err;
 }
 
 }  // namespace

@@ -80,7 +80,9 @@ TEST_F(ResultFilesRun, AFullDiskLosesOnlyTheResultsThatDoNotFitAndExitsFour) {
   EXPECT_EQ(ExitCodeOf(StartVelmo(folder, kFileSizeLimit)), 4);
   const std::string err = ReadText(folder.string() + ".err");
   // One line per lost file, with the system's reason.
-  EXPECT_NE(err.find("Velmo: " + std::string(kSample) + ".fat: cannot be written: File too large\n"),
+  // Files go by their absolute path (the run was started in the folder).
+  EXPECT_NE(err.find("Velmo: " + Result(fs::canonical(folder), ".fat").string() +
+                     ": cannot be written: File too large\n"),
             std::string::npos)
       << err;
   EXPECT_NE(err.find(std::string(kSample) + "_modulus.tmp: cannot be written: File too large\n"),
@@ -115,7 +117,8 @@ TEST_F(ResultFilesRun, AResultNameTakenByAFolderIsReportedAndTheOthersAreWritten
     const std::string err = ReadText(folder.string() + ".err");
     EXPECT_EQ(Lines(err).size(), c.taken.size()) << err;
     for (const std::string& suffix : c.taken) {
-      EXPECT_NE(err.find("Velmo: " + std::string(kSample) + suffix + ": cannot be written: Is a directory\n"),
+      EXPECT_NE(err.find("Velmo: " + Result(fs::canonical(folder), suffix).string() +
+                         ": cannot be written: Is a directory\n"),
                 std::string::npos)
           << err;
       EXPECT_TRUE(fs::is_directory(Result(folder, suffix)));
@@ -158,7 +161,8 @@ TEST_F(ResultFilesRun, ATrafficFileNamedLikeAResultIsRefusedAndKept) {
   EditLine(Result(folder, ".qrn"), 35, [&](const std::string&) { return trafficName; });
   EXPECT_EQ(ExitCodeOf(StartVelmo(folder)), 2);
   const std::string err = ReadText(folder.string() + ".err");
-  EXPECT_EQ(err.rfind("Velmo: " + std::string(kSample) + ".qrn: line 35: the traffic file \"" + trafficName +
+  EXPECT_EQ(err.rfind("Velmo: " + Result(fs::canonical(folder), ".qrn").string() +
+                          ": line 35: the traffic file \"" + trafficName +
                           "\" is a file that the run writes",
                       0),
             0u)

@@ -165,7 +165,9 @@ TEST_F(RunSurroundings, ATrafficFileNamedLikeTheVersionFileIsRefusedBeforeAnythi
   const std::string traffic = ReadText(folder / trafficName);
   EditLine(folder / Named(".qrn"), 35, [&](const std::string&) { return trafficName; });
   EXPECT_EQ(RunSample(folder), 2);
-  EXPECT_EQ(err_.rfind("Velmo: " + Named(".qrn") + ": line 35: the traffic file \"" + trafficName +
+  // Error lines name the project by its absolute path.
+  const std::string project = fs::absolute(folder / Named(".qrn")).lexically_normal().string();
+  EXPECT_EQ(err_.rfind("Velmo: " + project + ": line 35: the traffic file \"" + trafficName +
                            "\" is a file that the run writes",
                        0),
             0u)

@@ -103,7 +103,7 @@ TEST(StartupInputs, NoLoadAnywhereWarnsAndWanderZeroTakesNoSteps) {
   WriteFile(dir / "road_GeneralOutput.csv", "1,1,0,0,0,100,12,50,50,50\n0,0,0,0,0\n");
   std::string rows;
   for (int j = 0; j < 12; ++j) {
-    rows += std::to_string(j + 1) + ",1";
+    rows += std::to_string(j + 1) + "," + std::to_string(j % 12 + 1);
     for (int b = 0; b < 39; ++b) rows += ",0";
     rows += "\n";
   }

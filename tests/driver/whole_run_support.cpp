@@ -522,6 +522,29 @@ ModulusLog ReadModulusLog(const fs::path& path) {
   return log;
 }
 
+void ExpectRunsToTheEndLawfully(const fs::path& folder, const std::string& name, int months,
+                                const fs::path& logFolder) {
+  std::set<std::string> inputs;
+  for (const auto& e : fs::directory_iterator(folder)) inputs.insert(e.path().filename().string());
+
+  const RunOutcome r = RunVelmo(folder, name + ".qrn", logFolder);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  std::set<std::string> written;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string file = e.path().filename().string();
+    if (!inputs.count(file)) written.insert(file);
+  }
+  EXPECT_TRUE(written.count(name + ".fat") && written.count(name + ".rut"));
+  ExpectNoNonFiniteText(folder, written);
+  const ProjectFacts f = ReadFacts(folder, name);
+  EXPECT_EQ(f.months, months);
+  CheckFatLayout(f);
+  CheckRutLayout(f);
+  ExpectLawfulResults(f);
+}
+
 void ExpectLawfulResults(const ProjectFacts& f) {
   const FatFile fat = ReadFat(f);
   ASSERT_FALSE(fat.rows.empty()) << ".fat unreadable (see WritesEachResultFileInItsLayout)";

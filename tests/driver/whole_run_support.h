@@ -204,6 +204,13 @@ void ExpectLawfulResults(const ProjectFacts& f);
 
 // Every result file of the project folder: no "nan" or "inf" token.
 void ExpectNoNonFiniteText(const fs::path& folder, const std::set<std::string>& written);
+
+// Runs <folder>/<name>.qrn (logs in logFolder) and checks what a realistic
+// project must give: exit 0 with nothing on stderr, the .fat and .rut files
+// in their layouts over `months` months, no non-finite text in any file the
+// run wrote, and lawful results.
+void ExpectRunsToTheEndLawfully(const fs::path& folder, const std::string& name, int months,
+                                const fs::path& logFolder);
 void ExpectNonDecreasing(const std::vector<double>& series, const std::string& what);
 // Column c of a month table as a series over the months.
 std::vector<double> Column(const MonthTable& table, std::size_t c);

@@ -51,3 +51,19 @@ TEST(Paths, SameFileSeesThroughDotsSeparatorsAndLinks) {
   EXPECT_FALSE(SameFile(d + "/STRAIN.OUT", d + "/HOURTEMP.DAT"));
   fs::remove_all(dir);
 }
+
+TEST(Paths, MessagesNameARelativePathFromTheCurrentFolder) {
+  const std::string here = std::filesystem::current_path().string();
+  const std::string parent = std::filesystem::current_path().parent_path().string();
+  struct Case {
+    std::string given, named;
+  };
+  const Case cases[] = {
+      {"road.qrn", here + "/road.qrn"},
+      {"./p/../p/road.qrn", here + "/p/road.qrn"},
+      {"..\\road.qrn", parent + "/road.qrn"},
+      {"/data/p/road.qrn", "/data/p/road.qrn"},  // absolute: as given
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AbsolutePathName(c.given), c.named) << c.given;
+}

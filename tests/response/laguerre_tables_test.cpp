@@ -14,7 +14,7 @@ constexpr double kSpotTolerance = 1e-8;
 constexpr double kTruncatedWeight = 3e-8;
 
 const QuadratureTable* const kTables[] = {&kLaguerre750, &kLaguerre500, &kLaguerre250,
-                                          &kLaguerre1000, &kLaguerre1200};
+                                          &kLaguerre1000};
 
 TEST(LaguerreTables, SpotValuesOfThe500NodeTable) {
   struct Spot {
@@ -37,15 +37,10 @@ TEST(LaguerreTables, EndsOfEveryTable) {
     int nNodes, order;
     double largest, smallest;  // < 0: not published
   };
-  // The smallest zero of L_M is j^2 / (4 M + 2) (1 + O(M^-2)), j the first
-  // zero of J0: for M = 80000 to ten digits.
-  constexpr double kFirstZeroOfJ0 = 2.404825557695773;
-  const double smallest80000 = kFirstZeroOfJ0 * kFirstZeroOfJ0 / (4.0 * 80000 + 2.0);
   const Ends ends[] = {{&kLaguerre750, 750, 20000, 69.3677194714347, 7.2288017092841e-05},
                        {&kLaguerre500, 500, 10000, 61.65195948443, 0.000144572420532995},
                        {&kLaguerre250, 250, 2000, 77.181250369974, 0.000722717580235402},
-                       {&kLaguerre1000, 500, 1000, 651.715882835, -1.0},
-                       {&kLaguerre1200, 1200, 80000, -1.0, smallest80000}};
+                       {&kLaguerre1000, 500, 1000, 651.715882835, -1.0}};
   for (const Ends& e : ends) {
     ASSERT_EQ(e.table->nNodes, e.nNodes);
     EXPECT_EQ(e.table->ruleOrder, e.order);
@@ -75,7 +70,7 @@ TEST(LaguerreTables, WeightSumsAndLowMoments) {
       double moment = 0.0;
       for (int j = t->nNodes - 1; j >= 0; --j) moment += t->weight[j] * std::pow(t->abscissa[j], k);
       const double tail = kTruncatedWeight * std::pow(t->abscissa[0], k);
-      constexpr double kSumOfWeights = 1e-12;  // a sum of up to 1200 positive terms
+      constexpr double kSumOfWeights = 1e-12;  // a sum of up to 750 positive terms
       EXPECT_NEAR(moment, factorial, tail + kSumOfWeights * factorial)
           << "order " << t->ruleOrder << ", moment " << k;
     }

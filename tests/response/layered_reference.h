@@ -16,6 +16,7 @@
 // compression positive.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -92,6 +93,41 @@ inline std::vector<Real> Solve(std::vector<Real> a, std::vector<Real> b, int N) 
   return x;
 }
 
+// J0 or J1 (order 0 or 1) in long double. From x = 25 on by Hankel's
+// expansion, J = sqrt(2 / (pi x)) (P cos(chi) - Q sin(chi)) with
+// chi = x - (2 order + 1) pi / 4, whose terms shrink until about the 2x-th
+// (below 1e-21 of the sum from x = 25); below that the standard library's
+// series, which it also takes up to x = 1000 (some 20 times slower).
+inline Real BesselJ(int order, Real x) {
+  constexpr Real kHankelFrom = 25.0L;
+  if (x < kHankelFrom) return std::cyl_bessel_j(static_cast<Real>(order), x);
+  const Real mu = 4.0L * order * order;
+  Real P = 0.0L, Q = 0.0L, term = 1.0L;
+  for (int k = 0; k < 200; ++k) {
+    // term = a_k / x^k with a_k = (mu - 1)(mu - 9)...(mu - (2k - 1)^2) / (k! 8^k).
+    const Real signed_ = (k / 2) % 2 == 0 ? term : -term;
+    if (k % 2 == 0)
+      P += signed_;
+    else
+      Q += signed_;
+    const Real next = term * (mu - (2.0L * k + 1.0L) * (2.0L * k + 1.0L)) / ((k + 1.0L) * 8.0L * x);
+    if (std::fabs(next) < 1e-21L || std::fabs(next) >= std::fabs(term)) break;
+    term = next;
+  }
+  const Real pi = 3.141592653589793238462643383279502884L;
+  // chi = r + k pi / 4 with |r| <= pi / 4 and k odd: the library's own
+  // reduction of a large argument costs more than all the rest. The phase
+  // keeps about 1e-15 at x of 1e5.
+  const Real quarters = std::floor(x / (0.5L * pi) + 0.5L);
+  const Real r = x - quarters * (0.5L * pi);
+  const long long k = ((2 * static_cast<long long>(quarters) - 2 * order - 1) % 8 + 8) % 8;
+  const Real half = std::sqrt(0.5L);  // cos and sin of pi / 4
+  const Real cosK = k == 1 || k == 7 ? half : -half, sinK = k == 1 || k == 3 ? half : -half;
+  const Real cosChi = std::cos(r) * cosK - std::sin(r) * sinK;
+  const Real sinChi = std::sin(r) * cosK + std::cos(r) * sinK;
+  return std::sqrt(2.0L / (pi * x)) * (P * cosChi - Q * sinChi);
+}
+
 }  // namespace detail
 
 class LayeredHalfSpace {
@@ -116,14 +152,27 @@ class LayeredHalfSpace {
     return n - 1;
   }
 
-  // Stresses of one unit-pressure load of unit radius at horizontal distance
-  // rho and depth lambda (> 0). Panels of 0.25 in m resolve the oscillation
-  // of the Bessel factors for rho up to about 10; on the axis wider ones do.
-  Stresses At(double rho, double lambda, bool upperFace = false, double panelWidth = 0.25) const {
+  // The stresses of At() at several distances rho (in the order given) at
+  // one depth, one layer system per transform value for all of them. The
+  // panel at m = 0 is cut in halves down to 2^-12 of its width: layers far
+  // below (tens of radii) make the integrand vary on the scale of 1 / their
+  // depth there. A panel of 0.25 holds 8 Gauss points to about one period
+  // of the Bessel factors at rho of 30 (1e-15 of the wave).
+  std::vector<Stresses> AtManyDistances(const std::vector<double>& rhos, double lambda,
+                                        bool upperFace = false, double panelWidth = 0.25) const {
     const int L = LayerAt(lambda, upperFace);
     const Real mMax = std::max<Real>(60.0L, 44.0L / lambda);
     const int panels = static_cast<int>(std::ceil(mMax / panelWidth));
     const Real width = mMax / panels;
+    std::vector<std::pair<Real, Real>> spans;  // [from, to] of each panel
+    constexpr int kHalvings = 12;
+    Real low = width * std::ldexp(1.0L, -kHalvings);
+    spans.push_back({0.0L, low});
+    for (int h = kHalvings - 1; h >= 0; --h) {
+      spans.push_back({low, width * std::ldexp(1.0L, -h)});
+      low = spans.back().second;
+    }
+    for (int panel = 1; panel < panels; ++panel) spans.push_back({width * panel, width * (panel + 1)});
     static const Real gx[8] = {-0.960289856497536231684L, -0.796666477413626739592L,
                                -0.525532409916328985818L, -0.183434642495649804939L,
                                0.183434642495649804939L,  0.525532409916328985818L,
@@ -132,11 +181,13 @@ class LayeredHalfSpace {
                                0.313706645877887287338L, 0.362683783378361982965L,
                                0.362683783378361982965L, 0.313706645877887287338L,
                                0.222381034453374470544L, 0.101228536290376259153L};
-    Real sz = 0, sr = 0, st = 0;
-    for (int panel = 0; panel < panels; ++panel) {
+    const size_t nr = rhos.size();
+    std::vector<Real> sz(nr, 0.0L), sr(nr, 0.0L), st(nr, 0.0L);
+    const Real nu = layers_[L].poisson;
+    for (const auto& [from, to] : spans) {
       for (int g = 0; g < 8; ++g) {
-        const Real m = width * (panel + 0.5L + 0.5L * gx[g]);
-        const Real weight = 0.5L * width * gw[g];
+        const Real m = 0.5L * (from + to) + 0.5L * (to - from) * gx[g];
+        const Real weight = 0.5L * (to - from) * gw[g];
         const std::vector<Real> c = Coefficients(m);
         const detail::Terms t = TermsAt(m, lambda, L);
         Real v = 0, r = 0, h = 0;
@@ -145,19 +196,127 @@ class LayeredHalfSpace {
           r += t.radial[k] * c[4 * L + k];
           h += t.hoop[k] * c[4 * L + k];
         }
-        const Real j1 = std::cyl_bessel_j(1.0L, m);
-        const Real j0r = std::cyl_bessel_j(0.0L, m * rho);
-        const Real j1r_over_rho = rho > 0 ? std::cyl_bessel_j(1.0L, m * rho) / rho : 0.5L * m;
-        const Real nu = layers_[L].poisson;
-        sz += weight * j1 * j0r * v;
-        sr -= weight * j1 / m * ((m * j0r - j1r_over_rho) * r + 2 * nu * m * j0r * h);
-        st -= weight * j1 / m * (j1r_over_rho * r + 2 * nu * m * j0r * h);
+        const Real j1 = detail::BesselJ(1, m);
+        for (size_t q = 0; q < nr; ++q) {
+          const Real rho = rhos[q];
+          const Real j0r = detail::BesselJ(0, m * rho);
+          const Real j1r_over_rho = rho > 0 ? detail::BesselJ(1, m * rho) / rho : 0.5L * m;
+          sz[q] += weight * j1 * j0r * v;
+          sr[q] -= weight * j1 / m * ((m * j0r - j1r_over_rho) * r + 2 * nu * m * j0r * h);
+          st[q] -= weight * j1 / m * (j1r_over_rho * r + 2 * nu * m * j0r * h);
+        }
       }
     }
-    return {static_cast<double>(sz), static_cast<double>(sr), static_cast<double>(st)};
+    std::vector<Stresses> out(nr);
+    for (size_t q = 0; q < nr; ++q)
+      out[q] = {static_cast<double>(sz[q]), static_cast<double>(sr[q]), static_cast<double>(st[q])};
+    return out;
+  }
+
+  // Stresses of one unit-pressure load of unit radius at horizontal distance
+  // rho and depth lambda (> 0). Panels of 0.25 in m resolve the oscillation
+  // of the Bessel factors for rho up to about 10; on the axis wider ones do.
+  Stresses At(double rho, double lambda, bool upperFace = false, double panelWidth = 0.25) const {
+    const Real mMax = std::max<Real>(60.0L, 44.0L / lambda);
+    const int panels = static_cast<int>(std::ceil(mMax / panelWidth));
+    return Integrate({rho}, lambda, LayerAt(lambda, upperFace), {{0.0L, mMax, panels}})[0];
+  }
+
+  // The same stresses at depth lambda (> 0) for every distance of rhos, the
+  // layer system solved once per transform value for all of them. Every
+  // wave has decayed by exp(-m lambda) at the depth, so the integral stops
+  // at m = 46 / lambda (a part in 1e20 left). The panels grow from
+  // m = 1e-8 by half their width each (a stiff plate on a soft support
+  // bends on a length of hundreds of contact radii, whose waves live at
+  // such small m) until they are a half wide, two units of that decay
+  // (m lambda) or 2.5 radians of the Bessel phase m rho; while m is below
+  // 30 / D, D the depth of the deepest interface, also no wider than 2 / D,
+  // where the waves reflected there (exp(-2 m D)) still count. This
+  // resolves deep structures and depths and points out to any distance to
+  // about 1e-7 of the pressure.
+  std::vector<Stresses> AtDistances(const std::vector<double>& rhos, double lambda,
+                                    bool upperFace = false) const {
+    double farthest = 0.0;
+    for (double rho : rhos) farthest = std::max(farthest, rho);
+    const Real mMax = 46.0L / lambda;
+    Real width = std::min<Real>(0.5L, 2.0L / lambda);
+    if (farthest > 0.0) width = std::min<Real>(width, 2.5L / farthest);
+    const Real deepest = std::max<Real>(depth_.back(), lambda);
+    const Real reflected = 30.0L / deepest;
+    std::vector<Segment> segments;
+    Real from = 0.0L, to = 1e-8L;
+    while (from < mMax) {
+      segments.push_back({from, std::min(to, mMax), 1});
+      from = to;
+      const Real widest = from < reflected ? std::min<Real>(width, 2.0L / deepest) : width;
+      to = from + std::min(0.5L * from, widest);
+    }
+    return Integrate(rhos, lambda, LayerAt(lambda, upperFace), segments);
+  }
+
+  // Modulus and Poisson ratio of the layer holding depth lambda.
+  double ModulusAt(double lambda, bool upperFace = false) const {
+    return layers_[LayerAt(lambda, upperFace)].modulus;
+  }
+  double PoissonAt(double lambda, bool upperFace = false) const {
+    return layers_[LayerAt(lambda, upperFace)].poisson;
   }
 
  private:
+  static constexpr Real kGaussX[8] = {-0.960289856497536231684L, -0.796666477413626739592L,
+                                      -0.525532409916328985818L, -0.183434642495649804939L,
+                                      0.183434642495649804939L,  0.525532409916328985818L,
+                                      0.796666477413626739592L,  0.960289856497536231684L};
+  static constexpr Real kGaussW[8] = {0.101228536290376259153L, 0.222381034453374470544L,
+                                      0.313706645877887287338L, 0.362683783378361982965L,
+                                      0.362683783378361982965L, 0.313706645877887287338L,
+                                      0.222381034453374470544L, 0.101228536290376259153L};
+
+  // A stretch of m from `from` to `to` in equal panels.
+  struct Segment {
+    Real from, to;
+    int panels;
+  };
+
+  // The Hankel integrals of layer L at depth lambda over the segments of m
+  // by 8-point Gauss-Legendre per panel, for each distance of rhos.
+  std::vector<Stresses> Integrate(const std::vector<double>& rhos, double lambda, int L,
+                                  const std::vector<Segment>& segments) const {
+    const Real nu = layers_[L].poisson;
+    std::vector<Real> sz(rhos.size(), 0.0L), sr(rhos.size(), 0.0L), st(rhos.size(), 0.0L);
+    for (const Segment& segment : segments) {
+      const Real width = (segment.to - segment.from) / segment.panels;
+      for (int panel = 0; panel < segment.panels; ++panel) {
+        for (int g = 0; g < 8; ++g) {
+          const Real m = segment.from + width * (panel + 0.5L + 0.5L * kGaussX[g]);
+          const Real weight = 0.5L * width * kGaussW[g];
+          const std::vector<Real> c = Coefficients(m);
+          const detail::Terms t = TermsAt(m, lambda, L);
+          Real v = 0, r = 0, h = 0;
+          for (int k = 0; k < 4; ++k) {
+            v += t.vertical[k] * c[4 * L + k];
+            r += t.radial[k] * c[4 * L + k];
+            h += t.hoop[k] * c[4 * L + k];
+          }
+          const Real j1 = ::j1l(m);
+          for (size_t q = 0; q < rhos.size(); ++q) {
+            const Real rho = rhos[q];
+            const Real j0r = ::j0l(m * rho);
+            const Real j1r_over_rho = rho > 0 ? ::j1l(m * rho) / rho : 0.5L * m;
+            sz[q] += weight * j1 * j0r * v;
+            sr[q] -= weight * j1 / m * ((m * j0r - j1r_over_rho) * r + 2 * nu * m * j0r * h);
+            st[q] -= weight * j1 / m * (j1r_over_rho * r + 2 * nu * m * j0r * h);
+          }
+        }
+      }
+    }
+    std::vector<Stresses> out;
+    for (size_t q = 0; q < rhos.size(); ++q)
+      out.push_back({static_cast<double>(sz[q]), static_cast<double>(sr[q]),
+                     static_cast<double>(st[q])});
+    return out;
+  }
+
   detail::Terms TermsAt(Real m, Real lambda, int i) const {
     const bool last = i + 1 == static_cast<int>(layers_.size());
     return detail::LayerTerms(m, lambda, depth_[i], last ? depth_[i] : depth_[i + 1], last,
@@ -211,5 +370,46 @@ class LayeredHalfSpace {
   std::vector<Layer> layers_;
   std::vector<Real> depth_;  // top of each layer
 };
+
+// Stresses per unit pressure at points (x across, y along the lane, in
+// contact radii) at depth lambda under identical loads centred at
+// (loadX, loadY): each load's radial and tangential stresses turned into x
+// and y and superposed (a point on a load's centre takes its tangential
+// stress in both directions).
+struct PointStresses {
+  std::vector<double> sz, sx, sy;
+};
+
+inline PointStresses AtPoints(const LayeredHalfSpace& ref, const std::vector<double>& loadX,
+                              const std::vector<double>& loadY, const std::vector<double>& pointX,
+                              const std::vector<double>& pointY, double lambda) {
+  std::vector<double> rhos;
+  for (size_t i = 0; i < pointX.size(); ++i)
+    for (size_t k = 0; k < loadX.size(); ++k)
+      rhos.push_back(std::hypot(pointX[i] - loadX[k], pointY[i] - loadY[k]));
+  const std::vector<Stresses> s = ref.AtDistances(rhos, lambda);
+  PointStresses out;
+  for (size_t i = 0; i < pointX.size(); ++i) {
+    double sz = 0.0, sx = 0.0, sy = 0.0;
+    for (size_t k = 0; k < loadX.size(); ++k) {
+      const Stresses& q = s[i * loadX.size() + k];
+      const double dx = pointX[i] - loadX[k], dy = pointY[i] - loadY[k];
+      const double d = std::hypot(dx, dy);
+      sz += q.sz;
+      if (d == 0.0) {
+        sx += q.st;
+        sy += q.st;
+      } else {
+        const double c = dx / d, sn = dy / d;
+        sx += q.sr * c * c + q.st * sn * sn;
+        sy += q.st * c * c + q.sr * sn * sn;
+      }
+    }
+    out.sz.push_back(sz);
+    out.sx.push_back(sx);
+    out.sy.push_back(sy);
+  }
+  return out;
+}
 
 }  // namespace reference

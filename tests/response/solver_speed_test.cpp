@@ -119,6 +119,16 @@ std::vector<Case> Cases() {
                              {1, 1, 1}},
                    {0.0, 0.005, 0.02, 0.25, 0.3, 0.499999, 0.02, 3.0, 0.1}, LanePoints(),
                    DualTires(0.0, 12.0)});
+  cases.push_back({"bottom layer under a deep column: normalised waves",
+                   Structure{{8.0, 240.0, 0.0}, {0.35, 0.45, 0.45}, {400000.0, 8000.0, 15000.0},
+                             {1.0, 1.0}},
+                   {100.0, 248.0, 3.0, 250.0}, Points{{0.0, 6.0}, {0.0, 0.0}}, DualTires(0.0, 12.0)});
+  cases.push_back({"below a thick layer: normalised waves",
+                   Structure{{1.47098, 52.867, 184.212, 108.716, 10.353, 3.08864, 0.0},
+                             {0.2158, 0.4214, 0.5, 0.1436, 0.5, 0.5, 0.3281},
+                             {851608.0, 1.37226e7, 128586.0, 1.68385e6, 1.45966e6, 42227.0, 1281.56},
+                             {1.0, 1.0, 1.0, 0.0, 0.0, 1.0}},
+                   {238.54998, 20.0, 240.0}, LanePoints(), DualTires(0.0, 13.5)});
   return cases;
 }
 
@@ -176,6 +186,8 @@ TEST_F(SolverSpeed, EveryFastFormReproducesTheStraightforwardBlocksBitForBit) {
   EXPECT_NE(reference[8].error.find("NUMBER OF LAYER IS INCREASED TO"), std::string::npos);
   EXPECT_EQ(reference[9].error, "") << "deep depths solved with the normalised waves";
   EXPECT_EQ(reference[10].error, "") << "thin top: half-space and remainder";
+  EXPECT_EQ(reference[11].error, "") << "bottom layer: normalised waves";
+  EXPECT_EQ(reference[12].error, "") << "below a thick layer: normalised waves";
 
   for (const Variant& v : kFastVariants) {
     session.caches.Clear();
@@ -217,7 +229,7 @@ TEST_F(SolverSpeed, SingleDepthSolverWithRunCachesAndBandReproducesItsStrains) {
   const std::vector<std::pair<int, std::vector<double>>> runs = {
       {0, shallowAndOrdinary}, {1, shallowAndOrdinary}, {2, shallowAndOrdinary},
       {9, {50.0, 100.0, 120.0}}, {10, {0.02, 0.25, 0.3, 0.499999, 0.6}},
-      {7, {0.1, 0.3, 0.5}}};
+      {7, {0.1, 0.3, 0.5}}, {11, {248.0, 260.0}}};
   auto strains = [&](const SolverOptions& options, const Case& c, double z) {
     session.options = options;
     RunPoint(session, c.structure, z, c.points, c.tires);

@@ -94,8 +94,27 @@ TEST(Subdivision, FullRoomProceedsOneLayerMoreStopsWithTheCountAndPrintsNothing)
                                           0),
               0u)
         << e.what();
+    // ... and then how many sublayers the structure needs and the limit.
+    EXPECT_NE(std::string(e.what()).find("need " + std::to_string(kMaxSystemLayers + 1) +
+                                         " sublayers at depth/radius 0.1, the solver holds " +
+                                         std::to_string(kMaxSystemLayers)),
+              std::string::npos)
+        << e.what();
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the caller reports the error";
+
+  // Three layers of 40 pieces each: the second cut overflows (81
+  // interfaces then), the whole structure needs 121 sublayers.
+  WorkingLayerSystem three = System({117.0, 234.0, 351.0, 351.0}, 0.1);
+  EXPECT_EQ(SubdividedLayerCount(three), 121.0);
+  try {
+    SUBLAYER(three);
+    FAIL() << "three thick layers must stop the solver";
+  } catch (const platform::RunError& e) {
+    EXPECT_STREQ(e.what(),
+                 "NUMBER OF LAYER IS INCREASED TO  81 LAYERS: the layers need 121 sublayers at "
+                 "depth/radius 0.1, the solver holds 64");
+  }
 }
 
 TEST(Subdivision, LayerCountIsThatOfTheCutSystem) {
