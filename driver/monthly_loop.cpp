@@ -1,11 +1,10 @@
 // The analysis months, their climate sub-periods and the five temperature
 // quintiles of each: one layered elastic solution per step, then the damage
 // of every axle type present, the strain rows and the progress report.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -177,6 +176,8 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
   // chains of one accumulator run axle type after axle type, and neither
   // model reads what the other's chains write. The rutting chains go first:
   // the longest are among them, and the short fatigue ones fill the end.
+  // The workers wake while the chains are prepared.
+  if (session.solver.Threads() > 1) session.solver.workers.WakeAhead();
   std::vector<std::unique_ptr<DamageChains>> prepared;
   std::vector<DamageChains*> sets;
   for (int t = 0; t <= traffic.highestAxleType; ++t) {
@@ -190,7 +191,8 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
     prepared.push_back(std::move(fatigue));
   }
   RunDamageChains(session.solver, sets);
-  for (int t = 0; t <= traffic.highestAxleType; ++t) FillStrainTables(inputs, setup, files, t, work);
+  for (int t = 0; t <= traffic.highestAxleType; ++t)
+    FillStrainTables(inputs, setup, files, t, work);
 
   if (files.tensileStrainFile || files.verticalStrainFile) {
     // Written while the next step is solved (StrainRows::Write).

@@ -50,8 +50,8 @@ void AppendSpacedInteger(std::string& out, long long value, int width) {
   char digits[24];
   char* end = digits;
   if (value != 0) {
-    const unsigned long long magnitude =
-        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    const unsigned long long bits = static_cast<unsigned long long>(value);
+    const unsigned long long magnitude = value < 0 ? 0ULL - bits : bits;
     end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
   }
   AppendSigned(out, value < 0, digits, end, width);

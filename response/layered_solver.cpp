@@ -71,8 +71,8 @@ double NodeBesselJ1(int j, double m, const WalkOptions& walk) {
 // The terms of node j (abscissa x, m = x / t) for layer L of n from the
 // coefficients A_L, B_L, C_L, D_L of its layer system's solution; toLayer is
 // the factor that takes B_L, D_L to the depth.
-NodeTerms TermsOfNode(const double* coefficients, int j, double x, double m, int L, int n, bool unitGrowth,
-                      double toLayer, const WalkOptions& walk) {
+NodeTerms TermsOfNode(const double* coefficients, int j, double x, double m, int L, int n,
+                      bool unitGrowth, double toLayer, const WalkOptions& walk) {
   const double growth = unitGrowth ? 1.0
                         : walk.cache ? walk.cache->NodeGrowth(j, x)
                                      : std::exp(2.0 * x);
