@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -229,27 +229,32 @@ void RunStepNamingIt(const RunInputs& inputs, const AnalysisSetup& setup, const 
 }  // namespace
 
 void RunDamageChains(SolverSession& solver, const std::vector<DamageChains*>& sets) {
-  // The chains in call order, each with its job: the accumulator's, numbered
-  // as accumulators first appear.
+  // A job per accumulator, numbered as they first appear, and the chains of
+  // each in set order, job by job.
   struct Link {
-    int job;
     DamageChains* set;
     int chain;
   };
+  std::unordered_map<long long, int> jobOf;
+  std::vector<int> jobOfLink;
   std::vector<Link> links;
-  std::map<long long, int> jobOf;
-  for (DamageChains* set : sets)
-    for (int c = 0; c < set->Count(); ++c) {
-      const int job = jobOf.try_emplace(set->Accumulator(c), static_cast<int>(jobOf.size()))
-                          .first->second;
-      links.push_back({job, set, c});
+  for (DamageChains* set : sets) {
+    const int count = set->Count();
+    for (int c = 0; c < count; ++c) {
+      const int next = static_cast<int>(jobOf.size());
+      jobOfLink.push_back(jobOf.try_emplace(set->Accumulator(c), next).first->second);
+      links.push_back({set, c});
     }
-  std::stable_sort(links.begin(), links.end(),
-                   [](const Link& u, const Link& v) { return u.job < v.job; });
-  std::vector<std::size_t> first(jobOf.size() + 1, links.size());  // job's first link
-  for (std::size_t e = links.size(); e-- > 0;) first[links[e].job] = e;
-  solver.workers.Run(static_cast<int>(jobOf.size()), solver.Threads(), [&](int job, int) {
-    for (std::size_t e = first[job]; e < first[job + 1]; ++e) links[e].set->Advance(links[e].chain);
+  }
+  const int jobs = static_cast<int>(jobOf.size());
+  std::vector<int> first(jobs + 1, 0);  // job k's chains at byJob[first[k] .. first[k + 1] - 1]
+  for (int job : jobOfLink) ++first[job + 1];
+  for (int k = 0; k < jobs; ++k) first[k + 1] += first[k];
+  std::vector<Link> byJob(links.size());
+  std::vector<int> filled(first.begin(), first.end() - 1);
+  for (std::size_t e = 0; e < links.size(); ++e) byJob[filled[jobOfLink[e]]++] = links[e];
+  solver.workers.Run(jobs, solver.Threads(), [&](int job, int) {
+    for (int e = first[job]; e < first[job + 1]; ++e) byJob[e].set->Advance(byJob[e].chain);
   });
   for (DamageChains* set : sets) set->Finish();
 }
