@@ -4,7 +4,7 @@
 // optimisation on one thread, and on every core; the single-depth solver the
 // same two ways; the whole run of the 20-year flexible sample, each run in a
 // fresh process; and the layer system of one transform node solved block by
-// block and by the whole-matrix elimination. The caches are filled by a call
+// block, by the whole-matrix elimination and four side by side. The caches are filled by a call
 // before the timing, as they are after the first step of a run. Figures are
 // printed, not asserted; the counter "cores" is the machine's thread count.
 //
@@ -106,7 +106,7 @@ BENCHMARK_CAPTURE(SolvePoint, fast, kFastOneThread)->Unit(benchmark::kMillisecon
 // The layer system of one transform node, 12 layers (a subdivided benchmark
 // structure), solved block by block (the solver's form) and by the band
 // elimination of the whole matrix as stated: the same bits.
-void SolveLayerSystem(benchmark::State& state, bool byBlocks) {
+WorkingLayerSystem BenchmarkLayers() {
   WorkingLayerSystem sys;
   sys.nLayers = 12;
   sys.radius = 3.4549;
@@ -118,11 +118,20 @@ void SolveLayerSystem(benchmark::State& state, bool byBlocks) {
     sys.sysPoisson[i] = i <= 3 ? 0.35 : 0.4;
     sys.sysBond[i] = 1.0;
   }
-  const double m = 2.5;
-  sys.sysGrowth[1] = std::exp(2.0 * m * sys.sysDepth[1]);
+  return sys;
+}
+
+void SetGrowthFactors(WorkingLayerSystem& sys, double m, double* growth) {
+  growth[1] = std::exp(2.0 * m * sys.sysDepth[1]);
   for (int i = 2; i < sys.nLayers; ++i)
-    sys.sysGrowth[i] = std::exp(2.0 * m * (sys.sysDepth[i] - sys.sysDepth[i - 1]));
-  sys.sysGrowth[sys.nLayers] = 1.0;
+    growth[i] = std::exp(2.0 * m * (sys.sysDepth[i] - sys.sysDepth[i - 1]));
+  growth[sys.nLayers] = 1.0;
+}
+
+void SolveLayerSystem(benchmark::State& state, bool byBlocks) {
+  WorkingLayerSystem sys = BenchmarkLayers();
+  const double m = 2.5;
+  SetGrowthFactors(sys, m, sys.sysGrowth);
   auto band = std::make_unique<BandSystem>();
   BANDWIDTH(sys, band->rowExtent, band->colExtent);
   const int N = 4 * sys.nLayers;
@@ -131,9 +140,36 @@ void SolveLayerSystem(benchmark::State& state, bool byBlocks) {
     LAYERSYS(sys, m, *band, N, status, byBlocks);
     benchmark::DoNotOptimize(band->solution[1]);
   }
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK_CAPTURE(SolveLayerSystem, whole_matrix, false);
 BENCHMARK_CAPTURE(SolveLayerSystem, by_blocks, true);
+
+// The same geometry at the transform values of four neighbouring nodes, the
+// systems side by side in the lanes of a vector as a walk solves them, with
+// the widest vectors the processor has and with 128-bit ones. Items are
+// layer systems, to set against by_blocks above.
+void SolveLayerSystemsSideBySide(benchmark::State& state, bool wideVectors) {
+  const WorkingLayerSystem sys = BenchmarkLayers();
+  WorkingLayerSystem scratch = sys;
+  double growth[kSystemLanes][kMaxSystemLayers + 1];
+  auto lanes = std::make_unique<LaneSystems>();
+  lanes->count = kSystemLanes;
+  for (int k = 0; k < kSystemLanes; ++k) {
+    lanes->m[k] = 2.5 * std::pow(0.98, k);
+    SetGrowthFactors(scratch, lanes->m[k], growth[k]);
+    lanes->growth[k] = growth[k];
+  }
+  auto terms = std::make_unique<LayerTerms>();
+  FormLayerTerms(sys, *terms);
+  for (auto _ : state) {
+    SolveLayerSystemsInLanes(sys, *terms, *lanes, wideVectors);
+    benchmark::DoNotOptimize(lanes->solution[1][0]);
+  }
+  state.SetItemsProcessed(state.iterations() * kSystemLanes);
+}
+BENCHMARK_CAPTURE(SolveLayerSystemsSideBySide, widest_vectors, true);
+BENCHMARK_CAPTURE(SolveLayerSystemsSideBySide, vectors_of_128_bits, false);
 
 // The console of a benchmark run: the remaining-time lines are dropped.
 class SilentConsole : public platform::Console {

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "driver/damage_arithmetic.h"
@@ -91,6 +93,15 @@ void AddBinDamage(const FatigueStep& f, int j, int l, double rx, double ry, doub
   if (material.fatigue == FatigueModel::AsphaltStrain) {
     f.work.minHorizontalStrain[t][l][j] = std::min(rx, ry);
   }
+  // The asphalt fatigue of the depth, formed for all the bins when the first
+  // tensile one needs it (it takes nothing from the bins).
+  std::optional<AsphaltFatigueModel> asphalt;
+  auto asphaltFatigue = [&]() -> const AsphaltFatigueModel& {
+    if (!asphalt)
+      asphalt.emplace(in.mix.airVoids[i], in.mix.effectiveBinderVolume[i], modulus, slice,
+                      f.setup.topAsphaltThickness, z);
+    return *asphalt;
+  };
   const int bins = f.inputs.trafficMode() == 0 ? summary.binCount[t] : 1;
   const double share = FatigueEvaluationsPerMonth(S);
   for (int b = 0; b < bins; ++b) {
@@ -123,11 +134,7 @@ void AddBinDamage(const FatigueStep& f, int j, int l, double rx, double ry, doub
         }
         const double eps = std::min(ex, ey);
         acc.fatigueDamageStep[j][l] =
-            eps < 0.0 && gateOpen
-                ? AcFatigueDamage(eps, modulus, n, a.penetrationIndex[k], in.mix.airVoids[i],
-                                  in.mix.effectiveBinderVolume[i], f.setup.topAsphaltThickness, z,
-                                  slice)
-                : 0.0;
+            eps < 0.0 && gateOpen ? asphaltFatigue().Damage(eps, n) : 0.0;
         AddDamage(acc.fatigueDamage[j][l], acc.fatigueDamageStep[j][l]);
         break;
       }
@@ -169,10 +176,12 @@ PavementStructure UndamagedLayerSystem(const AnalysisSetup& setup, const StepWor
 }
 
 // The damage of one asphalt depth and location still to add: its two
-// horizontal strains and the modulus its damage takes.
+// horizontal strains (read by the chain itself from the step's solution
+// where readInChain) and the modulus its damage takes.
 struct AsphaltChain {
   int j, l;
   double ex, ey, modulus;
+  bool readInChain = false;
 };
 
 // The horizontal responses of every location at damage depth j inside an
@@ -258,26 +267,47 @@ void SolveExistingDepthsAhead(const RunInputs& inputs, const AnalysisSetup& setu
 }
 
 // The damage chains of the asphalt depths and locations of one step.
+// A failure to read a response is raised at the end, the first in chain
+// order, as reading them one after another would.
 class FatigueChains : public DamageChains {
  public:
   explicit FatigueChains(const FatigueStep& step) : f(step) {}
   int Count() const override { return static_cast<int>(chains.size()); }
+  long long Accumulator(int chain) const override {
+    return FatigueAccumulator(chains[chain].j, chains[chain].l);
+  }
   void Advance(int chain) override {
-    const AsphaltChain& c = chains[chain];
+    AsphaltChain& c = chains[chain];
+    if (c.readInChain) {
+      const double z = f.setup.depthSet.damageDepths[c.j];
+      try {
+        ReadHorizontalPair(f.responses, f.setup.depthSet, StrainX, StrainY, f.t, c.l, c.j, z,
+                           c.ex, c.ey);
+      } catch (const platform::RunError&) {
+        failure[chain] = std::current_exception();
+        return;
+      }
+    }
     AddBinDamage(f, c.j, c.l, c.ex, c.ey, c.modulus);
+  }
+  void Finish() override {
+    for (const std::exception_ptr& e : failure)
+      if (e) std::rethrow_exception(e);
   }
 
   const FatigueStep f;
   std::vector<AsphaltChain> chains;
+  std::vector<std::exception_ptr> failure;  // of each chain's responses
 };
 
 }  // namespace
 
-// The responses are read, and the single-depth solutions of existing layers
-// made, depth by depth on the calling thread, where the stabilized base also
-// takes its damage (its largest damage is raised in depth order). The damage
-// of an asphalt depth and location touches nothing but its own entries, so
-// those chains of load bins are left to run on the worker pool.
+// The single-depth solutions of existing layers are made, and their
+// responses read, depth by depth on the calling thread, where the
+// stabilized base also takes its damage (its largest damage is raised in
+// depth order). The damage of an asphalt depth and location touches nothing
+// but its own entries, so those chains of load bins, each reading its own
+// responses of the step's solution, are left to run on the worker pool.
 std::unique_ptr<DamageChains> PrepareFatigue(const RunInputs& inputs, const AnalysisSetup& setup,
                                              const AnalysisStep& step, int t,
                                              SolverSession& solver, StepWork& work,
@@ -313,14 +343,16 @@ std::unique_ptr<DamageChains> PrepareFatigue(const RunInputs& inputs, const Anal
     const int typeX = material.fatigueFromStresses ? StressX : StrainX;
     const int typeY = material.fatigueFromStresses ? StressY : StrainY;
     for (int l = 0; l < L; ++l) {
+      if (material.fatigue == FatigueModel::AsphaltStrain) {
+        chains.push_back({j, l, 0.0, 0.0, a.sublayerModulus[k], true});
+        continue;
+      }
       double rx = 0.0, ry = 0.0;
       ReadHorizontalPair(f.responses, depths, typeX, typeY, t, l, j, z, rx, ry);
-      if (material.fatigue == FatigueModel::AsphaltStrain)
-        chains.push_back({j, l, rx, ry, a.sublayerModulus[k]});
-      else
-        AddBinDamage(f, j, l, rx, ry, a.sublayerModulus[k]);
+      AddBinDamage(f, j, l, rx, ry, a.sublayerModulus[k]);
     }
   }
+  prepared->failure.resize(chains.size());
   return prepared;
 }
 

@@ -3,9 +3,11 @@
 // of every axle type present, the strain rows and the progress report.
 #include "driver/monthly_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,12 +21,35 @@
 #include "driver/wander.h"
 #include "models/damage_relations.h"
 #include "models/sublayer_modulus.h"
+#include "platform/printf_fields.h"
 #include "platform/run_error.h"
 #include "response/depths.h"
 #include "response/layered_solver.h"
 #include "response/worker_pool.h"
 
 namespace velmo {
+
+// The rows a step adds to the strain files, kept until they are written:
+// as one more job of the next call of the workers, which then fills the wait
+// for that call's last jobs instead of holding up the calling thread, or
+// when the loop ends. Written in step order either way.
+void StrainRows::Write(const RunInputs& inputs, const LoopFiles& files) const {
+  const loadinput& in = *inputs.project;
+  const TrafficSetup& traffic = inputs.traffic();
+  const double stdDev = traffic.trafficSummary.wanderStdDev;
+  const double* offsets = inputs.startup.wanderOffsets.data();
+  const int m = step.analysisMonth, q = step.quintileIndex;
+  if (files.tensileStrainFile) {
+    WriteStrainTable(files.tensileStrainFile, stdDev, offsets, traffic.evalPointSet,
+                     traffic.highestAxleType, m, step.subPeriod, q, traffic.pointsPerPosition,
+                     tensile, traffic.wanderSteps, tensileModulus, in.unitSystem);
+  }
+  if (files.verticalStrainFile) {
+    WriteStrainTableByLoad(files.verticalStrainFile, stdDev, offsets, traffic.highestAxleType, m,
+                           step.subPeriod, q, traffic.pointsPerPosition, vertical,
+                           traffic.wanderSteps, verticalModulus, in.unitSystem);
+  }
+}
 
 namespace {
 
@@ -47,20 +72,27 @@ double ReferenceModulus(const PavementStructure& a, const SubPeriodRecord& recor
 }
 
 // The step's line of _modulus.tmp: moduli and Poisson ratios, and for an
-// asphalt sublayer its loading frequency and temperature.
+// asphalt sublayer its loading frequency and temperature. The numbers are
+// those a stream writes by default (6 significant digits).
 void WriteModulusLine(std::ostream& log, const AnalysisStep& step, const PavementStructure& a,
                       const double* layerLoadFrequency, int trafficMode,
                       const SubPeriodRecord& record) {
   const int q = step.quintileIndex;
-  log << step.analysisMonth << "\t" << step.subPeriod << "\t" << q << "\t";
+  std::string line;
+  auto field = [&line](double value) {
+    platform::AppendGeneral(line, value, 6);
+    line += '\t';
+  };
   for (int k = 0; k < a.nSublayers; ++k) {
-    log << a.sublayerModulus[k] << "\t" << a.sublayerPoisson[k] << "\t";
+    field(a.sublayerModulus[k]);
+    field(a.sublayerPoisson[k]);
     if (a.sublayerType[k] == Asphalt) {
       const int slot = trafficMode == 0 ? k : a.sublayerLayer[k];
-      log << layerLoadFrequency[slot] << "\t" << record.quintileValues[k][q - 1] << "\t";
+      field(layerLoadFrequency[slot]);
+      field(record.quintileValues[k][q - 1]);
     }
   }
-  log << std::endl;
+  log << step.analysisMonth << "\t" << step.subPeriod << "\t" << q << "\t" << line << std::endl;
 }
 
 // The strain tables of axle type t: the step's strains looked up under each
@@ -138,33 +170,39 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
             summary.contactArea, summary.tirePressure, summary.tireLoad,
             traffic.wheelLayout.block[0].x, traffic.wheelLayout.block[0].y, m, q);
 
+  // Every axle type's chains of both models in one call of the workers: the
+  // chains of one accumulator run axle type after axle type, and neither
+  // model reads what the other's chains write. The rutting chains go first:
+  // the longest are among them, and the short fatigue ones fill the end.
+  // The workers wake while the chains are prepared.
+  if (session.solver.Threads() > 1) session.solver.workers.WakeAhead();
+  std::vector<std::unique_ptr<DamageChains>> prepared;
+  std::vector<DamageChains*> sets;
   for (int t = 0; t <= traffic.highestAxleType; ++t) {
-    if (summary.axlePresent[t] > 0) {
-      // Both models' chains in one call of the workers: neither reads what
-      // the other's chains write. The rutting chains go first: the longest
-      // chains are among them, and the short fatigue ones fill the end.
-      const auto fatigue =
-          PrepareFatigue(inputs, setup, step, t, session.solver, work, accumulators);
-      const auto rutting =
-          PreparePermanentDeformation(inputs, setup, step, t, session.solver, work, accumulators);
-      RunDamageChains(session.solver, {rutting.get(), fatigue.get()});
-    }
+    if (summary.axlePresent[t] <= 0) continue;
+    auto fatigue = PrepareFatigue(inputs, setup, step, t, session.solver, work, accumulators);
+    auto rutting =
+        PreparePermanentDeformation(inputs, setup, step, t, session.solver, work, accumulators);
+    sets.push_back(rutting.get());
+    sets.push_back(fatigue.get());
+    prepared.push_back(std::move(rutting));
+    prepared.push_back(std::move(fatigue));
+  }
+  RunDamageChains(session.solver, sets);
+  for (int t = 0; t <= traffic.highestAxleType; ++t)
     FillStrainTables(inputs, setup, files, t, work);
-  }
 
-  const double* offsets = inputs.startup.wanderOffsets.data();
-  if (files.tensileStrainFile) {
-    WriteStrainTable(files.tensileStrainFile, summary.wanderStdDev, offsets, traffic.evalPointSet,
-                     traffic.highestAxleType, m, step.subPeriod, q, traffic.pointsPerPosition,
-                     work.tensileStrainTable, traffic.wanderSteps, a.sublayerModulus[0],
-                     in.unitSystem);
-  }
-  if (files.verticalStrainFile) {
-    WriteStrainTableByLoad(files.verticalStrainFile, summary.wanderStdDev, offsets,
-                           traffic.highestAxleType, m, step.subPeriod, q,
-                           traffic.pointsPerPosition, work.verticalStrainTable,
-                           traffic.wanderSteps, a.sublayerModulus[setup.verticalStrainDepth - 1],
-                           in.unitSystem);
+  if (files.tensileStrainFile || files.verticalStrainFile) {
+    // Written while the next step is solved (StrainRows::Write).
+    WorkerPool& workers = session.solver.workers;
+    workers.RunDeferred();  // the rows of the step before, if no call took them
+    StrainRows& rows = files.strainRows;
+    rows.step = step;
+    rows.tensileModulus = a.sublayerModulus[0];
+    rows.verticalModulus = a.sublayerModulus[setup.verticalStrainDepth - 1];
+    std::memcpy(rows.tensile, work.tensileStrainTable, sizeof rows.tensile);
+    std::memcpy(rows.vertical, work.verticalStrainTable, sizeof rows.vertical);
+    workers.Defer([&inputs, &files] { files.strainRows.Write(inputs, files); });
   }
 }
 
@@ -186,11 +224,9 @@ void RunStepNamingIt(const RunInputs& inputs, const AnalysisSetup& setup, const 
   }
 }
 
-}  // namespace
-
-LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& work,
-                       RunAccumulators& accumulators, LoopFiles& files, RunSession& session,
-                       platform::Console& console) {
+LoopEnd RunSteps(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& work,
+                 RunAccumulators& accumulators, LoopFiles& files, RunSession& session,
+                 platform::Console& console) {
   const ICM_Input& icm = *inputs.icmInput;
   const TrafficSetup& traffic = inputs.traffic();
   const int startMonth = traffic.startMonth;
@@ -240,6 +276,29 @@ LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, Step
     ++monthCounter;
   } while (static_cast<float>(monthCounter) <= lastMonth);
   return LoopEnd::Completed;
+}
+
+}  // namespace
+
+LoopEnd RunMonthlyLoop(const RunInputs& inputs, const AnalysisSetup& setup, StepWork& work,
+                       RunAccumulators& accumulators, LoopFiles& files, RunSession& session,
+                       platform::Console& console) {
+  WorkerPool& workers = session.solver.workers;
+  LoopEnd end = LoopEnd::Completed;
+  try {
+    end = RunSteps(inputs, setup, work, accumulators, files, session, console);
+  } catch (...) {
+    // The rows of the last finished step still go to the strain files, as
+    // they would have before the failing step began; a second failure
+    // writing them gives way to the first.
+    try {
+      workers.RunDeferred();
+    } catch (...) {
+    }
+    throw;
+  }
+  workers.RunDeferred();
+  return end;
 }
 
 }  // namespace velmo

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/analysis_calendar.h"
 #include "driver/climate_input.h"
 #include "driver/project_input.h"
 #include "driver/startup.h"
@@ -106,6 +107,18 @@ struct RunAccumulators {
   double stabilizedDamageMax = 0.0;  // largest fatigue damage of the stabilized base so far
 };
 
+struct LoopFiles;
+
+// The rows one step adds to the strain files, kept until they are written
+// (monthly_loop.cpp).
+struct StrainRows {
+  AnalysisStep step;
+  double tensileModulus = 0.0, verticalModulus = 0.0;
+  TensileStrainTable tensile = {};
+  VerticalStrainTable vertical = {};
+  void Write(const RunInputs& inputs, const LoopFiles& files) const;
+};
+
 // The files the loop keeps open; a strain output is on while its file is.
 // Whatever the end of the run did not close is closed here (a cancel, an
 // error).
@@ -118,6 +131,7 @@ struct LoopFiles {
   platform::OutputFile modulusLog;
   std::FILE* tensileStrainFile = nullptr;
   std::FILE* verticalStrainFile = nullptr;
+  StrainRows strainRows;  // of the last step, until they are written
 };
 
 // What the computations of one run keep from call to call: the layered

@@ -7,16 +7,18 @@
 //
 // The plastic strain of each sublayer and analysis location is a chain of its
 // own: it advances load bin by load bin, wander offset by wander offset, and
-// nothing else reads or writes it during the step. So the responses are read
-// and the models formed on the calling thread, the chains run on the worker
-// pool (each in its fixed order of offsets and bins), and the month's rut
-// depths are summed afterwards on the calling thread, sublayer by sublayer:
-// every value is the one the sublayer-by-sublayer walk gives, to the bit.
+// nothing else reads or writes it during the step. So each sublayer's
+// responses are read, its model formed and its chains advanced (each in its
+// fixed order of offsets and bins) as one job of the worker pool, and the
+// month's rut depths are summed afterwards on the calling thread, sublayer by
+// sublayer: every value is the one the sublayer-by-sublayer walk gives, to
+// the bit.
 #include "driver/rutting_accumulation.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "driver/wander.h"
 #include "models/fatigue.h"
 #include "models/rutting.h"
+#include "platform/run_error.h"
 #include "records/layer_materials.h"
 #include "response/layered_solver.h"
 #include "response/worker_pool.h"
@@ -35,19 +38,18 @@ namespace velmo {
 
 namespace {
 
-// ez, sz, sx, sy at one depth for every analysis location.
-struct FourResponses {
+// The vertical strain at one depth for every analysis location. (The
+// unbound models' stresses at the depth are not read: the models take them
+// but do not use them.)
+struct VerticalStrains {
   double ez[kStrainLocations] = {};
-  double sz[kStrainLocations] = {};
-  double sx[kStrainLocations] = {};
-  double sy[kStrainLocations] = {};
 };
 
-// The four responses at the mid-depth zM: near the surface on the line
+// The vertical strains at the mid-depth zM: near the surface on the line
 // through the first two solver depths, otherwise at the solver depth of zM
 // (its index into c).
 void ReadMidDepth(const ResponseSource& responses, const DepthSet& depths, int t, int L, double zM,
-                  bool& nearSurface, int& c, FourResponses& out) {
+                  bool& nearSurface, int& c, VerticalStrains& out) {
   nearSurface = zM < depths.depthTolerance;
   c = nearSurface ? 0 : SolverDepthIndex(depths, zM);
   const int mode = responses.trafficMode;
@@ -71,14 +73,8 @@ void ReadMidDepth(const ResponseSource& responses, const DepthSet& depths, int t
       };
       // Mode 0 picks its place at the surface, mode 1 at the second depth.
       out.ez[l] = line(StrainZ, mode != 0);
-      out.sz[l] = line(StressZ, false);
-      out.sx[l] = line(StressX, false);
-      out.sy[l] = line(StressY, false);
     } else {
       out.ez[l] = ReadResponse(responses, StrainZ, t, l, c, place);
-      out.sz[l] = ReadResponse(responses, StressZ, t, l, c, place);
-      out.sx[l] = ReadResponse(responses, StressX, t, l, c, place);
-      out.sy[l] = ReadResponse(responses, StressY, t, l, c, place);
     }
   }
 }
@@ -86,7 +82,7 @@ void ReadMidDepth(const ResponseSource& responses, const DepthSet& depths, int t
 // The second point of a thick last sublayer, one solver depth further down:
 // mode 0 keeps the lateral place of the first point, mode 1 searches the
 // largest vertical strain again.
-void ReadSecondDepth(const ResponseSource& responses, int t, int L, int c, FourResponses& out) {
+void ReadSecondDepth(const ResponseSource& responses, int t, int L, int c, VerticalStrains& out) {
   for (int l = 0; l < L; ++l) {
     ResponsePlace place;
     place.selector = 3;
@@ -97,9 +93,6 @@ void ReadSecondDepth(const ResponseSource& responses, int t, int L, int c, FourR
       ReadResponse(responses, StrainZ, t, l, c, place);
     }
     out.ez[l] = ReadResponse(responses, StrainZ, t, l, c + 1, place);
-    out.sz[l] = ReadResponse(responses, StressZ, t, l, c + 1, place);
-    out.sx[l] = ReadResponse(responses, StressX, t, l, c + 1, place);
-    out.sy[l] = ReadResponse(responses, StressY, t, l, c + 1, place);
   }
 }
 
@@ -116,6 +109,7 @@ enum class RutModel {
 struct SublayerRut {
   const LayerMaterial* material = &MaterialOf(-1);
   int layer = 0;            // input layer
+  int asphaltOrdinal = 1;   // of an asphalt sublayer: its layer's number from the top
   bool twoPoints = false;   // a thick last unbound sublayer: a second point 6 in deeper
   bool gateOpen = false;    // the material's analysis flag lets its model run
   RutModel model = RutModel::Keep;
@@ -201,16 +195,12 @@ void ChooseModel(const RunInputs& inputs, const AnalysisSetup& setup, const Pave
   }
 }
 
-// Every sublayer of the step in order from the top: its responses (and the
-// vertical strain notes), its material and its model.
-std::vector<SublayerRut> PlanSublayers(const RunInputs& inputs, const AnalysisSetup& setup,
-                                       const AnalysisStep& step, int t,
-                                       const ResponseSource& responses, StepWork& work) {
-  const PavementStructure& a = work.analysisStructure;
-  const DepthSet& depths = setup.depthSet;
-  const SubPeriodRecord& record = inputs.icmInput->records[step.subPeriodIndex];
+// Every sublayer of the step in order from the top, as far as its place in
+// the structure says: material, layer, the asphalt layer's number, the
+// points it is evaluated at. Its responses and model come with its chain
+// (CompleteSublayer).
+std::vector<SublayerRut> OutlineSublayers(const AnalysisSetup& setup, const PavementStructure& a) {
   const int n = a.nSublayers;
-  const int L = inputs.traffic().pointsPerPosition;
   std::vector<SublayerRut> plan(n);
   int asphaltOrdinal = 1;
   for (int k = 0; k < n; ++k) {
@@ -222,26 +212,37 @@ std::vector<SublayerRut> PlanSublayers(const RunInputs& inputs, const AnalysisSe
         rut.material->rutting == RuttingModel::Asphalt) {
       ++asphaltOrdinal;
     }
+    rut.asphaltOrdinal = asphaltOrdinal;
     rut.twoPoints = last && rut.material->twoPointsWhenLast;
     const int gate = rut.material->ruttingFlag;
     rut.gateOpen = gate != kNoFlag && setup.flags.flag[k][gate] == 1;
-
-    const bool hasMidDepth = k < depths.nMidDepths;
-    const double zM = hasMidDepth ? depths.midDepths[k] : 0.0;
-    FourResponses first, second;
-    bool nearSurface = false;
-    int c = 0;
-    if (hasMidDepth) ReadMidDepth(responses, depths, t, L, zM, nearSurface, c, first);
-    if (rut.twoPoints && hasMidDepth && !nearSurface) ReadSecondDepth(responses, t, L, c, second);
-    for (int l = 0; l < L; ++l) {
-      work.midDepthVerticalStrain[t][l][k + 1] = first.ez[l];
-      rut.ez[l] = first.ez[l];
-      rut.ez2[l] = second.ez[l];
-    }
-    ChooseModel(inputs, setup, a, k, step.quintileIndex, record, step.calendarMonth,
-                asphaltOrdinal, zM, rut);
   }
   return plan;
+}
+
+// Sublayer k's responses (and the vertical strain notes) and its model for
+// the step: what touches nothing of another sublayer.
+void CompleteSublayer(const RunInputs& inputs, const AnalysisSetup& setup, const AnalysisStep& step,
+                      int t, const ResponseSource& responses, int k, StepWork& work,
+                      SublayerRut& rut) {
+  const PavementStructure& a = work.analysisStructure;
+  const DepthSet& depths = setup.depthSet;
+  const SubPeriodRecord& record = inputs.icmInput->records[step.subPeriodIndex];
+  const int L = inputs.traffic().pointsPerPosition;
+  const bool hasMidDepth = k < depths.nMidDepths;
+  const double zM = hasMidDepth ? depths.midDepths[k] : 0.0;
+  VerticalStrains first, second;
+  bool nearSurface = false;
+  int c = 0;
+  if (hasMidDepth) ReadMidDepth(responses, depths, t, L, zM, nearSurface, c, first);
+  if (rut.twoPoints && hasMidDepth && !nearSurface) ReadSecondDepth(responses, t, L, c, second);
+  for (int l = 0; l < L; ++l) {
+    work.midDepthVerticalStrain[t][l][k + 1] = first.ez[l];
+    rut.ez[l] = first.ez[l];
+    rut.ez2[l] = second.ez[l];
+  }
+  ChooseModel(inputs, setup, a, k, step.quintileIndex, record, step.calendarMonth,
+              rut.asphaltOrdinal, zM, rut);
 }
 
 // The loads of axle type t in the step: the repetitions of each bin at one
@@ -312,19 +313,6 @@ void AdvanceChain(const RunInputs& inputs, const SublayerRut& rut, int k, int l,
   }
 }
 
-// The chains of every sublayer and evaluated location.
-struct RutChain {
-  int k, l;
-};
-std::vector<RutChain> ChainsOf(const std::vector<SublayerRut>& plan, int evaluatedLocations) {
-  std::vector<RutChain> chains;
-  for (int k = 0; k < static_cast<int>(plan.size()); ++k) {
-    if (plan[k].model == RutModel::Keep) continue;
-    for (int l = 0; l < evaluatedLocations; ++l) chains.push_back({k, l});
-  }
-  return chains;
-}
-
 // The month's rut depth of every sublayer and location and their total, in
 // sublayer order, after the month's last evaluation.
 void StoreMonth(const RunInputs& inputs, const PavementStructure& a,
@@ -364,29 +352,45 @@ void StoreMonth(const RunInputs& inputs, const PavementStructure& a,
 }
 
 
-// The chains of one step, then the month's rut depths after the month's last
-// evaluation.
+// The chains of one step, one per sublayer: its responses and model, then
+// the plastic strain of each evaluated location; then the month's rut
+// depths after the month's last evaluation. A failure to read a response is
+// raised at the end, the first in sublayer order, as reading them one after
+// another would.
 class RutChains : public DamageChains {
  public:
-  RutChains(const RunInputs& inputs, const AnalysisStep& step, int t, const StepWork& work,
-            MonthlyAccumulators& acc, std::vector<SublayerRut> plan)
+  RutChains(const RunInputs& inputs, const AnalysisSetup& setup, const AnalysisStep& step, int t,
+            const ResponseSource& responses, StepWork& work, MonthlyAccumulators& acc)
       : inputs_(inputs),
+        setup_(setup),
         step_(step),
         t_(t),
+        responses_(responses),
         work_(work),
         acc_(acc),
         evaluatedLocations_(inputs.trafficMode() == 0 ? 1 : inputs.traffic().pointsPerPosition),
-        plan_(std::move(plan)),
+        plan_(OutlineSublayers(setup, work.analysisStructure)),
         loads_(LoadsOf(inputs, step, work, t)),
-        chains_(ChainsOf(plan_, evaluatedLocations_)) {}
+        failure_(plan_.size()) {}
 
-  int Count() const override { return static_cast<int>(chains_.size()); }
-  void Advance(int chain) override {
-    const auto [k, l] = chains_[chain];
-    AdvanceChain(inputs_, plan_[k], k, l, loads_, &acc_.plasticStrain[k][l],
-                 plan_[k].twoPoints ? &acc_.plasticStrain[k + 1][l] : nullptr);
+  int Count() const override { return static_cast<int>(plan_.size()); }
+  long long Accumulator(int k) const override { return RutAccumulator(k); }
+  void Advance(int k) override {
+    SublayerRut& rut = plan_[k];
+    try {
+      CompleteSublayer(inputs_, setup_, step_, t_, responses_, k, work_, rut);
+    } catch (const platform::RunError&) {
+      failure_[k] = std::current_exception();
+      return;
+    }
+    if (rut.model == RutModel::Keep) return;
+    for (int l = 0; l < evaluatedLocations_; ++l)
+      AdvanceChain(inputs_, rut, k, l, loads_, &acc_.plasticStrain[k][l],
+                   rut.twoPoints ? &acc_.plasticStrain[k + 1][l] : nullptr);
   }
   void Finish() override {
+    for (const std::exception_ptr& failure : failure_)
+      if (failure) std::rethrow_exception(failure);
     if (step_.LastOfMonth() && t_ == inputs_.traffic().highestAxleType) {
       StoreMonth(inputs_, work_.analysisStructure, plan_, step_.analysisMonth, evaluatedLocations_,
                  acc_);
@@ -395,14 +399,16 @@ class RutChains : public DamageChains {
 
  private:
   const RunInputs& inputs_;
+  const AnalysisSetup& setup_;
   const AnalysisStep& step_;
   int t_;
-  const StepWork& work_;
+  const ResponseSource responses_;
+  StepWork& work_;
   MonthlyAccumulators& acc_;
   int evaluatedLocations_;
   std::vector<SublayerRut> plan_;
   StepLoads loads_;
-  std::vector<RutChain> chains_;
+  std::vector<std::exception_ptr> failure_;  // of each sublayer's responses
 };
 
 }  // namespace
@@ -412,9 +418,9 @@ std::unique_ptr<DamageChains> PreparePermanentDeformation(const RunInputs& input
                                                           const AnalysisStep& step, int t,
                                                           SolverSession& solver, StepWork& work,
                                                           RunAccumulators& accumulators) {
-  const ResponseSource responses = StepResponses(inputs, solver.REHABSTRX);
-  return std::make_unique<RutChains>(inputs, step, t, work, *accumulators.monthly,
-                                     PlanSublayers(inputs, setup, step, t, responses, work));
+  return std::make_unique<RutChains>(inputs, setup, step, t,
+                                     StepResponses(inputs, solver.REHABSTRX), work,
+                                     *accumulators.monthly);
 }
 
 }  // namespace velmo

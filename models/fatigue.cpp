@@ -63,18 +63,36 @@ double DamageOfRepetitions(double n, double life) {
 
 }  // namespace
 
-double AcFatigueLife(double Va, double Vbe, double E, double eps, const double* k, double h,
-                     double z) {
+AsphaltFatigueModel::AsphaltFatigueModel(double Va, double Vbe, double E, const double* k,
+                                         double h, double z)
+    : strainPower_(-3.291 * k[2]),
+      stiffness_(std::pow(E, -0.854 * k[3])),
+      threshold_(k[0]),
+      belowTop_(z > 0.5) {
   const double Cf = ThicknessFactor(h, z);
   const double C = std::pow(10.0, 4.84 * (Vbe / (Va + Vbe) - 0.69));
-  return 0.004325 * k[1] * Cf * C * std::pow(-eps, -3.291 * k[2]) * std::pow(E, -0.854 * k[3]);
+  scale_ = 0.004325 * k[1] * Cf * C;
+}
+
+double AsphaltFatigueModel::Life(double eps) const {
+  return scale_ * std::pow(-eps, strainPower_) * stiffness_;
+}
+
+double AsphaltFatigueModel::Damage(double eps, double n) const {
+  const bool damaging = belowTop_ ? threshold_ > eps : eps < 0.0;
+  if (!damaging || eps >= 0.0) return 0.0;
+  return DamageOfRepetitions(n, Life(eps));
+}
+
+double AcFatigueLife(double Va, double Vbe, double E, double eps, const double* k, double h,
+                     double z) {
+  return AsphaltFatigueModel(Va, Vbe, E, k, h, z).Life(eps);
 }
 
 double AcFatigueDamage(double eps, double E, double n, double /*penetrationIndex*/, double Va,
                        double Vbe, double h, double z, const double* k) {
-  const bool damaging = z > 0.5 ? k[0] > eps : eps < 0.0;
-  if (!damaging || eps >= 0.0) return 0.0;
-  return DamageOfRepetitions(n, AcFatigueLife(Va, Vbe, E, eps, k, h, z));
+  if (eps >= 0.0) return 0.0;  // no life to form
+  return AsphaltFatigueModel(Va, Vbe, E, k, h, z).Damage(eps, n);
 }
 
 double StabilizedFatigueDamage(double sigma, double n, double MR, const double* k) {

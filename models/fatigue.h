@@ -40,6 +40,25 @@ double AcFatigueLife(double Va, double Vbe, double E, double eps, const double* 
 // sublayer's, as the run passes it) is ignored.
 double AcFatigueDamage(double eps, double E, double n, double penetrationIndex, double Va,
                        double Vbe, double h, double z, const double* k);
+// The asphalt fatigue of one depth under the loads of one analysis step:
+// what the life takes from the mix, modulus, thickness and depth is formed
+// once, as whole subexpressions of the formula; Life and Damage then give,
+// to the last bit, what AcFatigueLife and AcFatigueDamage give for the same
+// arguments (those use it).
+class AsphaltFatigueModel {
+ public:
+  AsphaltFatigueModel(double Va, double Vbe, double E, const double* k, double h, double z);
+  double Life(double eps) const;
+  double Damage(double eps, double n) const;
+
+ private:
+  double scale_;        // 0.004325 k[1] Cf C
+  double strainPower_;  // -3.291 k[2]
+  double stiffness_;    // E^(-0.854 k[3])
+  double threshold_;    // k[0]
+  bool belowTop_;       // deeper than 0.5 in: only strains beyond the threshold count
+};
+
 // Damage n / Nf of n repetitions of the horizontal stress sigma (tensile
 // when negative) in a stabilized layer of modulus of rupture MR: Nf =
 // 10^((0.972 k[1] - |sigma| / MR) / (0.0825 k[2])). Compression: 0. From

@@ -132,7 +132,14 @@ ResultFile::ResultFile(const std::string& path, Sync sync)
     reason_ = SystemReason(errno);
     temporary_.clear();
   }
-  buffer_ = std::make_unique<FileDescriptorBuffer>(fd_);
+  try {
+    buffer_ = std::make_unique<FileDescriptorBuffer>(fd_);
+  } catch (...) {
+    // No memory left for the buffer: the object is never made, so no
+    // destructor would remove the temporary.
+    Release();
+    throw;
+  }
   rdbuf(buffer_.get());
 }
 

@@ -1,5 +1,10 @@
 #include "reports/strain_tables.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/printf_fields.h"
+
 namespace velmo {
 
 namespace {
@@ -9,13 +14,6 @@ constexpr double kCmPerInch = 2.54;
 constexpr int kGridDepths = 30;
 constexpr int kGridPoints = 13;
 
-void WriteStepColumns(std::FILE* f, int month, int subPeriod, int quintile, int axle) {
-  std::fprintf(f, "% 8.i\t", month);
-  std::fprintf(f, "% 8.i\t", subPeriod);
-  std::fprintf(f, "% 8.i\t", quintile);
-  std::fprintf(f, "% 8.i\t", axle);
-}
-
 double PrintedModulus(double modulus, int unitSystem) {
   return unitSystem == 0 ? modulus * kMpaPerPsi : modulus;
 }
@@ -24,6 +22,56 @@ bool PrintsLocations(int unitSystem) { return unitSystem == 0 || unitSystem == 1
 
 double PrintedLength(double inches, int unitSystem) {
   return unitSystem == 0 ? inches * kCmPerInch : inches;
+}
+
+// The rows of one step's table, built as text and written at once; the
+// fields are those of the printf conversions named at each. A field that
+// repeats from row to row is formatted once and appended as text.
+class TableText {
+ public:
+  // Month, sub-period, quintile and axle number ("% 8.i\t" each).
+  void StepColumns(int month, int subPeriod, int quintile, int axle) {
+    for (int v : {month, subPeriod, quintile, axle}) Integer(v);
+  }
+  void Integer(int v) {  // "% 8.i\t"
+    platform::AppendSpacedInteger(text_, v, 8);
+    text_ += '\t';
+  }
+  void Scientific(double v) {  // "% 6.3e\t"
+    platform::AppendSpacedScientific(text_, v, 6, 3);
+    text_ += '\t';
+  }
+  void Location(double v) {  // "% 6.1f      \t"
+    platform::AppendSpacedFixed(text_, v, 6, 1);
+    text_ += "      \t";
+  }
+  void Text(const std::string& text) { text_ += text; }
+  void EndRow() { text_ += '\n'; }
+  const std::string& str() const { return text_; }
+  void WriteTo(std::FILE* f) const { std::fwrite(text_.data(), 1, text_.size(), f); }
+
+ private:
+  std::string text_;
+};
+
+// The location fields of load locations 0..last (wander offsets), each alone.
+std::vector<std::string> LoadLocationFields(const double* wanderFactors, double wanderScale,
+                                            int last, int unitSystem) {
+  std::vector<std::string> fields;
+  for (int w = 0; w <= last; ++w) {
+    TableText field;
+    field.Location(PrintedLength(wanderFactors[w] * wanderScale, unitSystem));
+    fields.push_back(field.str());
+  }
+  return fields;
+}
+
+// The step columns of axle `axle` and the modulus field: how each of its rows starts.
+std::string RowStart(int month, int subPeriod, int quintile, int axle, double printedModulus) {
+  TableText start;
+  start.StepColumns(month, subPeriod, quintile, axle);
+  start.Scientific(printedModulus);
+  return start.str();
 }
 
 bool IsFirstStep(int month, int subPeriod, int quintile) {
@@ -73,6 +121,16 @@ void WriteStrainTable(std::FILE* file, double wanderScale, const double* wanderF
                       int lastWanderIndex, double modulus, int unitSystem) {
   if (file == nullptr) return;
   const double printedModulus = PrintedModulus(modulus, unitSystem);
+  const bool locations = PrintsLocations(unitSystem);
+  std::vector<std::string> loadLocation, analysisLocation;
+  if (locations) {
+    loadLocation = LoadLocationFields(wanderFactors, wanderScale, lastWanderIndex, unitSystem);
+    for (int i = 0; i < locationCount; ++i) {
+      TableText field;
+      field.Location(PrintedLength(points.x[i], unitSystem));
+      analysisLocation.push_back(field.str());
+    }
+  }
   for (int a = 0; a <= highestAxleType; ++a) {
     if (IsFirstStep(month, subPeriod, quintile) && a == 0) {
       WriteStepTitles(file, "   AC Modulus\t    ");
@@ -81,20 +139,21 @@ void WriteStrainTable(std::FILE* file, double wanderScale, const double* wanderF
       std::fprintf(file, "  Strain\t    ");
       std::fprintf(file, "\n");
     }
+    const std::string start = RowStart(month, subPeriod, quintile, a + 1, printedModulus);
+    TableText rows;
     for (int w = 0; w <= lastWanderIndex; ++w) {
       double smallest = 0.0;
       const int where = SmallestStrainLocation(strains, a, w, locationCount, smallest);
       if (smallest < -1.0) smallest = 0.0;
-      WriteStepColumns(file, month, subPeriod, quintile, a + 1);
-      std::fprintf(file, "% 6.3e\t", printedModulus);
-      if (PrintsLocations(unitSystem)) {
-        std::fprintf(file, "% 6.1f      \t",
-                     PrintedLength(wanderFactors[w] * wanderScale, unitSystem));
-        std::fprintf(file, "% 6.1f      \t", PrintedLength(points.x[where], unitSystem));
+      rows.Text(start);
+      if (locations) {
+        rows.Text(loadLocation[w]);
+        rows.Text(analysisLocation[where]);
       }
-      std::fprintf(file, "% 6.3e\t", smallest);
-      std::fprintf(file, "\n");
+      rows.Scientific(smallest);
+      rows.EndRow();
     }
+    rows.WriteTo(file);
   }
 }
 
@@ -104,6 +163,10 @@ void WriteStrainTableByLoad(std::FILE* file, double wanderScale, const double* w
                             int lastWanderIndex, double modulus, int unitSystem) {
   if (file == nullptr) return;
   const double printedModulus = PrintedModulus(modulus, unitSystem);
+  const bool locations = PrintsLocations(unitSystem);
+  const std::vector<std::string> loadLocation =
+      locations ? LoadLocationFields(wanderFactors, wanderScale, lastWanderIndex, unitSystem)
+                : std::vector<std::string>();
   for (int a = 0; a <= highestAxleType; ++a) {
     if (IsFirstStep(month, subPeriod, quintile) && a == 0) {
       WriteStepTitles(file, " AC Modulus \t    ");
@@ -111,18 +174,17 @@ void WriteStrainTableByLoad(std::FILE* file, double wanderScale, const double* w
       std::fprintf(file, "  Strain\t    ");
       std::fprintf(file, "\n");
     }
+    const std::string start = RowStart(month, subPeriod, quintile, a + 1, printedModulus);
+    TableText rows;
     for (int w = 0; w <= lastWanderIndex; ++w) {
       double strain = strains[a][w];
       if (strain < -10.0) strain = 0.0;
-      WriteStepColumns(file, month, subPeriod, quintile, a + 1);
-      std::fprintf(file, "% 6.3e\t", printedModulus);
-      if (PrintsLocations(unitSystem)) {
-        std::fprintf(file, "% 6.1f      \t",
-                     PrintedLength(wanderFactors[w] * wanderScale, unitSystem));
-      }
-      std::fprintf(file, "% 6.3e\t", strain);
-      std::fprintf(file, "\n");
+      rows.Text(start);
+      if (locations) rows.Text(loadLocation[w]);
+      rows.Scientific(strain);
+      rows.EndRow();
     }
+    rows.WriteTo(file);
   }
 }
 
@@ -178,15 +240,17 @@ void WriteStrainTableWide(std::FILE* file, int highestAxleType, int month, int s
       }
       std::fprintf(file, "\n");
     }
-    WriteStepColumns(file, month, subPeriod, quintile, a + 1);
-    std::fprintf(file, "% 6.3e\t", modulus);
+    TableText row;
+    row.StepColumns(month, subPeriod, quintile, a + 1);
+    row.Scientific(modulus);
     for (int w = 0; w <= lastWanderIndex; ++w) {
       double smallest = 0.0;
       const int where = SmallestStrainLocation(strains, a, w, locationCount, smallest);
-      std::fprintf(file, "% 6.3e\t", smallest);
-      std::fprintf(file, "% 8.i\t", where + 1);
+      row.Scientific(smallest);
+      row.Integer(where + 1);
     }
-    std::fprintf(file, "\n");
+    row.EndRow();
+    row.WriteTo(file);
   }
 }
 
@@ -200,10 +264,12 @@ void WriteStrainTableByLoadWide(std::FILE* file, int highestAxleType, int month,
       for (int w = 1; w <= lastWanderIndex + 1; ++w) std::fprintf(file, "Load loc %2d\t", w);
       std::fprintf(file, "\n");
     }
-    WriteStepColumns(file, month, subPeriod, quintile, a + 1);
-    std::fprintf(file, "% 6.3e\t", modulus);
-    for (int w = 0; w <= lastWanderIndex; ++w) std::fprintf(file, "% 6.3e\t", strains[a][w]);
-    std::fprintf(file, "\n");
+    TableText row;
+    row.StepColumns(month, subPeriod, quintile, a + 1);
+    row.Scientific(modulus);
+    for (int w = 0; w <= lastWanderIndex; ++w) row.Scientific(strains[a][w]);
+    row.EndRow();
+    row.WriteTo(file);
   }
 }
 

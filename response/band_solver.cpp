@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "response/vector_lanes.h"
+
 namespace velmo {
 
 namespace {
@@ -29,108 +31,77 @@ NodeValues ValuesOf(const WorkingLayerSystem& sys, const double* waveDecay = nul
   return {sys.transformVar, sys.sysGrowth, sys.scaledUnknowns, waveDecay};
 }
 
-// What the conditions of interface i take from the layers on either side
-// of it, whatever the transform value.
-struct InterfaceTerms {
-  double oneLessTwoNu1, oneLessTwoNu2;   // 1 - 2 nu
-  double twoNu1, twoNu2;                 // 2 nu
-  double twoLessFourNu1, twoLessFourNu2; // 2 - 4 nu
-  double r;                              // compliance ratio of the vertical displacements
-  double f1 = 0.0, f2 = 0.0;             // bonded: radial displacement factors
-  double g1 = 0.0, g2 = 0.0, slip = 0.0; // partial bond: bond factors and 1 - bond
-  bool bonded;
-  double depth, radius;
-};
-
-InterfaceTerms TermsOfInterface(const WorkingLayerSystem& sys, int i) {
-  const double nu1 = sys.sysPoisson[i], e1 = sys.sysModulus[i];
-  const double nu2 = sys.sysPoisson[i + 1], e2 = sys.sysModulus[i + 1];
-  const double bond = sys.sysBond[i];
-  InterfaceTerms t;
-  t.oneLessTwoNu1 = 1.0 - 2.0 * nu1;
-  t.oneLessTwoNu2 = 1.0 - 2.0 * nu2;
-  t.twoNu1 = 2.0 * nu1;
-  t.twoNu2 = 2.0 * nu2;
-  t.twoLessFourNu1 = 2.0 - 4.0 * nu1;
-  t.twoLessFourNu2 = 2.0 - 4.0 * nu2;
-  t.r = ((1.0 + nu2) / (2.0 * e2)) / ((1.0 + nu1) / (2.0 * e1));
-  t.bonded = bond > kBondedAbove;
-  if (t.bonded) {
-    t.f1 = 2.0 * (1.0 + nu1) / (2.0 * e1);
-    t.f2 = 2.0 * (1.0 + nu2) / (2.0 * e2);
-  } else {
-    t.g1 = 2.0 * bond * (1.0 + nu1) / (2.0 * e1);
-    t.g2 = 2.0 * bond * (1.0 + nu2) / (2.0 * e2);
-    t.slip = 1.0 - bond;
-  }
-  t.depth = sys.sysDepth[i];
-  t.radius = sys.radius;
-  return t;
-}
-
-// The four conditions of interface i, in the order of their rows (vertical
+// The four conditions of interface i at transform value m, with e the
+// growth factor of layer i + 1 (or 1), in the order of their rows (vertical
 // stress, shear stress, vertical displacement, then radial displacement or
 // partial bond), into row[0..3][0..7]: layer i in columns 0..3, layer i + 1
-// in 4..7; a null row is skipped. With scaledUnknowns the unknowns are
-// e_i B_i and e_i D_i: the growth factor leaves the layer below and divides
-// the B and D terms of the layer above.
-void InterfaceRows(const InterfaceTerms& t, const NodeValues& v, int i, double* const row[4]) {
-  const double e = v.scaledUnknowns ? 1.0 : v.growth[i + 1];
-  const double m = v.m;
-  const double mD = m * t.depth;
-  if (double* out = row[0]) {  // vertical stress continuous
-    out[0] = 1.0;
-    out[1] = 1.0;
+// in 4..7; a null row is skipped. Value as Splat.
+template <class Value>
+[[gnu::always_inline]] inline void InterfaceConditions(const InterfaceTerms& t, const Value& m,
+                                                       const Value& e, Value* const row[4]) {
+  const Value one = Splat<Value>(1.0);
+  const Value mD = m * t.depth;
+  if (Value* out = row[0]) {  // vertical stress continuous
+    out[0] = one;
+    out[1] = one;
     out[2] = -(t.oneLessTwoNu1 - mD);
     out[3] = t.oneLessTwoNu1 + mD;
-    out[4] = -1.0;
+    out[4] = -one;
     out[5] = -e;
     out[6] = t.oneLessTwoNu2 - mD;
     out[7] = -e * (t.oneLessTwoNu2 + mD);
   }
-  if (double* out = row[1]) {  // shear stress continuous
-    out[0] = 1.0;
-    out[1] = -1.0;
+  if (Value* out = row[1]) {  // shear stress continuous
+    out[0] = one;
+    out[1] = -one;
     out[2] = t.twoNu1 + mD;
     out[3] = t.twoNu1 - mD;
-    out[4] = -1.0;
+    out[4] = -one;
     out[5] = e;
     out[6] = -(t.twoNu2 + mD);
     out[7] = -e * (t.twoNu2 - mD);
   }
-  if (double* out = row[2]) {  // vertical displacement continuous
+  if (Value* out = row[2]) {  // vertical displacement continuous
     const double r = t.r;
-    out[0] = 1.0;
-    out[1] = -1.0;
+    out[0] = one;
+    out[1] = -one;
     out[2] = -(t.twoLessFourNu1 - mD);
     out[3] = -(t.twoLessFourNu1 + mD);
-    out[4] = -r;
+    out[4] = Splat<Value>(-r);
     out[5] = e * r;
     out[6] = r * (t.twoLessFourNu2 - mD);
     out[7] = e * r * (t.twoLessFourNu2 + mD);
   }
-  if (double* out = row[3]; out && t.bonded) {  // radial displacement continuous
+  if (Value* out = row[3]; out && t.bonded) {  // radial displacement continuous
     const double f1 = t.f1, f2 = t.f2;
-    out[0] = f1;
-    out[1] = f1;
+    out[0] = Splat<Value>(f1);
+    out[1] = Splat<Value>(f1);
     out[2] = f1 * (1.0 + mD);
     out[3] = -f1 * (1.0 - mD);
-    out[4] = -f2;
+    out[4] = Splat<Value>(-f2);
     out[5] = -e * f2;
     out[6] = -f2 * (1.0 + mD);
     out[7] = e * f2 * (1.0 - mD);
   } else if (out) {  // partial bond: bond x radial slip + (1 - bond) x shear of layer i
     const double g1 = t.g1, g2 = t.g2;
-    const double k = t.slip * m / t.radius;
+    const Value k = t.slip * m / t.radius;
     out[0] = g1 + k;
     out[1] = g1 - k;
     out[2] = g1 * (1.0 + mD) + k * (t.twoNu1 + mD);
     out[3] = k * (t.twoNu1 - mD) - g1 * (1.0 - mD);
-    out[4] = -g2;
+    out[4] = Splat<Value>(-g2);
     out[5] = -e * g2;
     out[6] = -g2 * (1.0 + mD);
     out[7] = e * g2 * (1.0 - mD);
   }
+}
+
+// The four conditions of interface i for the values v (InterfaceConditions).
+// With scaledUnknowns the unknowns are e_i B_i and e_i D_i: the growth
+// factor leaves the layer below and divides the B and D terms of the layer
+// above.
+void InterfaceRows(const InterfaceTerms& t, const NodeValues& v, int i, double* const row[4]) {
+  InterfaceConditions<double>(t, v.m, v.scaledUnknowns ? 1.0 : v.growth[i + 1], row);
   if (v.scaledUnknowns) {
     for (int kind = 0; kind < 4; ++kind) {
       if (!row[kind]) continue;
@@ -310,27 +281,15 @@ template <int kRows>
   return true;
 }
 
-// Pivot steps 0 .. kSteps-1 on the windows of the K systems still running
-// (their columns from firstColumn), step by step one system after the
-// other: each system's operations are its own, in its own order, while
-// the processor overlaps one's waits with the other's work.
-template <int kRows, int kSteps, int K>
-void EliminateWindows(BlockElimination* const* e, int firstColumn) {
-  double multipliers[K];
-  bool running[K];
-  for (int k = 0; k < K; ++k) {
-    multipliers[k] = 0.0;
-    running[k] = !e[k]->Stopped();
-  }
+// Pivot steps 0 .. kSteps-1 on the window (its columns from firstColumn);
+// then the system declines if a multiplier was not finite.
+template <int kRows, int kSteps>
+void EliminateWindow(BlockElimination& e, int firstColumn) {
+  double multipliers = 0.0;
 #pragma GCC unroll 4
   for (int s = 0; s < kSteps; ++s)
-#pragma GCC unroll 2
-    for (int k = 0; k < K; ++k)
-      if (running[k])
-        running[k] = PivotStep<kRows>(s, e[k]->rows, e[k]->pivotRow + firstColumn, e[k]->status,
-                                      multipliers[k]);
-  for (int k = 0; k < K; ++k)
-    if (running[k] && std::isnan(multipliers[k])) e[k]->declined = true;
+    if (!PivotStep<kRows>(s, e.rows, e.pivotRow + firstColumn, e.status, multipliers)) return;
+  if (std::isnan(multipliers)) e.declined = true;
 }
 
 // Rows 4 and 5 of a finished block become rows 0 and 1 of the next: their
@@ -372,78 +331,309 @@ void InterfaceWindowRows(const InterfaceTerms& t, const NodeValues& v, int i, Wi
     for (int kind = 0; kind < 4; ++kind) DecayWaves(kind + 1, i, v.waveDecay, out[kind]);
 }
 
-// Back substitution of the K systems side by side over each row's window,
-// columns in increasing order: the last block's own columns, then block by
-// block its 8 columns.
-template <int K>
-void BackSubstitute(BlockElimination* const* e, int N) {
+// Back substitution over each pivot row's window, columns in increasing
+// order: the last block's own columns, then block by block its 8 columns.
+// Value is a double, or lanes of them; G systems (or groups of lanes) side
+// by side, system g with pivotRow[g] and solution[g].
+template <int G, class Row, class Value>
+[[gnu::always_inline]] inline void BackSubstitute(Row* const* const* pivotRow,
+                                                  Value* const* solution, int N) {
   for (int k = N - 1; k > N - 4; --k)
-#pragma GCC unroll 2
-    for (int system = 0; system < K; ++system) {
-      const double* row = e[system]->pivotRow[k]->v;  // column c at row[c - (N - 3)]
-      double* solution = e[system]->solution;
-      double value = row[kRhs];
-      for (int c = k + 1; c <= N; ++c) value -= row[c - (N - 3)] * solution[c];
-      solution[k] = value;
+    for (int g = 0; g < G; ++g) {
+      const Value* row = pivotRow[g][k]->v;  // column c at row[c - (N - 3)]
+      Value value = row[kRhs];
+      for (int c = k + 1; c <= N; ++c) value -= row[c - (N - 3)] * solution[g][c];
+      solution[g][k] = value;
     }
   for (int first = N - 7; first >= 1; first -= 4) {
 #pragma GCC unroll 4
     for (int position = 3; position >= 0; --position)
-#pragma GCC unroll 2
-      for (int system = 0; system < K; ++system) {
-        const double* row = e[system]->pivotRow[first + position]->v;  // column first + c at row[c]
-        double* solution = e[system]->solution;
-        double value = row[kRhs];
-        for (int c = position + 1; c < kWindowColumns; ++c) value -= row[c] * solution[first + c];
-        solution[first + position] = value;
+      for (int g = 0; g < G; ++g) {
+        const Value* row = pivotRow[g][first + position]->v;  // column first + c at row[c]
+        Value value = row[kRhs];
+        for (int c = position + 1; c < kWindowColumns; ++c)
+          value -= row[c] * solution[g][first + c];
+        solution[g][first + position] = value;
       }
   }
 }
 
-// The K systems of one geometry, block by block side by side.
-template <int K>
-void SolveByBlocks(const WorkingLayerSystem& sys, BlockElimination* const* e) {
+// The system block by block.
+void SolveByBlocks(const WorkingLayerSystem& sys, BlockElimination& e) {
   const int n = sys.nLayers;
   const int N = 4 * n;
   // Block 0 opens with the two surface rows (right-hand side 1 in row 1).
-  for (int k = 0; k < K; ++k) {
-    e[k]->rows[0] = ConditionWindowRow(sys, e[k]->values, 5, 1, 1.0, e[k]->next);
-    e[k]->rows[1] = ConditionWindowRow(sys, e[k]->values, 6, 1, 0.0, e[k]->next);
-  }
+  e.rows[0] = ConditionWindowRow(sys, e.values, 5, 1, 1.0, e.next);
+  e.rows[1] = ConditionWindowRow(sys, e.values, 6, 1, 0.0, e.next);
   for (int b = 0; b <= n - 2; ++b) {
-    const InterfaceTerms terms = TermsOfInterface(sys, b + 1);
-    for (int k = 0; k < K; ++k)
-      if (!e[k]->Stopped()) InterfaceWindowRows(terms, e[k]->values, b + 1, e[k]->rows, e[k]->next);
-    EliminateWindows<kWindowRows, 4, K>(e, 4 * b + 1);
-    for (int k = 0; k < K; ++k)
-      if (!e[k]->Stopped()) PassRowsOn(e[k]->rows);
+    InterfaceWindowRows(TermsOfInterface(sys, b + 1), e.values, b + 1, e.rows, e.next);
+    EliminateWindow<kWindowRows, 4>(e, 4 * b + 1);
+    if (e.Stopped()) return;
+    PassRowsOn(e.rows);
   }
   // The last block: the two passed rows and the bottom conditions, 4 by 4.
-  for (int k = 0; k < K; ++k) {
-    if (e[k]->Stopped()) continue;
-    e[k]->rows[2] = ConditionWindowRow(sys, e[k]->values, 7, n, 0.0, e[k]->next);
-    e[k]->rows[3] = ConditionWindowRow(sys, e[k]->values, 8, n, 0.0, e[k]->next);
+  e.rows[2] = ConditionWindowRow(sys, e.values, 7, n, 0.0, e.next);
+  e.rows[3] = ConditionWindowRow(sys, e.values, 8, n, 0.0, e.next);
+  EliminateWindow<4, 3>(e, N - 3);
+  if (e.Stopped()) return;
+  const double* last = e.rows[3]->v;
+  if (!(std::fabs(last[3]) >= kTinyPivot)) {
+    e.status = 1;
+    return;
   }
-  EliminateWindows<4, 3, K>(e, N - 3);
-  BlockElimination* running[K];
-  int nRunning = 0;
-  for (int k = 0; k < K; ++k) {
-    if (e[k]->Stopped()) continue;
-    const double* last = e[k]->rows[3]->v;
-    if (!(std::fabs(last[3]) >= kTinyPivot)) {
-      e[k]->status = 1;
-      continue;
-    }
-    e[k]->solution[N] = last[kRhs] / last[3];
-    running[nRunning++] = e[k];
-  }
-  if (nRunning == K)
-    BackSubstitute<K>(running, N);
-  else if (nRunning == 1)
-    BackSubstitute<1>(running, N);
+  e.solution[N] = last[kRhs] / last[3];
+  WindowRow* const* const pivotRows[1] = {e.pivotRow};
+  double* const solutions[1] = {e.solution};
+  BackSubstitute<1>(pivotRows, solutions, N);
 }
 
+// ---- Several systems of one geometry side by side, one per lane of a
+// vector (the transform values of neighbouring nodes of a walk). Each lane
+// does what the block elimination above does for its system, operation for
+// operation; only what every lane shares (the row pointers, the loops) is
+// done once. Neighbouring nodes nearly always choose the same pivot rows, so
+// rows are exchanged as pointers; where the lanes differ, the entries are
+// exchanged lane by lane.
+
+template <class V>
+struct LaneRow {
+  Lanes<V> v[kWindowColumns + 1];  // 8 columns from its block's first, then the right-hand side
+};
+
+// BlockElimination for the systems in lanes: the transform value and growth
+// factors of each, and lane by lane the pivot status and the decline.
+template <class V>
+struct LaneElimination {
+  Lanes<V> m;
+  const double* growth[kVectorLanes];
+  LaneMaskOf<V> failed;    // a pivot below 1e-300 (status 1)
+  LaneMaskOf<V> declined;  // a multiplier not finite, before any failed pivot
+  LaneRow<V> pool[kMaxUnknowns];
+  LaneRow<V>* pivotRow[kMaxUnknowns + 1];  // of column k, from its block's first column
+  LaneRow<V>* rows[kWindowRows];
+  LaneRow<V>* next = pool;
+
+  // Growth factor e_i (i < n) of every lane.
+  Lanes<V> Growth(int i) const {
+    double e[kVectorLanes];
+    for (int k = 0; k < kVectorLanes; ++k) e[k] = growth[k][i];
+    return LoadLanes<V>(e);
+  }
+  LaneRow<V>* NewRow(const Lanes<V>& rhs) {
+    LaneRow<V>* row = next++;
+    row->v[kRhs] = rhs;
+    return row;
+  }
+};
+
+// The surface rows (ConditionRow kinds 5 and 6) of every lane.
+template <class V>
+[[gnu::always_inline]] inline void LaneSurfaceRows(double nu1, const Lanes<V>& m,
+                                                   const Lanes<V>& e1, LaneRow<V>* stress,
+                                                   LaneRow<V>* shear) {
+  const Lanes<V> zero = Splat<Lanes<V>>(0.0);
+  for (int c = 4; c < kWindowColumns; ++c) stress->v[c] = shear->v[c] = zero;
+  stress->v[0] = m;
+  stress->v[1] = m * e1;
+  stress->v[2] = -m * (1.0 - 2.0 * nu1);
+  stress->v[3] = m * e1 * (1.0 - 2.0 * nu1);
+  shear->v[0] = Splat<Lanes<V>>(1.0);
+  shear->v[1] = -e1;
+  shear->v[2] = Splat<Lanes<V>>(2.0 * nu1);
+  shear->v[3] = 2.0 * nu1 * e1;
+}
+
+// A bottom row (ConditionRow kinds 7 and 8): 1 in column `column`.
+template <class V>
+[[gnu::always_inline]] inline void LaneBottomRow(int column, LaneRow<V>* row) {
+  for (int c = 0; c < kWindowColumns; ++c) row->v[c] = Splat<Lanes<V>>(c == column ? 1.0 : 0.0);
+}
+
+// PivotStep for every lane. A lane whose pivot fails goes on with values
+// nobody reads; `failed` keeps the first stop of each lane.
+template <int kRows, class V>
+[[gnu::always_inline]] inline void LanePivotStep(int s, LaneElimination<V>& e,
+                                                 LaneRow<V>** pivotRows, Lanes<V>& multipliers) {
+  LaneRow<V>** rows = e.rows;
+  Lanes<V> largest = Magnitude(rows[s]->v[s]);
+  Lanes<V> q = Splat<Lanes<V>>(s);
+  for (int r = s + 1; r < kRows; ++r) {
+    const Lanes<V> v = Magnitude(rows[r]->v[s]);
+    const LaneMaskOf<V> larger = v > largest;
+    q = Select(larger, Splat<Lanes<V>>(r), q);
+    largest = Select(larger, v, largest);
+  }
+  e.failed |= ~(largest >= kTinyPivot) & ~e.declined;
+  bool oneChoice = true;
+  for (int k = 1; k < kVectorLanes; ++k) oneChoice = oneChoice && q[k] == q[0];
+  if (oneChoice) {
+    std::swap(rows[s], rows[static_cast<int>(q[0])]);
+  } else {
+    // Columns left of s hold spent multipliers, which nothing reads again.
+    for (int r = s + 1; r < kRows; ++r) {
+      const LaneMaskOf<V> take = q == static_cast<double>(r);
+      for (int c = s; c <= kRhs; ++c) {
+        const Lanes<V> a = rows[s]->v[c], b = rows[r]->v[c];
+        rows[s]->v[c] = Select(take, b, a);
+        rows[r]->v[c] = Select(take, a, b);
+      }
+    }
+  }
+  pivotRows[s] = rows[s];
+  Lanes<V>* pivotRow = rows[s]->v;
+  const Lanes<V> pivot = pivotRow[s];
+  for (int c = s + 1; c <= kRhs; ++c) pivotRow[c] /= pivot;
+  for (int r = s + 1; r < kRows; ++r) {
+    Lanes<V>* target = rows[r]->v;
+    const Lanes<V> f = target[s];
+    multipliers += f * 0.0;
+    for (int c = s + 1; c <= kRhs; ++c) target[c] -= f * pivotRow[c];
+  }
+}
+
+// Pivot steps 0 .. kSteps-1 of the windows of G groups of lanes, step by
+// step one group after the other (so the processor overlaps one group's
+// waits with the other's work); then a lane still running whose multipliers
+// were not all finite declines.
+template <int kRows, int kSteps, int G, class V>
+[[gnu::always_inline]] inline void EliminateLaneWindows(LaneElimination<V>* e, int firstColumn) {
+  Lanes<V> multipliers[G];
+  for (int g = 0; g < G; ++g) multipliers[g] = Splat<Lanes<V>>(0.0);
+#pragma GCC unroll 4
+  for (int s = 0; s < kSteps; ++s)
+    for (int g = 0; g < G; ++g)
+      LanePivotStep<kRows>(s, e[g], e[g].pivotRow + firstColumn, multipliers[g]);
+  for (int g = 0; g < G; ++g)
+    e[g].declined |= (multipliers[g] != multipliers[g]) & ~e[g].failed;
+}
+
+// SolveByBlocks for the systems in G groups of lanes, kept in vectors V:
+// system 4 g + l in lane l of group g; lanes beyond out.count repeat
+// system 0.
+template <class V, int G>
+[[gnu::always_inline]] inline void SolveInLanes(const WorkingLayerSystem& sys,
+                                                const LayerTerms& layerTerms, LaneSystems& out) {
+  const int n = sys.nLayers;
+  const int N = 4 * n;
+  LaneElimination<V> e[G];
+  const Lanes<V> zero = Splat<Lanes<V>>(0.0);
+  for (int g = 0; g < G; ++g) {
+    double m[kVectorLanes];
+    for (int l = 0; l < kVectorLanes; ++l) {
+      const int k = kVectorLanes * g + l;
+      const int from = k < out.count ? k : 0;
+      m[l] = out.m[from];
+      e[g].growth[l] = out.growth[from];
+    }
+    e[g].m = LoadLanes<V>(m);
+    e[g].failed = e[g].declined = MaskWhere<V>([](int) { return false; });
+    e[g].rows[0] = e[g].NewRow(Splat<Lanes<V>>(1.0));
+    e[g].rows[1] = e[g].NewRow(zero);
+    LaneSurfaceRows(sys.sysPoisson[1], e[g].m, e[g].Growth(1), e[g].rows[0], e[g].rows[1]);
+  }
+  for (int b = 0; b <= n - 2; ++b) {
+    const InterfaceTerms& terms = layerTerms.interface[b + 1];
+    for (int g = 0; g < G; ++g) {
+      for (int r = 2; r < kWindowRows; ++r) e[g].rows[r] = e[g].NewRow(zero);
+      Lanes<V>* const rows[4] = {e[g].rows[2]->v, e[g].rows[3]->v, e[g].rows[4]->v,
+                                 e[g].rows[5]->v};
+      InterfaceConditions<Lanes<V>>(terms, e[g].m,
+                                    b + 2 < n ? e[g].Growth(b + 2) : Splat<Lanes<V>>(1.0), rows);
+    }
+    EliminateLaneWindows<kWindowRows, 4, G>(e, 4 * b + 1);
+    for (int g = 0; g < G; ++g) {
+      // Rows 4 and 5 pass on to the next block (PassRowsOn).
+      std::swap(e[g].rows[0], e[g].rows[4]);
+      std::swap(e[g].rows[1], e[g].rows[5]);
+      for (int r = 0; r < 2; ++r) {
+        Lanes<V>* row = e[g].rows[r]->v;
+        for (int c = 0; c < 4; ++c) row[c] = row[c + 4];
+        for (int c = 4; c < kWindowColumns; ++c) row[c] = zero;
+      }
+    }
+  }
+  for (int g = 0; g < G; ++g) {
+    e[g].rows[2] = e[g].NewRow(zero);
+    e[g].rows[3] = e[g].NewRow(zero);
+    LaneBottomRow(0, e[g].rows[2]);
+    LaneBottomRow(2, e[g].rows[3]);
+  }
+  EliminateLaneWindows<4, 3, G>(e, N - 3);
+
+  Lanes<V> solution[G][kMaxUnknowns + 1];
+  LaneRow<V>* const* pivotRows[G];
+  Lanes<V>* solutions[G];
+  for (int g = 0; g < G; ++g) {
+    const Lanes<V>* last = e[g].rows[3]->v;
+    e[g].failed |= ~(Magnitude(last[3]) >= kTinyPivot) & ~e[g].declined;
+    solution[g][N] = last[kRhs] / last[3];
+    pivotRows[g] = e[g].pivotRow;
+    solutions[g] = solution[g];
+  }
+  BackSubstitute<G>(pivotRows, solutions, N);
+  for (int g = 0; g < G; ++g) {
+    Lanes<V> finite = zero;
+    for (int r = 1; r <= N; ++r) {
+      finite += solution[g][r] * 0.0;
+      StoreLanes(solution[g][r], out.solution[r] + kVectorLanes * g);
+    }
+    for (int l = 0; l < kVectorLanes; ++l) {
+      const int k = kVectorLanes * g + l;
+      out.status[k] = e[g].failed[l] ? 1 : 0;
+      out.solved[k] = !e[g].declined[l];
+      out.finite[k] = finite[l] == 0.0;
+    }
+  }
+}
+
+// One group of four lanes, or two side by side for more systems.
+template <class V>
+[[gnu::always_inline]] inline void SolveInGroups(const WorkingLayerSystem& sys,
+                                                 const LayerTerms& layerTerms, LaneSystems& out) {
+  if (out.count > kVectorLanes)
+    SolveInLanes<V, 2>(sys, layerTerms, out);
+  else
+    SolveInLanes<V, 1>(sys, layerTerms, out);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void SolveInWideLanes(const WorkingLayerSystem& sys,
+                                               const LayerTerms& layerTerms, LaneSystems& out) {
+  SolveInGroups<WideVector>(sys, layerTerms, out);
+}
+#endif
+
 }  // namespace
+
+InterfaceTerms TermsOfInterface(const WorkingLayerSystem& sys, int i) {
+  const double nu1 = sys.sysPoisson[i], e1 = sys.sysModulus[i];
+  const double nu2 = sys.sysPoisson[i + 1], e2 = sys.sysModulus[i + 1];
+  const double bond = sys.sysBond[i];
+  InterfaceTerms t;
+  t.oneLessTwoNu1 = 1.0 - 2.0 * nu1;
+  t.oneLessTwoNu2 = 1.0 - 2.0 * nu2;
+  t.twoNu1 = 2.0 * nu1;
+  t.twoNu2 = 2.0 * nu2;
+  t.twoLessFourNu1 = 2.0 - 4.0 * nu1;
+  t.twoLessFourNu2 = 2.0 - 4.0 * nu2;
+  t.r = ((1.0 + nu2) / (2.0 * e2)) / ((1.0 + nu1) / (2.0 * e1));
+  t.bonded = bond > kBondedAbove;
+  if (t.bonded) {
+    t.f1 = 2.0 * (1.0 + nu1) / (2.0 * e1);
+    t.f2 = 2.0 * (1.0 + nu2) / (2.0 * e2);
+  } else {
+    t.g1 = 2.0 * bond * (1.0 + nu1) / (2.0 * e1);
+    t.g2 = 2.0 * bond * (1.0 + nu2) / (2.0 * e2);
+    t.slip = 1.0 - bond;
+  }
+  t.depth = sys.sysDepth[i];
+  t.radius = sys.radius;
+  return t;
+}
+
+void FormLayerTerms(const WorkingLayerSystem& sys, LayerTerms& terms) {
+  for (int i = 1; i <= sys.nLayers - 1; ++i) terms.interface[i] = TermsOfInterface(sys, i);
+}
 
 void ROWCOEF(const WorkingLayerSystem& sys, int kind, int i, double* rowBuffer, int firstColumn,
              int lastColumn) {
@@ -549,31 +739,9 @@ bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solutio
   BlockElimination e;
   e.values = ValuesOf(sys, waveDecay);
   e.solution = solution;
-  BlockElimination* const systems[1] = {&e};
-  SolveByBlocks<1>(sys, systems);
+  SolveByBlocks(sys, e);
   status = e.status;
   return !e.declined;
-}
-
-void SolveTwoLayerSystemsByBlocks(const WorkingLayerSystem& sys, const double* m,
-                                  const double* const* growth, double* const* solution,
-                                  int* status, bool* solved) {
-  const int n = sys.nLayers;
-  if (n < 2 || n > kMaxSystemLayers) {
-    solved[0] = solved[1] = false;
-    return;
-  }
-  BlockElimination e[2];
-  for (int k = 0; k < 2; ++k) {
-    e[k].values = NodeValues{m[k], growth[k], false, nullptr};
-    e[k].solution = solution[k];
-  }
-  BlockElimination* const systems[2] = {&e[0], &e[1]};
-  SolveByBlocks<2>(sys, systems);
-  for (int k = 0; k < 2; ++k) {
-    status[k] = e[k].status;
-    solved[k] = !e[k].declined;
-  }
 }
 
 void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& status,
@@ -599,6 +767,26 @@ void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& s
   for (int i = 1; i <= n - 1; ++i)
     for (int k = 1; k <= 4; ++k) PlaceRow(sys, v, k, i, matrix, N, 4 * i - 2 + k);
   BANDSOLVE(N, solution, matrix, status, band.rowExtent, band.colExtent, bandOnly);
+}
+
+}  // namespace velmo
+
+namespace velmo {
+
+void SolveLayerSystemsInLanes(const WorkingLayerSystem& sys, const LayerTerms& layerTerms,
+                              LaneSystems& systems, bool wideVectors) {
+  const int n = sys.nLayers;
+  if (n < 2 || n > kMaxSystemLayers) {
+    for (int k = 0; k < kSystemLanes; ++k) systems.solved[k] = false;
+    return;
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  if (wideVectors && WideVectorsAvailable()) {
+    SolveInWideLanes(sys, layerTerms, systems);
+    return;
+  }
+#endif
+  SolveInGroups<NarrowVector>(sys, layerTerms, systems);
 }
 
 }  // namespace velmo

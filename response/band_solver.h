@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include "response/vector_lanes.h"
+
 namespace velmo {
 
 // Layers after subdivision: room for a realistic structure of 20 sublayers
@@ -117,14 +119,51 @@ void LAYERSYS(WorkingLayerSystem& sys, double m, BandSystem& band, int N, int& s
 bool SolveLayerSystemByBlocks(WorkingLayerSystem& sys, double m, double* solution, int& status,
                               const double* waveDecay = nullptr);
 
-// Two systems of one layer geometry, for the transform values m[0], m[1]
-// with the growth factors growth[0], growth[1] (laid out as sysGrowth, e_n
-// = 1), solved block by block side by side: the steps of one alternate with
-// those of the other, so the processor overlaps their waits. Each gets
-// exactly what SolveLayerSystemByBlocks gives it: solution[k], status[k],
-// and solved[k] false where that declines.
-void SolveTwoLayerSystemsByBlocks(const WorkingLayerSystem& sys, const double* m,
-                                  const double* const* growth, double* const* solution,
-                                  int* status, bool* solved);
+// What the conditions of interface i take from the layers on either side
+// of it, whatever the transform value.
+struct InterfaceTerms {
+  double oneLessTwoNu1, oneLessTwoNu2;   // 1 - 2 nu
+  double twoNu1, twoNu2;                 // 2 nu
+  double twoLessFourNu1, twoLessFourNu2; // 2 - 4 nu
+  double r;                              // compliance ratio of the vertical displacements
+  double f1 = 0.0, f2 = 0.0;             // bonded: radial displacement factors
+  double g1 = 0.0, g2 = 0.0, slip = 0.0; // partial bond: bond factors and 1 - bond
+  bool bonded;
+  double depth, radius;
+};
+InterfaceTerms TermsOfInterface(const WorkingLayerSystem& sys, int i);
+
+// The terms of every interface of a layer system (interface[1 .. n-1]):
+// the same for all the transform values of a depth.
+struct LayerTerms {
+  InterfaceTerms interface[kMaxSystemLayers];
+};
+void FormLayerTerms(const WorkingLayerSystem& sys, LayerTerms& terms);
+
+// Up to kSystemLanes systems of one layer geometry, each in one lane of a
+// vector, solved block by block together: every lane does exactly the
+// operations SolveLayerSystemByBlocks does for its system, in the same
+// order, so each gets its solution, status and decline to the last bit.
+// Pivot rows are exchanged as pointers while the lanes choose the same row,
+// lane by lane where they differ. Lanes beyond `count` repeat system 0.
+inline constexpr int kSystemLanes = 2 * kVectorLanes;  // two groups of lanes
+struct LaneSystems {
+  // Input: the transform values m[k] and growth factors growth[k] (laid out
+  // as sysGrowth; e_n, always 1, is not read) of systems k = 0..count-1.
+  int count = 0;
+  double m[kSystemLanes] = {};
+  const double* growth[kSystemLanes] = {};
+  // Output, as SolveLayerSystemByBlocks gives it: unknown r of system k at
+  // solution[r][k] (r = 1..N), status[k], solved[k] false where the blocks
+  // decline; finite[k]: every unknown finite.
+  alignas(32) double solution[kMaxUnknowns + 1][kSystemLanes];
+  int status[kSystemLanes];
+  bool solved[kSystemLanes];
+  bool finite[kSystemLanes];
+};
+// layerTerms: FormLayerTerms of sys. wideVectors: the widest vectors the
+// processor has, else 128-bit ones (the same bits either way).
+void SolveLayerSystemsInLanes(const WorkingLayerSystem& sys, const LayerTerms& layerTerms,
+                              LaneSystems& systems, bool wideVectors = true);
 
 }  // namespace velmo

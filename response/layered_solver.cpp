@@ -1,6 +1,7 @@
 #include "response/layered_solver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -68,19 +69,19 @@ double NodeBesselJ1(int j, double m, const WalkOptions& walk) {
 }
 
 // The terms of node j (abscissa x, m = x / t) for layer L of n from the
-// solution of its layer system; toLayer is the factor that takes B_L, D_L
-// to the depth.
-NodeTerms TermsOfNode(const double* sol, int j, double x, double m, int L, int n, bool unitGrowth,
-                      double toLayer, const WalkOptions& walk) {
+// coefficients A_L, B_L, C_L, D_L of its layer system's solution; toLayer is
+// the factor that takes B_L, D_L to the depth.
+NodeTerms TermsOfNode(const double* coefficients, int j, double x, double m, int L, int n,
+                      bool unitGrowth, double toLayer, const WalkOptions& walk) {
   const double growth = unitGrowth ? 1.0
                         : walk.cache ? walk.cache->NodeGrowth(j, x)
                                      : std::exp(2.0 * x);
   NodeTerms node;
   node.m = m;
-  node.p1 = sol[4 * L - 3] * growth;
-  node.p2 = sol[4 * L - 2] * toLayer;
-  node.p3 = sol[4 * L - 1] * growth;
-  node.p4 = sol[4 * L] * toLayer;
+  node.p1 = coefficients[0] * growth;
+  node.p2 = coefficients[1] * toLayer;
+  node.p3 = coefficients[2] * growth;
+  node.p4 = coefficients[3] * toLayer;
   if (L == n) {
     node.p1 = 0.0;
     node.p3 = 0.0;
@@ -106,7 +107,7 @@ bool BelowThinTopLayer(double z, double t, const WorkingLayerSystem& sys, double
 WalkOptions WalkAt(const SolverOptions& options, RunCaches* caches, const double* abscissae,
                    int nNodes, double t) {
   return WalkOptions{options.runCaches && caches ? &caches->Entry(abscissae, nNodes, t) : nullptr,
-                     options.bandOnly, options.shareEqualDistances};
+                     options.bandOnly, options.shareEqualDistances, options.wideVectors};
 }
 
 int LayerHolding(const WorkingLayerSystem& sys, double t) {
@@ -191,36 +192,37 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int
                      " (layered elastic solution)");
   // B_L exp(2 m D_L); from e_L B_L that is e_L B_L exp(2 m D_(L-1)).
   if (scaled) toLayer = std::exp(2.0 * m * (L == 1 ? 0.0 : D[L - 1]));
-  return TermsOfNode(ws.band.solution, j, x, m, L, n, unitGrowth, toLayer, walk);
+  return TermsOfNode(ws.band.solution + 4 * L - 3, j, x, m, L, n, unitGrowth, toLayer, walk);
 }
 
-NodeTerms SolveTransformNodePair(SolverWorkspace& ws, int j, const double* x, double t, int L,
-                                 bool unitGrowth, double depthInches, const WalkOptions& walk,
-                                 GeometryExponentials& exponentials, NodeTerms& ahead,
-                                 bool& aheadSolved) {
+NodeTerms SolveTransformNodesSideBySide(SolverWorkspace& ws, int j, int count, const double* x,
+                                        double t, int L, bool unitGrowth, double depthInches,
+                                        const WalkOptions& walk, GeometryExponentials& exponentials,
+                                        NodeTerms* ahead, bool* aheadSolved) {
   const WorkingLayerSystem& sys = ws.system;
   const int n = sys.nLayers;
-  const int N = 4 * n;
-  const double m[2] = {x[j - 1] / t, x[j - 2] / t};
-  double growth[2][kMaxSystemLayers + 1];
-  double solution[2][kMaxUnknowns + 1];
-  const double* e[2];
-  for (int k = 0; k < 2; ++k) {
-    e[k] = exponentials.ForNode(j - k, m[k]);
-    for (int i = 1; i <= n - 1; ++i) growth[k][i] = e[k][i];
-    growth[k][n] = 1.0;
+  LaneSystems lanes;
+  lanes.count = count;
+  const double* e[kSystemLanes];
+  for (int k = 0; k < count; ++k) {
+    lanes.m[k] = x[j - 1 - k] / t;
+    e[k] = exponentials.ForNode(j - k, lanes.m[k]);
+    lanes.growth[k] = e[k];  // e_n, which holds exp(2 m D_L) here, is not read
   }
-  const double* const growths[2] = {growth[0], growth[1]};
-  double* const solutions[2] = {solution[0], solution[1]};
-  int status[2];
-  bool solved[2];
-  SolveTwoLayerSystemsByBlocks(sys, m, growths, solutions, status, solved);
-  bool plain[2];  // what the node-by-node solve would take from the blocks
-  for (int k = 0; k < 2; ++k) plain[k] = solved[k] && status[k] == 0 && AllFinite(solution[k], N);
-  aheadSolved = plain[1];
-  if (aheadSolved)
-    ahead = TermsOfNode(solution[1], j - 1, x[j - 2], m[1], L, n, unitGrowth, e[1][n], walk);
-  if (plain[0]) return TermsOfNode(solution[0], j, x[j - 1], m[0], L, n, unitGrowth, e[0][n], walk);
+  SolveLayerSystemsInLanes(sys, ws.layerTerms, lanes, walk.wideVectors);
+  // What the node-by-node solve would take from the blocks.
+  auto terms = [&](int k) {
+    double coefficients[4];
+    for (int c = 0; c < 4; ++c) coefficients[c] = lanes.solution[4 * L - 3 + c][k];
+    return TermsOfNode(coefficients, j - k, x[j - 1 - k], lanes.m[k], L, n, unitGrowth, e[k][n],
+                       walk);
+  };
+  auto plain = [&](int k) { return lanes.solved[k] && lanes.status[k] == 0 && lanes.finite[k]; };
+  for (int k = 1; k < count; ++k) {
+    aheadSolved[k - 1] = plain(k);
+    if (aheadSolved[k - 1]) ahead[k - 1] = terms(k);
+  }
+  if (plain(0)) return terms(0);
   return SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth, depthInches, walk, &exponentials);
 }
 
@@ -316,11 +318,15 @@ const PointStresses& NearSurfaceStresses(const SolverInputCopy& in, double z, do
   return interpolated;
 }
 
-// Checks the stresses of depth d (1-based) and stores them with the strains
-// of a layer with modulus E and Poisson ratio nu.
-void StoreDepth(const SolverInputCopy& in, double p, int d, double E, double nu,
-                const PointStresses& result, RehabStrX& out) {
-  const double z = in.depthZ[d - 1];
+// The six responses of one depth at every point, by response type.
+struct DepthResponses {
+  double value[kResponseTypes][kBlockPoints];
+};
+
+// Checks the stresses of the depth z (in) and forms its responses: the
+// stresses and the strains of a layer with modulus E and Poisson ratio nu.
+void FormResponses(const SolverInputCopy& in, double p, double z, double E, double nu,
+                   const PointStresses& result, DepthResponses& out) {
   for (int i = 0; i < in.nPoints; ++i) {
     const double sz = result.sz[i], sx = result.sx[i], sy = result.sy[i];
     CheckPlausible(z, i + 1, sz, sx, sy, (sx - nu * (sy + sz)) / E, (sz - nu * (sx + sy)) / E, p,
@@ -328,13 +334,29 @@ void StoreDepth(const SolverInputCopy& in, double p, int d, double E, double nu,
   }
   for (int i = 0; i < in.nPoints; ++i) {
     const double sz = result.sz[i], sx = result.sx[i], sy = result.sy[i];
-    out.block[StressZ].at(i, d - 1) = sz;
-    out.block[StressY].at(i, d - 1) = sy;
-    out.block[StressX].at(i, d - 1) = sx;
-    out.block[StrainZ].at(i, d - 1) = (sz - nu * (sx + sy)) / E;
-    out.block[StrainX].at(i, d - 1) = (sx - nu * (sy + sz)) / E;
-    out.block[StrainY].at(i, d - 1) = (sy - nu * (sx + sz)) / E;
+    out.value[StressZ][i] = sz;
+    out.value[StressY][i] = sy;
+    out.value[StressX][i] = sx;
+    out.value[StrainZ][i] = (sz - nu * (sx + sy)) / E;
+    out.value[StrainX][i] = (sx - nu * (sy + sz)) / E;
+    out.value[StrainY][i] = (sy - nu * (sx + sz)) / E;
   }
+}
+
+// The responses of depth d (1-based) into the blocks.
+void WriteResponses(const SolverInputCopy& in, int d, const DepthResponses& responses,
+                    RehabStrX& out) {
+  for (int type = 0; type < kResponseTypes; ++type)
+    for (int i = 0; i < in.nPoints; ++i) out.block[type].at(i, d - 1) = responses.value[type][i];
+}
+
+// Checks the stresses of depth d (1-based) and stores them with the strains
+// of a layer with modulus E and Poisson ratio nu.
+void StoreDepth(const SolverInputCopy& in, double p, int d, double E, double nu,
+                const PointStresses& result, RehabStrX& out) {
+  DepthResponses responses;
+  FormResponses(in, p, in.depthZ[d - 1], E, nu, result, responses);
+  WriteResponses(in, d, responses, out);
 }
 
 const QuadratureTable& TableFor(double t) {
@@ -494,7 +516,12 @@ struct DepthJob {
   PointStresses* out = nullptr;
   DepthCache* cache = nullptr;
   NodeKernel kernel;
-  std::exception_ptr error;
+  // A job that finishes its depth itself (any but a near-surface level)
+  // forms its responses, with this layer's E and nu.
+  bool finishesDepth = false;
+  DepthResponses* responses = nullptr;
+  double modulus = 0.0, poisson = 0.0;
+  std::exception_ptr error;  // of the integration or the responses
 };
 
 // What finishing depth d takes.
@@ -512,14 +539,24 @@ struct MultiDepthCall {
   std::vector<DepthJob> jobs;
   std::vector<DepthPlan> plans;  // depths 1..planned at 0..planned-1
   std::vector<PointStresses> results;
+  std::vector<DepthResponses> responses;
   PointStresses level[kNearSurfaceLevels + 1];
   PointStresses interpolated;
 };
 
 // What RESPMULTI keeps in the session from call to call: the call plan (no
 // allocation per step) and a workspace per participating thread.
+// How long a job of the last call took, to hand the longest out first in
+// the next call (the depths of a run's calls are the same ones).
+struct JobTime {
+  double t = -1.0;  // the job's depth ratio
+  bool nearSurface = false;
+  double seconds = 0.0;
+};
+
 struct MultiDepthState : SolverState {
   MultiDepthCall call;
+  std::vector<JobTime> lastTimes;  // by job index
   std::vector<std::unique_ptr<SolverWorkspace>> workspaces =
       std::vector<std::unique_ptr<SolverWorkspace>>(HardwareThreads());
 
@@ -550,6 +587,14 @@ DepthJob& AddJob(MultiDepthCall& call, const WorkingLayerSystem& sys, const Quad
   return job;
 }
 
+// The job forms its depth's responses with a layer of modulus E and Poisson
+// ratio nu (its DepthResponses are given before the jobs run).
+void FinishesDepth(DepthJob& job, double E, double nu) {
+  job.finishesDepth = true;
+  job.modulus = E;
+  job.poisson = nu;
+}
+
 void PlanDepths(const SolverInputCopy& in, int n, const SolverOptions& options,
                 MultiDepthCall& call) {
   WorkingLayerSystem sys;
@@ -573,7 +618,9 @@ void PlanDepths(const SolverInputCopy& in, int n, const SolverOptions& options,
       }
       SUBLAYER(sys);
       plan.job = static_cast<int>(call.jobs.size());
-      AddJob(call, sys, table, t, LayerHolding(sys, t), false, false, z, options.runCaches);
+      DepthJob& job =
+          AddJob(call, sys, table, t, LayerHolding(sys, t), false, false, z, options.runCaches);
+      FinishesDepth(job, job.system.sysModulus[job.layer], job.system.sysPoisson[job.layer]);
       continue;
     }
     if (InsideThinTopLayer(z, t, sys, kThinTopLayer)) {
@@ -581,6 +628,7 @@ void PlanDepths(const SolverInputCopy& in, int n, const SolverOptions& options,
       plan.remainderJob = static_cast<int>(call.jobs.size());
       DepthJob& job = AddJob(call, sys, kWindowedNodes, s, 1, false, false, z, options.runCaches);
       job.kernel = NodeKernel{WaveForm::TopLayerRemainder, t};
+      FinishesDepth(job, in.layerModulus[0], in.layerPoisson[0]);
       continue;
     }
     if (BelowThinTopLayer(z, t, sys, kThinTopLayer)) {
@@ -589,6 +637,7 @@ void PlanDepths(const SolverInputCopy& in, int n, const SolverOptions& options,
           AddJob(call, sys, kBelowThinTopTable, t, LayerHolding(sys, t), false, false, z,
                  options.runCaches);
       job.kernel = NodeKernel{WaveForm::NormalisedEveryNode, t};
+      FinishesDepth(job, job.system.sysModulus[job.layer], job.system.sysPoisson[job.layer]);
       continue;
     }
     if (levelsPlanned) continue;
@@ -615,16 +664,30 @@ void RunDepthJobs(SolverSession& session, const SolverInputCopy& in, double p,
                   MultiDepthState& state) {
   const SolverOptions& options = session.options;
   MultiDepthCall& call = state.call;
-  std::vector<int> order;  // the near-surface levels first: they are the longest
-  for (int j = 0; j < static_cast<int>(call.jobs.size()); ++j)
-    if (call.jobs[j].nearSurface) order.push_back(j);
-  for (int j = 0; j < static_cast<int>(call.jobs.size()); ++j)
-    if (!call.jobs[j].nearSurface) order.push_back(j);
+  const int nJobs = static_cast<int>(call.jobs.size());
   const int participants = session.Threads();
+  // The longest jobs first, so the shortest fill the end of the call: as
+  // long as the same job took in the last call, else the near-surface
+  // levels first. The order changes no value.
+  std::vector<JobTime>& times = state.lastTimes;
+  times.resize(nJobs);
+  std::vector<double> expected(nJobs);
+  for (int j = 0; j < nJobs; ++j) {
+    const DepthJob& job = call.jobs[j];
+    const bool known = std::memcmp(&times[j].t, &job.t, sizeof job.t) == 0 &&
+                       times[j].nearSurface == job.nearSurface;
+    expected[j] = known ? times[j].seconds : job.nearSurface ? 1.0 : 0.0;
+    times[j] = JobTime{job.t, job.nearSurface, 0.0};
+  }
+  std::vector<int> order(nJobs);
+  for (int j = 0; j < nJobs; ++j) order[j] = j;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int u, int v) { return expected[u] > expected[v]; });
   for (int w = 0; w < participants; ++w) state.Workspace(w);
-  session.workers.Run(static_cast<int>(order.size()), participants, [&](int index, int participant) {
+  session.workers.Run(nJobs, participants, [&](int index, int participant) {
     DepthJob& job = call.jobs[order[index]];
     SolverWorkspace& ws = state.Workspace(participant);
+    const auto start = std::chrono::steady_clock::now();
     try {
       std::unique_lock<std::mutex> ownCache;
       if (job.cache) ownCache = std::unique_lock<std::mutex>(job.cache->busy);
@@ -633,11 +696,16 @@ void RunDepthJobs(SolverSession& session, const SolverInputCopy& in, double p,
       IntegrateResponses(in, ws, p, job.table->abscissa, job.table->weight, job.table->nNodes,
                          job.t, job.layer, job.nearSurface, job.unitGrowth, job.depthInches,
                          kMultiDepthRule,
-                         WalkOptions{job.cache, options.bandOnly, options.shareEqualDistances},
+                         WalkOptions{job.cache, options.bandOnly, options.shareEqualDistances,
+                                     options.wideVectors},
                          *job.out, job.kernel);
+      if (job.finishesDepth)
+        FormResponses(in, p, job.depthInches, job.modulus, job.poisson, *job.out, *job.responses);
     } catch (...) {
       job.error = std::current_exception();
     }
+    times[order[index]].seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   });
 }
 
@@ -650,17 +718,10 @@ void FinishDepths(const SolverInputCopy& in, double p, MultiDepthCall& call, Reh
           out.block[type].at(i, d - 1) = out.block[type].at(i, plan.copyOf - 1);
       continue;
     }
-    if (plan.remainderJob >= 0) {
-      const DepthJob& job = call.jobs[plan.remainderJob];
+    if (plan.remainderJob >= 0 || plan.job >= 0) {
+      const DepthJob& job = call.jobs[plan.job >= 0 ? plan.job : plan.remainderJob];
       if (job.error) std::rethrow_exception(job.error);
-      StoreDepth(in, p, d, in.layerModulus[0], in.layerPoisson[0], *job.out, out);
-      continue;
-    }
-    if (plan.job >= 0) {
-      const DepthJob& job = call.jobs[plan.job];
-      if (job.error) std::rethrow_exception(job.error);
-      StoreDepth(in, p, d, job.system.sysModulus[job.layer], job.system.sysPoisson[job.layer],
-                 *job.out, out);
+      WriteResponses(in, d, *job.responses, out);
       continue;
     }
     for (int level = 0; level < plan.levelJobs; ++level)
@@ -691,9 +752,14 @@ void SolveDepthsAsJobs(SolverSession& session, const SolverInputCopy& in, int n,
   call.plans.clear();
   call.jobs.reserve(kBlockDepths + 4);  // jobs keep their addresses
   PlanDepths(in, n, options, call);
-  if (call.results.size() < call.jobs.size()) call.results.resize(call.jobs.size());
-  for (std::size_t j = 0; j < call.jobs.size(); ++j)
+  if (call.results.size() < call.jobs.size()) {
+    call.results.resize(call.jobs.size());
+    call.responses.resize(call.jobs.size());
+  }
+  for (std::size_t j = 0; j < call.jobs.size(); ++j) {
     if (!call.jobs[j].out) call.jobs[j].out = &call.results[j];
+    if (call.jobs[j].finishesDepth) call.jobs[j].responses = &call.responses[j];
+  }
   RunDepthJobs(session, in, p, state);
   FinishDepths(in, p, call, session.REHABSTRX);
 }

@@ -39,13 +39,13 @@
 // (normalised_layers.h). Every other depth keeps the layer system's own
 // waves.
 //
-// Speed: the depths of a call (first the near-surface levels) are solved on
-// the machine's cores, each with its own workspace, and finished and stored
-// in depth order; values that no step of a run changes are kept between
-// calls (solver_cache.h). Every sum runs in the order written here, so the
-// blocks, and a failure with its message, are those of one depth after
-// another on one thread, to the last bit. SolverOptions switch each of
-// these off for tests and benchmarks.
+// Speed: the depths of a call (the longest first, by the last call's times)
+// are solved on the machine's cores, each with its own workspace, and
+// finished and stored in depth order; values that no step of a run changes
+// are kept between calls (solver_cache.h). Every sum runs in the order
+// written here, so the blocks, and a failure with its message, are those of
+// one depth after another on one thread, to the last bit. SolverOptions
+// switch each of these off for tests and benchmarks.
 //
 // Units: lengths in inches, moduli, pressures and stresses in psi, loads in
 // lbf, strains in in/in; compression positive. Interface bond: above 0.99999
@@ -137,6 +137,7 @@ struct PairGeometry {
 
 struct SolverWorkspace {
   WorkingLayerSystem system;
+  LayerTerms layerTerms;  // of system, where its nodes are solved side by side
   BandSystem band;
   NodeTerms node[kNodeCacheCapacity + 1];  // 1-based node number
   bool nodeCached[kNodeCacheCapacity + 1];
@@ -158,6 +159,7 @@ struct WalkOptions {
   DepthCache* cache = nullptr;
   bool bandOnly = false;
   bool shareEqualDistances = false;  // pairs at one distance rho: one walk
+  bool wideVectors = true;           // SolverOptions::wideVectors
 };
 
 // Responses at depth d (1-based) of the call whose input copy is `in`, with
@@ -247,16 +249,18 @@ NodeTerms SolveTransformNode(SolverWorkspace& ws, int j, double x, double t, int
                              bool unitGrowth, double depthInches, const WalkOptions& walk,
                              GeometryExponentials* exponentials);
 
-// Nodes j and j - 1 (abscissae x[j - 1], x[j - 2]) of one walk with the
-// run cache's exponentials, their layer systems solved side by side: node
-// j's terms are returned as SolveTransformNode gives them. Node j - 1's go
-// to `ahead` (aheadSolved true) where the blocks alone solve its system;
+// Nodes j, j - 1, ..., j - count + 1 (abscissae x[j - 1], x[j - 2], ...;
+// count 1..kSystemLanes) of one walk with the run cache's exponentials and
+// ws.layerTerms formed for ws.system,
+// their layer systems solved side by side: node j's terms are returned as
+// SolveTransformNode gives them. Node j - k's go to ahead[k - 1]
+// (aheadSolved[k - 1] true) where the blocks alone solve its system;
 // otherwise it is left for the walk to solve when it gets there, so that
 // a failure is raised, or not, where the node-by-node walk meets it.
-NodeTerms SolveTransformNodePair(SolverWorkspace& ws, int j, const double* x, double t, int L,
-                                 bool unitGrowth, double depthInches, const WalkOptions& walk,
-                                 GeometryExponentials& exponentials, NodeTerms& ahead,
-                                 bool& aheadSolved);
+NodeTerms SolveTransformNodesSideBySide(SolverWorkspace& ws, int j, int count, const double* x,
+                                        double t, int L, bool unitGrowth, double depthInches,
+                                        const WalkOptions& walk, GeometryExponentials& exponentials,
+                                        NodeTerms* ahead, bool* aheadSolved);
 
 // Node j with a wave form other than the specified one (kernel).
 NodeTerms OtherWaveNode(SolverWorkspace& ws, int j, double x, double t, int L, double depthInches,

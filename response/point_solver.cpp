@@ -117,12 +117,21 @@ class RecentSolutions : public SolverState {
 
   static constexpr std::size_t kKept = 16;  // more than the damage depths of a step
 
+  // The workspace of a solve on participant thread w of the session's pool,
+  // kept from call to call: every walk sets what it reads.
+  SolverWorkspace& Workspace(int w) {
+    auto& ws = workspaces_[w];
+    if (!ws) ws = std::make_unique<SolverWorkspace>();
+    return *ws;
+  }
 
  private:
   struct Solution {
     std::vector<double> key, strainX, strainY;
   };
   std::deque<Solution> solutions_;
+  std::vector<std::unique_ptr<SolverWorkspace>> workspaces_ =
+      std::vector<std::unique_ptr<SolverWorkspace>>(HardwareThreads());
 };
 
 RecentSolutions& Recent(SolverSession& session) {
@@ -144,11 +153,13 @@ using WalkFor = std::function<HeldWalk(const QuadratureTable& table, double rati
 
 // The solve itself, from the arguments of RESPPOINT to the strains of every
 // point; walkAt gives the walk options of a table and depth ratio.
+// workspace: the walks' working data, whatever an earlier solve left there.
 void SolveStrains(int n, const double* thickness, const double* poisson, const double* modulus,
                   int nDepth, double depth, const double* interfaceBond, int nPoints,
                   const double* pointX, const double* pointY, int nLoads, double radius,
                   double pressure, const double* loadX, const double* loadY,
-                  const WalkFor& walkAt, double* strainX, double* strainY) {
+                  const WalkFor& walkAt, SolverWorkspace& workspace, double* strainX,
+                  double* strainY) {
   auto in = std::make_unique<SolverInputCopy>();
   in->nPoints = nPoints;
   in->nLoads = nLoads;
@@ -187,7 +198,7 @@ void SolveStrains(int n, const double* thickness, const double* poisson, const d
   in->nLayers = n;
 
   const QuadratureTable& table = kLaguerre500;
-  auto ws = std::make_unique<SolverWorkspace>();
+  SolverWorkspace* ws = &workspace;
   WorkingLayerSystem& sys = ws->system;
   PointStresses& stresses = ws->result;
   PointStresses* levels = ws->level + 2;  // t = 0.2, 0.3, 0.45, 0.675
@@ -296,7 +307,7 @@ void RESPPOINT(SolverSession& session, int n, const double* thickness, const dou
                  return HeldWalk{
                      WalkAt(options, &session.caches, table.abscissa, table.nNodes, ratio), {}};
                },
-               x.pointStrainX, y.pointStrainY);
+               Recent(session).Workspace(0), x.pointStrainX, y.pointStrainY);
   if (options.runCaches && nDepth > 0)
     Recent(session).Remember(std::move(key), x.pointStrainX, y.pointStrainY, nPoints);
 }
@@ -332,7 +343,9 @@ void SolveSingleDepthsAhead(SolverSession& session, const std::vector<SingleDept
   if (work.empty()) return;
   session.caches.Trim();
   std::mutex entries;  // the run caches' entries are looked up by one job at a time
-  session.workers.Run(static_cast<int>(work.size()), session.Threads(), [&](int job, int) {
+  const int participants = session.Threads();
+  for (int w = 0; w < participants; ++w) recent.Workspace(w);
+  session.workers.Run(static_cast<int>(work.size()), participants, [&](int job, int participant) {
     Solve& w = work[job];
     const SingleDepthSolve& c = *w.call;
     try {
@@ -349,7 +362,7 @@ void SolveSingleDepthsAhead(SolverSession& session, const std::vector<SingleDept
                      if (held.walk.cache) held.hold = std::unique_lock<std::mutex>(held.walk.cache->busy);
                      return held;
                    },
-                   w.strainX, w.strainY);
+                   recent.Workspace(participant), w.strainX, w.strainY);
       w.solved = true;
     } catch (...) {
       // Left to RESPPOINT, which meets the same failure in its turn.

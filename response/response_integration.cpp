@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "response/half_space.h"
+#include "response/vector_lanes.h"
 #include "response/windowed_nodes.h"
 
 namespace velmo {
@@ -29,18 +30,9 @@ double TrustedRoundOff(const WorkingLayerSystem& sys, int L, double p) {
   return std::min(kTrustedShareOfPressure * p, kTrustedStrain * sys.sysModulus[L] / 3.0);
 }
 
-// Walks side by side, one lane each: two to a vector.
-constexpr int kWalkLanes = 4;
-typedef double Lanes __attribute__((vector_size(16)));
-typedef long long LaneMask __attribute__((vector_size(16)));
-
-// SmallTermRun::Add lane by lane: the count plus 1 where |term| < limit
-// (false for NaN), else 0.
-inline Lanes SmallTermCount(Lanes count, Lanes term, Lanes limit) {
-  const LaneMask noSign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
-  const LaneMask small = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(term) & noSign) < limit;
-  return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(count + 1.0) & small);
-}
+// Walks side by side, one lane each (vector_lanes.h).
+constexpr int kWalkLanes = kColumnLanes;
+static_assert(kWalkLanes == kVectorLanes);
 
 // The parts of node j's integrands that every point and load shares, as
 // the integrands group them: T = W F0 (bracket) and so on.
@@ -161,9 +153,14 @@ class DepthWalks {
   void SolveNode(int j);
   // One pair at distance rho over the nodes, smallest abscissa first.
   StressSums WalkOnePair(double rho);
-  // Up to kWalkLanes pairs off the load axis at once.
-  void WalkLanes(const int* pair, int count);
 
+ public:
+  // Up to G kWalkLanes pairs off the load axis at once, in G groups of
+  // lanes in vectors V (WalkPairsInLanes).
+  template <class V, int G>
+  [[gnu::always_inline]] inline void WalkLanes(const int* pair, int count);
+
+ private:
   const SolverInputCopy& in_;
   SolverWorkspace& ws_;
   const double p_;
@@ -225,6 +222,7 @@ DepthWalks::DepthWalks(const SolverInputCopy& in, SolverWorkspace& ws, double p,
   Kd_ = (1.0 + nu_) * in.radius * (p / t) / sys.sysModulus[L];
   exponentials_ = walk.cache && specified_ ? &walk.cache->Exponentials(sys, L) : nullptr;
   byPairs_ = exponentials_ && walk.bandOnly;
+  if (byPairs_) FormLayerTerms(sys, ws.layerTerms);
   lowestReached_ = nNodes + 1;
 }
 
@@ -247,13 +245,20 @@ int DepthWalks::FirstUsableNode() const {
 void DepthWalks::SolveNode(int j) {
   const double* x = x_;
   const double* w = w_;
-  if (byPairs_ && j - 1 >= j0_ && !ws_.nodeCached[j - 1]) {
-    bool aheadSolved = false;
-    ws_.node[j] = SolveTransformNodePair(ws_, j, x, t_, L_, unitGrowth_, depthInches_, walk_,
-                                         *exponentials_, ws_.node[j - 1], aheadSolved);
-    if (aheadSolved) {
-      ShareNodeParts(ws_.node[j - 1], x[j - 2], w[j - 2], p_, t_, nu_, Kd_, rule_.displacementTerms);
-      ws_.nodeCached[j - 1] = true;
+  int count = 1;  // node j and the nodes below it the walk is likely to need next
+  if (byPairs_)
+    while (count < kSystemLanes && j - count >= j0_ && !ws_.nodeCached[j - count]) ++count;
+  if (count > 1) {
+    NodeTerms ahead[kSystemLanes - 1];
+    bool aheadSolved[kSystemLanes - 1];
+    ws_.node[j] = SolveTransformNodesSideBySide(ws_, j, count, x, t_, L_, unitGrowth_, depthInches_,
+                                                walk_, *exponentials_, ahead, aheadSolved);
+    for (int k = 1; k < count; ++k) {
+      if (!aheadSolved[k - 1]) continue;
+      ws_.node[j - k] = ahead[k - 1];
+      ShareNodeParts(ws_.node[j - k], x[j - k - 1], w[j - k - 1], p_, t_, nu_, Kd_,
+                     rule_.displacementTerms);
+      ws_.nodeCached[j - k] = true;
     }
   } else {
     ws_.node[j] = specified_ ? SolveTransformNode(ws_, j, x[j - 1], t_, L_, unitGrowth_,
@@ -338,96 +343,123 @@ StressSums DepthWalks::WalkOnePair(double rho) {
 }
 
 // The pairs pair[0 .. count-1], lane by lane the operations of WalkOnePair
-// (stress terms only, Bessel factors from the run cache). A lane that meets
-// the stopping rule keeps its sums; the others walk on, an ended or unused
-// lane fed the factors of a live one.
+// (stress terms only, Bessel factors from the run cache's lane column). A
+// lane that meets the stopping rule keeps its sums; the others walk on, and
+// an ended or unused lane goes on with values nobody reads.
+//
+// The stopping rule is counted in whole nodes: where its count of small
+// terms is a multiple of the terms a node tests (WalkDistinctPairs sends no
+// other rule here), the run of small terms reaches it at the end of a node
+// exactly when each of the last count / terms nodes had all its tested
+// terms small (the run is at most terms - 1 short of a whole number of such
+// nodes).
+template <class V, int G>
 void DepthWalks::WalkLanes(const int* pair, int count) {
-  constexpr int kVectors = kWalkLanes / 2;
-  const int nNodes = nNodes_, j0 = j0_, smallLimit = smallLimit_, lastTestedNode = lastTestedNode_;
+  const int nNodes = nNodes_, j0 = j0_, lastTestedNode = lastTestedNode_;
   const bool nearSurface = nearSurface_;
-  BesselColumn* column[kWalkLanes];
-  double rho[kWalkLanes];
-  bool live[kWalkLanes];
-  for (int l = 0; l < kWalkLanes; ++l) {
-    live[l] = l < count;
-    rho[l] = ws_.pair[pair[live[l] ? l : 0]].rho;
-    column[l] = live[l] ? &walk_.cache->Column(rho[l], false) : column[0];
+  const int smallNodes = smallLimit_ / (nearSurface ? 2 : 3);
+  // Group g: the pairs pair[kWalkLanes g ..], its lane column, its sums.
+  int groups = 0;
+  int live = 0;  // groups with a lane still walking
+  LaneColumn* column[G];
+  const double* stored[G];
+  std::size_t storedEntries[G];
+  LaneMaskOf<V> walking[G];
+  const Lanes<V> zero = Splat<Lanes<V>>(0.0);
+  Lanes<V> Sz[G], Sr[G], St[G], run[G];
+  for (int g = 0; g < G && kWalkLanes * g < count; ++g, ++groups) {
+    const int lanes = std::min(kWalkLanes, count - kWalkLanes * g);
+    double rho[kWalkLanes];
+    for (int l = 0; l < kWalkLanes; ++l)
+      rho[l] = ws_.pair[pair[kWalkLanes * g + (l < lanes ? l : 0)]].rho;
+    column[g] = &walk_.cache->Lanes(rho, lanes);
+    stored[g] = column[g]->Values();
+    storedEntries[g] = column[g]->Entries();
+    walking[g] = MaskWhere<V>([lanes](int l) { return l < lanes; });
+    Sz[g] = Sr[g] = St[g] = run[g] = zero;
+    live |= 1 << g;
   }
-  // Each lane's stored factors; while the walk is within what every
-  // column holds, entry k of lane l is at stored[l] + 2 k.
-  const double* stored[kWalkLanes];
-  std::size_t storedEntries = 0;
-  auto lookAgain = [&] {
-    storedEntries = column[0]->Entries();
-    for (int l = 0; l < kWalkLanes; ++l) {
-      stored[l] = column[l]->Values();
-      storedEntries = std::min(storedEntries, column[l]->Entries());
-    }
-  };
-  lookAgain();
-  int nLive = count;
-  Lanes Sz[kVectors], Sr[kVectors], St[kVectors], small[kVectors];
-  for (int v = 0; v < kVectors; ++v) Sz[v] = Sr[v] = St[v] = small[v] = Lanes{0.0, 0.0};
-  const Lanes smallStress = {kSmallStress, kSmallStress};
-  const Lanes endCount = {double(smallLimit), double(smallLimit)};
-  const Lanes twoNus = {twoNu_, twoNu_};
-  auto keep = [&](int l) {
-    ws_.pair[pair[l]].sums = StressSums{Sz[l / 2][l % 2], Sr[l / 2][l % 2], St[l / 2][l % 2]};
-    live[l] = false;
-    --nLive;
+  const Lanes<V> one = Splat<Lanes<V>>(1.0);
+  const Lanes<V> ending = Splat<Lanes<V>>(smallNodes);
+  const double twoNu = twoNu_;
+  auto keep = [&](int g, int l) {
+    ws_.pair[pair[kWalkLanes * g + l]].sums = StressSums{Sz[g][l], Sr[g][l], St[g][l]};
   };
   int j = nNodes;
   for (; j >= j0; --j) {
     if (!ws_.nodeCached[j]) SolveNode(j);
     const NodeTerms& node = ws_.node[j];
     const std::size_t k = nNodes - j;
-    const double* f[kWalkLanes];
-    if (k < storedEntries) {
-      for (int l = 0; l < kWalkLanes; ++l) f[l] = stored[l] + 2 * k;
-    } else {
-      // A column grows (and may move): every lane looks its pointer up again.
-      for (int l = 0; l < kWalkLanes; ++l) f[l] = column[l]->At(k, rho[l], node.m, node.besselJ1m);
-      lookAgain();
-    }
-    const Lanes W = {node.W, node.W};
-    const Lanes Q = {node.Q, node.Q};
-    const Lanes zBracket = {node.zBracket, node.zBracket};
-    const Lanes rBracket = {node.rBracket, node.rBracket};
-    const Lanes p3MinusP4 = {node.p3MinusP4, node.p3MinusP4};
-    bool ends = false;
-    for (int v = 0; v < kVectors; ++v) {
-      const Lanes F0 = {f[2 * v][0], f[2 * v + 1][0]}, F1 = {f[2 * v][1], f[2 * v + 1][1]};
-      const Lanes Tz = W * F0 * zBracket;
-      Sz[v] = Sz[v] + Tz;
-      const Lanes Tr = W * (F0 * rBracket - F1 * Q);
-      Sr[v] = Sr[v] - Tr;
-      const Lanes Tt = W * (twoNus * F0 * p3MinusP4 + F1 * Q);
-      St[v] = St[v] - Tt;
-      if (j <= lastTestedNode) {
-        if (!nearSurface) small[v] = SmallTermCount(small[v], Tz, smallStress);
-        small[v] = SmallTermCount(small[v], Tr, smallStress);
-        small[v] = SmallTermCount(small[v], Tt, smallStress);
-        const LaneMask end = small[v] >= endCount;
-        ends = ends || (end[0] | end[1]);
+    const double W = node.W, Q = node.Q;
+    const bool tested = j <= lastTestedNode;
+    for (int g = 0; g < groups; ++g) {
+      if (!(live & (1 << g))) continue;
+      const double* f;
+      if (k < storedEntries[g]) {
+        f = stored[g] + 2 * kWalkLanes * k;
+      } else {
+        f = column[g]->At(k, node.m, node.besselJ1m);  // the column grows (and may move)
+        stored[g] = column[g]->Values();
+        storedEntries[g] = column[g]->Entries();
+      }
+      const Lanes<V> F0 = LoadLanes<V>(f), F1 = LoadLanes<V>(f + kWalkLanes);
+      const Lanes<V> Tz = W * F0 * node.zBracket;
+      Sz[g] = Sz[g] + Tz;
+      const Lanes<V> F1Q = F1 * Q;  // in both Tr and Tt
+      const Lanes<V> Tr = W * (F0 * node.rBracket - F1Q);
+      Sr[g] = Sr[g] - Tr;
+      const Lanes<V> Tt = W * (twoNu * F0 * node.p3MinusP4 + F1Q);
+      St[g] = St[g] - Tt;
+      if (tested) {
+        LaneMaskOf<V> small = (Magnitude(Tr) < kSmallStress) & (Magnitude(Tt) < kSmallStress);
+        if (!nearSurface) small &= Magnitude(Tz) < kSmallStress;
+        run[g] = Select(small, run[g] + one, zero);
+        const LaneMaskOf<V> ends = (run[g] >= ending) & walking[g];
+        if (AnyLane(ends)) {
+          for (int l = 0; l < kWalkLanes; ++l)
+            if (ends[l]) keep(g, l);
+          walking[g] &= ~ends;
+          if (!AnyLane(walking[g])) live &= ~(1 << g);
+        }
       }
     }
-    if (ends) {
-      for (int l = 0; l < kWalkLanes; ++l)
-        if (live[l] && small[l / 2][l % 2] >= smallLimit) keep(l);
-      if (nLive == 0) break;
-      int donor = 0;
-      while (!live[donor]) ++donor;
-      for (int l = 0; l < kWalkLanes; ++l)
-        if (!live[l]) {
-          column[l] = column[donor];
-          rho[l] = rho[donor];
-        }
-      lookAgain();
-    }
+    if (!live) break;
   }
   lowestReached_ = std::min(lowestReached_, std::max(j, j0));
-  for (int l = 0; l < kWalkLanes; ++l)
-    if (live[l]) keep(l);
+  for (int g = 0; g < groups; ++g)
+    for (int l = 0; l < kWalkLanes; ++l)
+      if (walking[g][l]) keep(g, l);
+}
+
+// The pairs together[0 .. n-1], two groups of kWalkLanes at a time (one
+// group's waits overlap the other's work), with the widest vectors the
+// processor has (vector_lanes.h).
+template <class V>
+[[gnu::always_inline]] inline void WalkGroups(DepthWalks& walks, const int* together, int n) {
+  constexpr int kPairsAtOnce = 2 * kWalkLanes;
+  for (int e = 0; e < n; e += kPairsAtOnce) {
+    const int count = std::min(kPairsAtOnce, n - e);
+    if (count > kWalkLanes)
+      walks.WalkLanes<V, 2>(together + e, count);
+    else
+      walks.WalkLanes<V, 1>(together + e, count);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void WalkGroupsWide(DepthWalks& walks, const int* together, int n) {
+  WalkGroups<WideVector>(walks, together, n);
+}
+#endif
+
+void WalkPairsInLanes(DepthWalks& walks, const int* together, int n, bool wideVectors) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (wideVectors && WideVectorsAvailable()) {
+    WalkGroupsWide(walks, together, n);
+    return;
+  }
+#endif
+  WalkGroups<NarrowVector>(walks, together, n);
 }
 
 void DepthWalks::PlacePairs() {
@@ -471,8 +503,10 @@ void DepthWalks::WalkDistinctPairs() {
   const int nPairs = in_.nPoints * in_.nLoads;
   int alone[kBlockPoints * kSolverMaxLoads], together[kBlockPoints * kSolverMaxLoads];
   int nAlone = 0, nTogether = 0;
-  // The lanes read the stress columns of the run cache.
-  const bool byLanes = walk_.cache && !rule_.displacementTerms;
+  // The lanes read the lane columns of the run cache and count the stopping
+  // rule in whole nodes (WalkLanes).
+  const bool byLanes = walk_.cache && !rule_.displacementTerms &&
+                       rule_.smallTermsOrdinary % 3 == 0 && rule_.smallTermsNearSurface % 2 == 0;
   for (int q = 0; q < nPairs; ++q) {
     if (ws_.pair[q].walkOf != q) continue;
     if (byLanes && ws_.pair[q].rho > kPointOnAxis)
@@ -482,8 +516,7 @@ void DepthWalks::WalkDistinctPairs() {
   }
   if (nTogether % kWalkLanes == 1) alone[nAlone++] = together[--nTogether];
   for (int e = 0; e < nAlone; ++e) ws_.pair[alone[e]].sums = WalkOnePair(ws_.pair[alone[e]].rho);
-  for (int e = 0; e < nTogether; e += kWalkLanes)
-    WalkLanes(together + e, std::min(kWalkLanes, nTogether - e));
+  WalkPairsInLanes(*this, together, nTogether, walk_.wideVectors);
 }
 
 void DepthWalks::SumPairsIntoPoints(PointStresses& out) {

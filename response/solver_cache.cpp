@@ -29,6 +29,24 @@ BesselFactors OffAxisBesselFactors(double rho, double m, double besselJ1m) {
   return {m * besselJ1m * j0, besselJ1m * j1 / rho, besselJ1m * j0, besselJ1m * j1};
 }
 
+LaneColumn::LaneColumn(const double* rho, int count) : count_(count) {
+  for (int l = 0; l < kColumnLanes; ++l) rho_[l] = rho[l < count ? l : 0];
+}
+
+bool LaneColumn::Matches(const double* rho, int count) const {
+  return count == count_ && std::memcmp(rho, rho_, count * sizeof(double)) == 0;
+}
+
+const double* LaneColumn::At(std::size_t k, double m, double besselJ1m) {
+  if (k == Entries()) {
+    BesselFactors f[kColumnLanes];
+    for (int l = 0; l < kColumnLanes; ++l) f[l] = OffAxisBesselFactors(rho_[l], m, besselJ1m);
+    for (int l = 0; l < kColumnLanes; ++l) values_.push_back(f[l].F0);
+    for (int l = 0; l < kColumnLanes; ++l) values_.push_back(f[l].F1);
+  }
+  return values_.data() + k * 2 * kColumnLanes;
+}
+
 GeometryExponentials::GeometryExponentials(const WorkingLayerSystem& sys, int L, int nNodes)
     : depth_(sys.sysDepth + 1, sys.sysDepth + sys.nLayers + 1),
       layer_(L),
@@ -86,6 +104,22 @@ BesselColumn& DepthCache::Column(double rho, bool displacementTerms) {
   return columns.try_emplace(Bits(rho), displacementTerms).first->second;
 }
 
+LaneColumn& DepthCache::Lanes(const double* rho, int count) {
+  // A depth's walks ask for their lane columns in the same order at every
+  // step: the next one after the last found is nearly always the one.
+  const std::size_t n = laneColumns_.size();
+  for (std::size_t e = 0; e < n; ++e) {
+    LaneColumn& column = *laneColumns_[(lastLanes_ + 1 + e) % n];
+    if (column.Matches(rho, count)) {
+      lastLanes_ = (lastLanes_ + 1 + e) % n;
+      return column;
+    }
+  }
+  laneColumns_.push_back(std::make_unique<LaneColumn>(rho, count));
+  lastLanes_ = n;
+  return *laneColumns_.back();
+}
+
 GeometryExponentials& DepthCache::Exponentials(const WorkingLayerSystem& sys, int L) {
   for (auto& g : geometries_)
     if (g->Matches(sys, L)) return *g;
@@ -114,6 +148,7 @@ std::size_t DepthCache::StoredValues() const {
   for (const auto& w : windowed_) count += w->StoredValues();
   for (const auto& [rho, column] : stressColumns_) count += column.StoredValues();
   for (const auto& [rho, column] : fullColumns_) count += column.StoredValues();
+  for (const auto& column : laneColumns_) count += column->StoredValues();
   for (const auto& g : geometries_) count += g->StoredValues();
   return count;
 }

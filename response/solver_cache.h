@@ -47,6 +47,9 @@ struct SolverOptions {
   bool copyDuplicateDepths = true;  // a depth listed twice is computed once
   bool shareEqualDistances = true;  // point-load pairs at one distance: one walk per depth
   int threads = 0;  // work of a call or step in parallel; 0: every core, 1: one thread
+  // Work in lanes (vector_lanes.h) with the widest vectors the processor
+  // has; otherwise with 128-bit ones (the same bits either way).
+  bool wideVectors = true;
 };
 
 // The solver as the layered elastic formulation states it: every value
@@ -93,6 +96,28 @@ class BesselColumn {
   std::vector<double> values_;
 };
 
+// The Bessel factors of up to kColumnLanes distances walked side by side (a
+// walk's lanes), in walk order: entry k holds F0 of every lane, then F1 of
+// every lane; lanes beyond the distances given repeat the first. Each value
+// is the one BesselColumn holds for its distance.
+inline constexpr int kColumnLanes = kVectorLanes;
+class LaneColumn {
+ public:
+  LaneColumn(const double* rho, int count);
+  bool Matches(const double* rho, int count) const;
+  // The factors of walk position k, computed on first use (k == Entries()).
+  const double* At(std::size_t k, double m, double besselJ1m);
+  std::size_t Entries() const { return values_.size() / (2 * kColumnLanes); }
+  // Entry k at Values() + 2 kColumnLanes k; valid until At stores the next one.
+  const double* Values() const { return values_.data(); }
+  std::size_t StoredValues() const { return values_.size(); }
+
+ private:
+  double rho_[kColumnLanes];
+  int count_;
+  std::vector<double> values_;
+};
+
 // Layer exponentials of one subdivided layer geometry, per node: the growth
 // factors exp(2 m (D_i - D_(i-1))) of layers 1..n-1 and exp(2 m D_L).
 class GeometryExponentials {
@@ -122,6 +147,8 @@ class DepthCache {
   double NodeGrowth(int j, double x);
   // The column of rho; with displacementTerms one that also holds G0, F2.
   BesselColumn& Column(double rho, bool displacementTerms);
+  // The column of the distances rho[0 .. count-1] walked side by side.
+  LaneColumn& Lanes(const double* rho, int count);
   GeometryExponentials& Exponentials(const WorkingLayerSystem& sys, int L);
   // The half-space integrals of horizontal distance rho at depth ratio t
   // (half_space.h): the part of a thin top layer's stresses that no step
@@ -138,6 +165,8 @@ class DepthCache {
   std::vector<char> j1Filled_, growthFilled_;
   std::unordered_map<std::uint64_t, BesselColumn> stressColumns_;  // by the bits of rho
   std::unordered_map<std::uint64_t, BesselColumn> fullColumns_;
+  std::vector<std::unique_ptr<LaneColumn>> laneColumns_;  // in the order the walks ask for them
+  std::size_t lastLanes_ = 0;                             // the one asked for last
   std::vector<std::unique_ptr<GeometryExponentials>> geometries_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, HalfSpaceIntegrals> halfSpace_;  // by bits
   std::vector<std::unique_ptr<WindowedNodes>> windowed_;

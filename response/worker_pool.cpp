@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -21,11 +20,12 @@ namespace velmo {
 namespace {
 
 // How long a worker keeps looking for the next call before it sleeps, and
-// the caller for the last jobs of its call. A run's calls follow each other
-// within tens of microseconds, and a sleeping thread takes the kernel about
-// as long to wake (far longer on a busy machine).
-constexpr auto kWorkerSpin = std::chrono::microseconds(100);
-constexpr auto kCallerSpin = std::chrono::microseconds(1000);
+// the caller for the last jobs of its call: about what putting a thread to
+// sleep and waking it again costs, so that waiting never costs much more
+// than twice what the better choice would have. Looking costs the core all
+// the while; sleeping costs the kernel's wake-up, and the wait for it.
+constexpr auto kWorkerSpin = std::chrono::microseconds(30);
+constexpr auto kCallerSpin = std::chrono::microseconds(30);
 
 inline void CpuPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -56,6 +56,8 @@ bool SpinUntil(Done done, std::chrono::microseconds limit) {
 // finished, so a job never outlives it.
 struct WorkerPool::Batch {
   const std::function<void(int, int)>* job = nullptr;
+  int ownJobs = 0;                              // the call's jobs: 0 .. ownJobs-1
+  const std::function<void()>* deferred = nullptr;  // job ownJobs, where there is one
   int jobCount = 0;
   int helpers = 0;
   std::atomic<int> next{0};
@@ -70,13 +72,33 @@ WorkerPool::~WorkerPool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
-    generation_.fetch_add(1, std::memory_order_release);
+    generation_.fetch_add(1);
   }
-  wake_.notify_all();
+  Signal();
   for (auto& thread : threads_) thread.join();
 }
 
-void WorkerPool::Run(int jobCount, int participants, const std::function<void(int, int)>& job) {
+void WorkerPool::Signal() {
+  signal_.fetch_add(1);
+  if (sleeping_.load() > 0) signal_.notify_all();
+}
+
+void WorkerPool::Defer(std::function<void()> task) {
+  RunDeferred();
+  deferred_ = std::move(task);
+}
+
+void WorkerPool::RunDeferred() {
+  if (!deferred_) return;
+  const std::function<void()> task = std::move(deferred_);
+  deferred_ = nullptr;
+  task();
+}
+
+void WorkerPool::Run(int ownJobs, int participants, const std::function<void(int, int)>& job) {
+  const std::function<void()> deferred = std::move(deferred_);
+  deferred_ = nullptr;
+  const int jobCount = ownJobs + (deferred ? 1 : 0);
   int helpers = std::min({participants - 1, HardwareThreads() - 1, jobCount - 1});
   std::unique_lock<std::mutex> oneAtATime(runMutex_, std::defer_lock);
   if (helpers > 0) {
@@ -94,25 +116,26 @@ void WorkerPool::Run(int jobCount, int participants, const std::function<void(in
     helpers = std::min(helpers, static_cast<int>(threads_.size()));
   }
   if (helpers <= 0) {  // no worker needed (none is started)
-    for (int i = 0; i < jobCount; ++i) job(i, 0);
+    if (deferred) deferred();
+    for (int i = 0; i < ownJobs; ++i) job(i, 0);
     return;
   }
   auto batch = std::make_shared<Batch>();
   batch->job = &job;
+  batch->ownJobs = ownJobs;
+  batch->deferred = deferred ? &deferred : nullptr;
   batch->jobCount = jobCount;
   batch->helpers = helpers;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     current_ = batch;
-    generation_.fetch_add(1, std::memory_order_release);
+    generation_.fetch_add(1);
   }
-  // A worker counts itself asleep under the mutex before it waits, so one
-  // that has not yet seen the new call either sees it or is counted here.
-  if (sleeping_.load() > 0) wake_.notify_all();
+  Signal();
   Work(*batch, 0);
   if (!SpinUntil([&] { return batch->finished.load() == jobCount; }, kCallerSpin)) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return batch->finished.load() == jobCount; });
+    for (int f = batch->finished.load(); f != jobCount; f = batch->finished.load())
+      batch->finished.wait(f);
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -123,45 +146,40 @@ void WorkerPool::Run(int jobCount, int participants, const std::function<void(in
 
 void WorkerPool::Work(Batch& batch, int participant) {
   for (int i = batch.next.fetch_add(1); i < batch.jobCount; i = batch.next.fetch_add(1)) {
-    if (!batch.failed.load(std::memory_order_relaxed)) {
+    // The deferred task runs whatever became of the call's jobs.
+    if (i == batch.ownJobs || !batch.failed.load(std::memory_order_relaxed)) {
       try {
-        (*batch.job)(i, participant);
+        if (i < batch.ownJobs)
+          (*batch.job)(i, participant);
+        else
+          (*batch.deferred)();
       } catch (...) {
         if (!batch.failed.exchange(true)) batch.error = std::current_exception();
       }
     }
-    if (batch.finished.fetch_add(1) + 1 == batch.jobCount) {
-      // The caller may be waiting: take the mutex so the notice cannot fall
-      // between its test and its wait.
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_.notify_one();
-    }
+    if (batch.finished.fetch_add(1) + 1 == batch.jobCount) batch.finished.notify_one();
   }
 }
 
 void WorkerPool::WakeAhead() {
-  if (sleeping_.load() == 0) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++wakeAhead_;
-  }
-  wake_.notify_all();
+  if (sleeping_.load() > 0) Signal();
 }
 
 void WorkerPool::Serve(int participant) {
   std::uint64_t seen = 0;
   for (;;) {
-    SpinUntil([&] { return generation_.load(std::memory_order_acquire) != seen; }, kWorkerSpin);
+    const std::uint32_t signal = signal_.load();
+    if (!SpinUntil([&] { return generation_.load() != seen; }, kWorkerSpin)) {
+      // Counted asleep before the last look: a call that comes after the
+      // look finds it counted and signals (all in one total order).
+      sleeping_.fetch_add(1);
+      if (generation_.load() == seen) signal_.wait(signal);
+      sleeping_.fetch_sub(1);
+      continue;  // a call, the end, or a wake-up ahead of a call: look again
+    }
     std::shared_ptr<Batch> batch;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!stop_ && generation_.load() == seen) {
-        const std::uint64_t ahead = wakeAhead_;
-        sleeping_.fetch_add(1);
-        wake_.wait(lock, [&] { return stop_ || generation_.load() != seen || wakeAhead_ != ahead; });
-        sleeping_.fetch_sub(1);
-        if (!stop_ && generation_.load() == seen) continue;  // woken ahead: look for the call
-      }
+      std::lock_guard<std::mutex> lock(mutex_);
       if (stop_) return;
       seen = generation_.load();
       if (!current_ || participant > current_->helpers) continue;

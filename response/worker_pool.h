@@ -15,18 +15,17 @@
 // worker that the system cannot start is done without: the call runs on the
 // threads there are. One Run call of a pool runs at a time.
 //
-// Between calls a worker looks for the next one for about 0.1 ms before it
-// sleeps, and the caller waits for the last jobs of its call the same way
-// for up to 1 ms: a run's calls follow each other closely, and waking a
-// sleeping thread costs the kernel as long as a short call (far longer on a
-// busy machine). While it waits a thread gives its core to any other thread
-// that wants it every few microseconds, so several runs at once on one
-// machine lose little to the waiting. A single-threaded setting starts no
-// worker and never waits.
+// Between calls a worker looks for the next one for a few tens of
+// microseconds before it sleeps, and the caller waits for the last jobs of
+// its call the same way: about what a sleep and a wake-up cost the kernel,
+// so that neither the cores nor the waits cost much more than the better of
+// the two would have. While it looks, a thread gives its core to any other
+// thread that wants it every few microseconds, so several runs at once on
+// one machine lose little to the waiting. A single-threaded setting starts
+// no worker and never waits.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +51,15 @@ class WorkerPool {
 
   void Run(int jobCount, int participants, const std::function<void(int job, int participant)>& job);
 
+  // A task for the next Run call: one more job, handed out after the call's
+  // own so that it fills the wait for their last ones; without workers the
+  // calling thread runs it first. A task that is still waiting when the
+  // next one comes runs first, on the calling thread. What it throws
+  // reaches Run's caller as a job's exception does.
+  void Defer(std::function<void()> task);
+  // Runs the waiting task, if any, on the calling thread.
+  void RunDeferred();
+
   // Wakes the sleeping workers ahead of a Run the caller is about to make,
   // so that their wake-up overlaps the caller's preparation. Changes nothing
   // else; a worker that sees no Run soon sleeps again.
@@ -62,15 +70,18 @@ class WorkerPool {
   void Work(Batch& batch, int participant);
   void Serve(int participant);
 
+  // Changes signal_ and wakes the workers that sleep on it.
+  void Signal();
+
   std::vector<std::thread> threads_;
   std::mutex runMutex_;
   std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  std::shared_ptr<Batch> current_;          // guarded by mutex_
+  std::shared_ptr<Batch> current_;            // guarded by mutex_
   std::atomic<std::uint64_t> generation_{0};  // changed under mutex_, read anywhere
-  std::atomic<int> sleeping_{0};            // workers waiting on wake_
-  std::uint64_t wakeAhead_ = 0;             // guarded by mutex_
-  bool stop_ = false;                       // guarded by mutex_
+  std::atomic<std::uint32_t> signal_{0};      // what sleeping workers wait on
+  std::atomic<int> sleeping_{0};              // workers asleep (or about to be)
+  bool stop_ = false;                         // guarded by mutex_
+  std::function<void()> deferred_;            // calling thread only
 };
 
 }  // namespace velmo

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace {
 const double kNational[4] = {-1e-6, 1.0, 1.0, 1.0};  // threshold, k1, k2, k3
@@ -60,6 +63,54 @@ TEST(AsphaltFatigue, DamageOnlyForTensionBeyondTheThresholdBelowHalfAnInch) {
     EXPECT_EQ(d > 0.0, c.damages) << c.eps << " at " << c.z;
     EXPECT_TRUE(std::isfinite(d));
   }
+}
+
+// The damage of n repetitions of eps as the formula is written, for the
+// thickness regimes away from the root of the top-down cubic.
+double WrittenAsphaltDamage(double eps, double E, double n, double Va, double Vbe, double h,
+                            double z, const double* k) {
+  const bool damaging = z > 0.5 ? k[0] > eps : eps < 0.0;
+  if (!damaging || eps >= 0.0 || !(n > 0.0)) return 0.0;
+  double Cf = 4.25531914893617;
+  if (z > 0.5)
+    Cf = 1.0 / (0.000398 + 0.003602 / (1.0 + std::exp(11.02 - 3.49 * h)));
+  else if (h < 2.5)
+    Cf = 1.0 / (0.005169 * std::pow(h, 2.913059));
+  else if (h < 14.5)
+    Cf = 1.0 / (0.729644 * h * h - 0.046908 * h * h * h - 0.635578 * h - 1.555892);
+  const double life = 0.004325 * k[1] * Cf * std::pow(10.0, 4.84 * (Vbe / (Va + Vbe) - 0.69)) *
+                      std::pow(-eps, -3.291 * k[2]) * std::pow(E, -0.854 * k[3]);
+  const double damage = n / life;
+  return std::isnan(damage) ? 0.0 : std::min(damage, kLargest);
+}
+
+TEST(AsphaltFatigue, DepthModelGivesTheBitsOfTheFormulaWrittenOutForEveryBin) {
+  // One depth's model made once for a step, then each load bin's strain and
+  // repetitions, as the fatigue chains use it.
+  std::mt19937 random(17);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(random); };
+  const double thicknesses[] = {1.0, 2.4, 2.5, 6.0, 14.0, 14.5, 20.0};
+  const double depths[] = {0.0, 0.25, 0.5, 0.500001, 3.0};
+  int damaged = 0;
+  for (int depth = 0; depth < 300; ++depth) {
+    const double k[4] = {-between(0.0, 1e-4), between(0.5, 2.0), between(0.5, 1.5),
+                         between(0.5, 1.5)};
+    const double Va = between(3.0, 9.0), Vbe = between(8.0, 14.0), E = between(5e4, 3e6);
+    const double h = depth % 2 ? thicknesses[depth % 7] : between(0.5, 14.4);
+    const double z = depths[depth % 5];
+    const velmo::AsphaltFatigueModel model(Va, Vbe, E, k, h, z);
+    for (int bin = 0; bin < 40; ++bin) {
+      const double eps = bin % 9 == 4 ? between(0.0, 1e-4) : -std::pow(10.0, between(-7.0, -2.5));
+      const double n = bin % 13 == 6 ? 0.0 : std::pow(10.0, between(-3.0, 5.0));
+      const double d = model.Damage(eps, n);
+      const double written = WrittenAsphaltDamage(eps, E, n, Va, Vbe, h, z, k);
+      ASSERT_EQ(std::memcmp(&d, &written, sizeof d), 0) << "depth " << depth << ", bin " << bin;
+      EXPECT_EQ(velmo::AcFatigueDamage(eps, E, n, 0.0, Va, Vbe, h, z, k), d);
+      damaged += d > 0.0;
+    }
+  }
+  EXPECT_GT(damaged, 5000);
 }
 
 // Top-down damage of one repetition of a round load on asphalt h in thick.

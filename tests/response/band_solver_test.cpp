@@ -214,48 +214,58 @@ TEST(BandSolver, BlockEliminationGivesTheBandEliminationsBitsOnRandomSystems) {
   EXPECT_LT(singular + nonFinite, 300) << "too few ordinary systems";
 }
 
-TEST(BandSolver, TwoSystemsSolvedSideBySideGiveEachItsOwnBits) {
-  // Two transform values of one geometry, as two neighbouring nodes of a
-  // walk: the interleaved eliminations give each system the solution,
-  // status and decline of its own elimination, also where one of them
-  // overflows and the other does not.
+TEST(BandSolver, SystemsSolvedInLanesGiveEachItsOwnBits) {
+  // Transform values of one geometry, as neighbouring nodes of a walk (the
+  // same pivot rows, nearly always) and far apart (rows exchanged lane by
+  // lane), one to all lanes in use, in either width of vectors: every lane
+  // gets the solution, status and decline of its own elimination, also where
+  // some of them overflow and the others do not.
   std::mt19937 random(4242);
-  int bothSolved = 0, mixed = 0;
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int allSolved = 0, mixed = 0;
   for (int trial = 0; trial < 2000; ++trial) {
     WorkingLayerSystem sys = RandomLayers(random);
     const int n = sys.nLayers, N = 4 * n;
-    const double m[2] = {sys.transformVar, sys.transformVar * (trial % 2 ? 0.93 : 0.6)};
-    double growth[2][kMaxSystemLayers + 1];
-    double alone[2][kMaxUnknowns + 1];
-    int aloneStatus[2];
-    bool aloneSolved[2];
-    for (int k = 0; k < 2; ++k) {
-      SetGrowth(sys, m[k]);
+    LaneSystems lanes;
+    lanes.count = 1 + trial % kSystemLanes;
+    double growth[kSystemLanes][kMaxSystemLayers + 1];
+    double alone[kSystemLanes][kMaxUnknowns + 1];
+    int aloneStatus[kSystemLanes];
+    bool aloneSolved[kSystemLanes];
+    for (int k = 0; k < lanes.count; ++k) {
+      const double step = trial % 3 == 0 ? 0.2 + 0.8 * unit(random) : 0.98;
+      lanes.m[k] = sys.transformVar * std::pow(step, k);
+      SetGrowth(sys, lanes.m[k]);
       std::copy(sys.sysGrowth, sys.sysGrowth + n + 1, growth[k]);
+      growth[k][n] = 7.0;  // e_n is 1 by definition: a stray value must not be read
+      lanes.growth[k] = growth[k];
       aloneStatus[k] = -1;
-      aloneSolved[k] = SolveLayerSystemByBlocks(sys, m[k], alone[k], aloneStatus[k]);
+      aloneSolved[k] = SolveLayerSystemByBlocks(sys, lanes.m[k], alone[k], aloneStatus[k]);
     }
-    double together[2][kMaxUnknowns + 1];
-    const double* const growths[2] = {growth[0], growth[1]};
-    double* const solutions[2] = {together[0], together[1]};
-    int status[2] = {-1, -1};
-    bool solved[2];
-    SolveTwoLayerSystemsByBlocks(sys, m, growths, solutions, status, solved);
-    for (int k = 0; k < 2; ++k) {
-      SCOPED_TRACE("trial " + std::to_string(trial) + ", system " + std::to_string(k));
-      ASSERT_EQ(solved[k], aloneSolved[k]);
-      if (!solved[k]) continue;
-      ASSERT_EQ(status[k], aloneStatus[k]);
-      if (status[k] == 0) {
-        ASSERT_EQ(std::memcmp(together[k] + 1, alone[k] + 1, N * sizeof(double)), 0);
+    LayerTerms terms;
+    FormLayerTerms(sys, terms);
+    SolveLayerSystemsInLanes(sys, terms, lanes, trial % 2 == 0);  // the widest vectors, or 128-bit
+    int ok = 0;
+    for (int k = 0; k < lanes.count; ++k) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", lane " + std::to_string(k));
+      ASSERT_EQ(lanes.solved[k], aloneSolved[k]);
+      if (!lanes.solved[k]) continue;
+      ASSERT_EQ(lanes.status[k], aloneStatus[k]);
+      if (lanes.status[k] != 0) continue;
+      bool finite = true;
+      for (int r = 1; r <= N; ++r) {
+        ASSERT_EQ(std::memcmp(&lanes.solution[r][k], &alone[k][r], sizeof(double)), 0)
+            << "unknown " << r;
+        finite = finite && std::isfinite(alone[k][r]);
       }
+      ASSERT_EQ(lanes.finite[k], finite);
+      ++ok;
     }
-    const bool ok0 = solved[0] && status[0] == 0, ok1 = solved[1] && status[1] == 0;
-    bothSolved += ok0 && ok1;
-    mixed += ok0 != ok1;
+    allSolved += ok == lanes.count;
+    mixed += ok > 0 && ok < lanes.count;
   }
-  EXPECT_GT(bothSolved, 1000);
-  EXPECT_GT(mixed, 0) << "no pair with one system stopping alone";
+  EXPECT_GT(allSolved, 1000);
+  EXPECT_GT(mixed, 0) << "no lane stopping alone";
 }
 
 TEST(BandSolver, NormalisedWavesSolvedByBlocksEqualTheWholeMatrixElimination) {

@@ -170,6 +170,7 @@ const Variant kFastVariants[] = {
     {"all on one thread", {true, true, true, true, 1}},
     {"all on every core", {true, true, true, true, 0}},
     {"all on three threads", {true, true, true, true, 3}},
+    {"all on one thread, 128-bit vectors", {true, true, true, true, 1, false}},
 };
 
 class SolverSpeed : public testing_support::SessionTest {};

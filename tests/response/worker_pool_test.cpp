@@ -91,5 +91,43 @@ TEST(WorkerPool, MemoryThatRunsOutInAJobReachesTheCallerAndThePoolGoesOn) {
   }
 }
 
+TEST(WorkerPool, ADeferredTaskRunsOnceInTheNextCallOrWhenItIsOverrun) {
+  // The task of a step (writing its rows) rides on the next call; one that
+  // no call took runs before the next task or when asked for, in order.
+  WorkerPool pool;
+  for (int participants : {8, 1}) {
+    SCOPED_TRACE(participants);
+    std::vector<int> order;
+    std::atomic<int> jobs{0};
+    auto run = [&](int count) { pool.Run(count, participants, [&](int, int) { ++jobs; }); };
+    pool.Defer([&] { order.push_back(1); });
+    run(30);
+    EXPECT_EQ(order, std::vector<int>({1}));
+    run(30);  // nothing deferred: nothing more
+    pool.Defer([&] { order.push_back(2); });
+    pool.Defer([&] { order.push_back(3); });  // overruns 2, which runs at once
+    EXPECT_EQ(order, std::vector<int>({1, 2}));
+    pool.RunDeferred();
+    pool.RunDeferred();
+    EXPECT_EQ(order, std::vector<int>({1, 2, 3}));
+    pool.Defer([&] { order.push_back(4); });
+    run(1);  // a single job still takes the task along
+    EXPECT_EQ(order, std::vector<int>({1, 2, 3, 4}));
+    EXPECT_EQ(jobs.load(), 61);
+    // A job that fails does not keep the task from running; a task that
+    // fails reaches the caller as a job's failure does.
+    pool.Defer([&] { order.push_back(5); });
+    EXPECT_THROW(pool.Run(100, participants,
+                          [&](int job, int) {
+                            if (job == 0) throw std::bad_alloc();
+                          }),
+                 std::bad_alloc);
+    EXPECT_EQ(order.back(), 5);
+    pool.Defer([] { throw std::bad_alloc(); });
+    EXPECT_THROW(run(10), std::bad_alloc);
+    pool.RunDeferred();  // nothing left
+  }
+}
+
 }  // namespace
 }  // namespace velmo
