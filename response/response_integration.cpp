@@ -7,8 +7,9 @@
 #include <limits>
 
 #include "response/half_space.h"
+#include "response/transform_nodes.h"
 #include "response/vector_lanes.h"
-#include "response/windowed_nodes.h"
+#include "response/windowed_walk.h"
 
 namespace velmo {
 

@@ -11,7 +11,8 @@
 // one distance change no bit of the result.
 #pragma once
 
-#include "response/layered_solver.h"
+#include "response/response_blocks.h"
+#include "response/solver_workspace.h"
 
 namespace velmo {
 

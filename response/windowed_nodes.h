@@ -44,10 +44,6 @@
 
 namespace velmo {
 
-struct SolverInputCopy;
-struct SolverWorkspace;
-struct WalkOptions;
-struct NodeKernel;
 
 class WindowedNodes {
  public:
@@ -79,13 +75,5 @@ class WindowedNodes {
 // this table; it holds no nodes itself (they are built per depth). A caller
 // hands it to IntegrateResponses with a windowed wave form.
 extern const QuadratureTable kWindowedNodes;
-
-// The vertical, radial and tangential stress sums of every pair of ws that
-// walks (ws.pair[q].walkOf == q) at quadrature ratio s (pairs placed by the
-// node walk), with the layer terms of layer L in the wave form of kernel
-// (WaveForm::TopLayerRemainder or NormalisedEveryNode) and pressure p. A
-// singular layer system throws RunError (NumericalLimit) naming depthInches.
-void WalkWindowedPairs(const SolverInputCopy& in, SolverWorkspace& ws, double p, double s, int L,
-                       const WalkOptions& walk, const NodeKernel& kernel, double depthInches);
 
 }  // namespace velmo
