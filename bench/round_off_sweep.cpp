@@ -36,12 +36,12 @@
 #include "response/layered_solver.h"
 #include "response/solver_session.h"
 #include "tests/response/layered_reference.h"
-#include "tests/response/seeded_draws.h"
+#include "tests/support/seeded_draws.h"
 
 namespace {
 
 using namespace velmo;
-using testing_support::Draws;
+using test_support::SeededDraws;
 
 const SolverOptions kFastOneThread{true, true, true, true, 1};
 
@@ -105,27 +105,27 @@ void AddLayer(Call& c, double h, double E, double nu) {
 }
 
 Call DrawCall(Population population, std::uint64_t seed) {
-  Draws r(seed);
+  SeededDraws r(seed);
   Call c;
   c.thickness.clear();
   c.pressure = r.Uniform(70.0, 130.0);
   c.radius = std::sqrt(r.Uniform(4500.0, 6000.0) / (3.141592653589793 * c.pressure));
   if (population == Population::Realistic) {
-    AddLayer(c, r.Uniform(1.0, 12.0), r.LogUniform(2e5, 3e6), r.Uniform(0.3, 0.4));
-    if (r.Uniform(0.0, 1.0) < 0.7) AddLayer(c, r.Uniform(4.0, 18.0), r.LogUniform(2e4, 1e5), r.Uniform(0.3, 0.4));
+    AddLayer(c, r.Uniform(1.0, 12.0), r.Spread(2e5, 3e6), r.Uniform(0.3, 0.4));
+    if (r.Uniform(0.0, 1.0) < 0.7) AddLayer(c, r.Uniform(4.0, 18.0), r.Spread(2e4, 1e5), r.Uniform(0.3, 0.4));
     const int parts = 1 + r.Below(4);
-    const double column = r.Uniform(36.0, 320.0), subgrade = r.LogUniform(3000.0, 30000.0);
+    const double column = r.Uniform(36.0, 320.0), subgrade = r.Spread(3000.0, 30000.0);
     for (int k = 0; k < parts; ++k)
       AddLayer(c, column / parts, subgrade * r.Uniform(0.8, 1.25), r.Uniform(0.35, 0.5));
     if (r.Uniform(0.0, 1.0) < 0.5) AddLayer(c, 0.0, 5e6, 0.15);
   } else {
     const int layers = 2 + r.Below(6);
-    double E = r.LogUniform(1e3, 1e7);
+    double E = r.Spread(1e3, 1e7);
     for (int i = 0; i < layers; ++i) {
       const double u = r.Uniform(0.0, 1.0);
-      AddLayer(c, u < 0.15 ? r.LogUniform(0.02, 1.0) : u < 0.7 ? r.LogUniform(1.0, 30.0) : r.LogUniform(30.0, 300.0), E,
+      AddLayer(c, u < 0.15 ? r.Spread(0.02, 1.0) : u < 0.7 ? r.Spread(1.0, 30.0) : r.Spread(30.0, 300.0), E,
                r.Uniform(0.0, 1.0) < 0.3 ? 0.5 : r.Uniform(0.1, 0.5));
-      const double contrast = r.LogUniform(1.0, 1e5);
+      const double contrast = r.Spread(1.0, 1e5);
       E = std::clamp(r.Uniform(0.0, 1.0) < 0.5 ? E * contrast : E / contrast, 1e3, 1e9);
     }
   }

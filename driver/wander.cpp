@@ -19,10 +19,12 @@ std::optional<double> WanderLookup(const double* values, int location, double of
     }
   }
   if (c < 0 || (c == 0 && x[0] > target)) return std::nullopt;
-  if (c == 0) return values[0];
+  // On a location itself its own value: a + (b - a) can miss b by an ulp of
+  // a, which turns a damage of 0 next to a damaged location negative.
+  if (c == 0 || x[c] == target) return values[c];
   const double a = values[c - 1], b = values[c];
   const double value = a + (b - a) * (target - x[c - 1]) / (x[c] - x[c - 1]);
-  if (std::isfinite(value)) return value;
+  if (std::isfinite(value)) return std::clamp(value, std::min(a, b), std::max(a, b));
   // Between values near the largest double (a damage too large to represent)
   // the difference times the distance can overflow: weigh the two instead,
   // which stays between them.

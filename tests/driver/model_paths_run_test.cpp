@@ -14,9 +14,12 @@
 //   under a light load group and under processed traffic, where the line
 //   is extrapolated past its second depth;
 // - a month without traffic (the decay rate of the two-point integration
-//   has no value then).
+//   has no value then);
+// - a wander too small to move the wheels (the month's loads shared out over
+//   the wander offsets, none lost or counted twice).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -576,6 +579,60 @@ TEST_F(VariantRun, AMonthWithoutTrafficAddsNoFatigueDamageAndNoRutWhileItsNeighb
   EXPECT_EQ(rut.total[2], rut.total[1]);
   EXPECT_GT(rut.total[1].at(0), rut.total[0].at(0));
   EXPECT_GT(rut.total[3].at(0), rut.total[2].at(0));
+}
+
+TEST_F(VariantRun, AWanderTooSmallToMoveTheWheelsSharesEachMonthsLoadsWithoutLosingAny) {
+  // The load-group sample (one load, so one bin per step) over one year,
+  // with no wander (each month's passes in one evaluation per quintile) and
+  // with a wander deviation of 1e-12 in (the passes shared out over the
+  // centre and 10 offsets to either side, all within a hair of the centre).
+  // At one strain the plastic strain hardens with the repetitions it has
+  // taken however they are split, and the wander average of the fatigue
+  // damage is that of 21 equal values: both runs print the same damage and
+  // ruts. A share that dropped the centre step (5 S W evaluations for
+  // 5 S (W + 1)) gives the wandering run a twentieth more of every load.
+  // The outermost locations are left out: half the offsets fall outside
+  // the locations there and count as nothing.
+  std::vector<ProjectFacts> runs;
+  for (const char* deviation : {"0.0", "1e-12"}) {
+    const fs::path folder = CopySample("flexible_mode1", std::string("wander_") + deviation);
+    const fs::path traffic = folder / "flexible_mode1_traffic.txt";
+    Replace(traffic, "08/01/2027", "08/01/2026");
+    Replace(traffic, "10.0     Standard deviation", std::string(deviation) + "     Standard deviation");
+    runs.push_back(Run(folder, "flexible_mode1"));
+    ExpectLawfulResults(runs.back());
+  }
+  ASSERT_EQ(runs[0].loadLocations, 1) << "no wander: one evaluation per quintile";
+  ASSERT_EQ(runs[1].loadLocations, 21) << "a positive deviation: the wander offsets";
+  // Read 1e-12 in off a location, a value moves by that distance times its
+  // gradient: below 1e-12 of the largest value of the month, as the
+  // locations stand 3 in or more apart.
+  constexpr double kOffTheLocation = 1e-12;
+  // Compares the columns of two month tables whose location is not an
+  // outermost one (column c holds location c / perLocation).
+  auto expectSameTable = [&](const MonthTable& still, const MonthTable& wandering, std::size_t perLocation,
+                             const std::string& what) {
+    ASSERT_EQ(still.size(), 12u) << what;
+    ASSERT_EQ(wandering.size(), still.size()) << what;
+    for (std::size_t m = 0; m < still.size(); ++m) {
+      ASSERT_EQ(still[m].size(), wandering[m].size()) << what;
+      const std::size_t locations = still[m].size() / perLocation;
+      double largest = 0.0;
+      for (double v : still[m]) largest = std::max(largest, std::fabs(v));
+      for (std::size_t c = perLocation; c < (locations - 1) * perLocation; ++c)
+        EXPECT_NEAR(wandering[m][c], still[m][c],
+                    kPrintedRelativeTolerance * std::fabs(still[m][c]) + kOffTheLocation * largest)
+            << what << ", month " << m + 1 << ", location " << c / perLocation;
+    }
+  };
+  const FatFile stillFat = ReadFat(runs[0]);
+  expectSameTable(stillFat.rows, ReadFat(runs[1]).rows, stillFat.depths, "fatigue damage");
+  const RutFile still = ReadRut(runs[0]), wandering = ReadRut(runs[1]);
+  ASSERT_EQ(still.perLayer.size(), wandering.perLayer.size());
+  for (std::size_t j = 0; j < still.perLayer.size(); ++j)
+    expectSameTable(still.perLayer[j], wandering.perLayer[j], 1, "rut of layer " + std::to_string(j + 1));
+  expectSameTable(still.total, wandering.total, 1, "total rut");
+  EXPECT_GT(still.total.back().at(1), 0.0);
 }
 
 TEST_F(VariantRun, ThickLastSubgradeNodeRutsByTheClosedFormOfItsDecayingStrain) {

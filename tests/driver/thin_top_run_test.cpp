@@ -6,6 +6,7 @@
 // it). Both run to the end with finite, lawful results.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tools/project_generator.h"
@@ -34,6 +35,7 @@ const ThinTopProject kProjects[] = {
     {"first_node_0_1", population::Design::FullDepthAsphalt, 3, 0.1, 0},
     {"overlay_0_3_on_slab", population::Design::OverlayOnSlab, 5, 0.3, 2},
 };
+void PrintTo(const ThinTopProject& p, std::ostream* os) { *os << p.name; }
 
 population::ProjectSpec Spec(const ThinTopProject& p) {
   population::ProjectSpec spec = population::Draw(p.design, p.seed, kMonths);

@@ -55,3 +55,24 @@ TEST(WanderLookup, BetweenTheLargestDamageAndAFiniteOneStaysBetweenThem) {
     EXPECT_DOUBLE_EQ(*velmo::WanderLookup(v, 0, -14.0, p, 0, 10), v == falling ? 1.5e-4 : kLargest);
   }
 }
+
+TEST(WanderLookup, AnUndamagedLocationNextToADamagedOneReadsZeroNeverANegativeDamage) {
+  // The locations of the load-group sample, 6 in apart around 24 in. Read at
+  // no offset, a location is its own value; the interpolation from its
+  // neighbour, a + (b - a) 6 / 6, missed b = 0 by an ulp of a and printed
+  // damages of -3.4e-21 in a run without wander. Off a location the value
+  // stays between its two neighbours'.
+  const auto p = Locations({-12.0, -6.0, -3.0, 0.0, 3.0, 6.0, 9.0, 12.0, 15.0, 18.0, 24.0, 30.0, 36.0});
+  double v[13] = {};
+  for (int i = 0; i < 1000; ++i) {
+    v[9] = 2.7592559237753419e-05 * (1.0 + i / 997.0);  // the damage of the sample's run, and more
+    v[11] = v[9] / 3.0;
+    for (int l = 9; l <= 11; ++l) {
+      ASSERT_EQ(*velmo::WanderLookup(v, l, 0.0, p, 1, 13), v[l]) << "location " << l << " beside " << v[9];
+      for (double offset : {-5.0, -1.0, 1.0, 5.0}) {
+        ASSERT_GE(*velmo::WanderLookup(v, l, offset, p, 1, 13), 0.0)
+            << "location " << l << ", offset " << offset << " beside " << v[9];
+      }
+    }
+  }
+}

@@ -16,14 +16,14 @@
 #include "platform/run_error.h"
 #include "response/layered_solver.h"
 #include "tests/response/layered_reference.h"
-#include "tests/response/seeded_draws.h"
 #include "tests/response/solver_fixture.h"
+#include "tests/support/seeded_draws.h"
 
 namespace velmo {
 namespace {
 
 using testing_support::Block;
-using testing_support::Draws;
+using test_support::SeededDraws;
 using testing_support::DualTires;
 using testing_support::Points;
 using testing_support::Reference;
@@ -202,20 +202,20 @@ struct SweepCase {
 // depths one contact radius and more below the surface: at each interface
 // and half an inch above it, and into the bottom layer.
 SweepCase DrawCase(std::uint64_t seed) {
-  Draws r(seed);
+  SeededDraws r(seed);
   SweepCase c;
   const int layers = 2 + r.Below(5);
-  double E = r.LogUniform(3000.0, 3e6);
+  double E = r.Spread(3000.0, 3e6);
   for (int i = 0; i < layers; ++i) {
     const double kind = r.Uniform(0.0, 1.0);
     c.s.thickness.push_back(i + 1 == layers ? 0.0
-                            : kind < 0.15   ? r.LogUniform(0.02, 1.0)
-                            : kind < 0.65   ? r.LogUniform(1.0, 30.0)
-                                            : r.LogUniform(30.0, 300.0));
+                            : kind < 0.15   ? r.Spread(0.02, 1.0)
+                            : kind < 0.65   ? r.Spread(1.0, 30.0)
+                                            : r.Spread(30.0, 300.0));
     c.s.modulus.push_back(E);
     c.s.poisson.push_back(r.Uniform(0.0, 1.0) < 0.3 ? 0.5 : r.Uniform(0.15, 0.5));
     if (i + 1 < layers) c.s.bond.push_back(r.Uniform(0.0, 1.0) < 0.85 ? 1.0 : 0.0);
-    const double contrast = r.LogUniform(1.0, 1e5);
+    const double contrast = r.Spread(1.0, 1e5);
     E = std::clamp(r.Uniform(0.0, 1.0) < 0.5 ? E * contrast : E / contrast, 3000.0, 1e9);
   }
   const double pressure = r.Uniform(70.0, 130.0), load = r.Uniform(4500.0, 6000.0);

@@ -1,7 +1,9 @@
-// Seeded random draws for sweeps of tests and tools: splitmix64, so a seed
-// gives the same numbers on every machine (no library distribution).
+// Seeded random draws for sweeps of tests, benchmarks and tools: xorshift64,
+// so a seed gives the same numbers on every machine (no library
+// distribution).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -9,19 +11,19 @@ namespace test_support {
 
 class SeededDraws {
  public:
-  explicit SeededDraws(std::uint64_t seed) : state_(seed) {}
+  explicit SeededDraws(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ULL + 1) {}
   // Uniform in [low, high).
   double Uniform(double low, double high) {
-    state_ += 0x9e3779b97f4a7c15ULL;
-    std::uint64_t z = state_;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    z ^= z >> 31;
-    return low + (high - low) * static_cast<double>(z >> 11) * 0x1.0p-53;
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return low + (high - low) * (static_cast<double>(state_ >> 11) * 0x1.0p-53);
   }
   // Log-uniform in [low, high), for moduli and thicknesses over decades.
   double Spread(double low, double high) { return std::exp(Uniform(std::log(low), std::log(high))); }
   bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
+  // A whole number 0 .. n - 1.
+  int Below(int n) { return std::min(n - 1, static_cast<int>(Uniform(0.0, 1.0) * n)); }
 
  private:
   std::uint64_t state_;
