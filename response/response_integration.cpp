@@ -155,8 +155,8 @@ class DepthWalks {
   StressSums WalkOnePair(double rho);
 
  public:
-  // Up to G kWalkLanes pairs off the load axis at once, in G groups of
-  // lanes in vectors V (WalkPairsInLanes).
+  // More than (G - 1) kWalkLanes and at most G kWalkLanes pairs off the
+  // load axis at once, in G groups of lanes in vectors V (WalkPairsInLanes).
   template <class V, int G>
   [[gnu::always_inline]] inline void WalkLanes(const int* pair, int count);
 
@@ -359,7 +359,8 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
   const bool nearSurface = nearSurface_;
   const int smallNodes = smallLimit_ / (nearSurface ? 2 : 3);
   // Group g: the pairs pair[kWalkLanes g ..], its lane column, its sums.
-  int groups = 0;
+  // Every group holds a pair (count > kWalkLanes (G - 1)), so the loops over
+  // the groups have a fixed length and their sums stay in registers.
   int live = 0;  // groups with a lane still walking
   LaneColumn* column[G];
   const double* stored[G];
@@ -367,7 +368,7 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
   LaneMaskOf<V> walking[G];
   const Lanes<V> zero = Splat<Lanes<V>>(0.0);
   Lanes<V> Sz[G], Sr[G], St[G], run[G];
-  for (int g = 0; g < G && kWalkLanes * g < count; ++g, ++groups) {
+  for (int g = 0; g < G; ++g) {
     const int lanes = std::min(kWalkLanes, count - kWalkLanes * g);
     double rho[kWalkLanes];
     for (int l = 0; l < kWalkLanes; ++l)
@@ -392,7 +393,8 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
     const std::size_t k = nNodes - j;
     const double W = node.W, Q = node.Q;
     const bool tested = j <= lastTestedNode;
-    for (int g = 0; g < groups; ++g) {
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
       if (!(live & (1 << g))) continue;
       const double* f;
       if (k < storedEntries[g]) {
@@ -426,7 +428,7 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
     if (!live) break;
   }
   lowestReached_ = std::min(lowestReached_, std::max(j, j0));
-  for (int g = 0; g < groups; ++g)
+  for (int g = 0; g < G; ++g)
     for (int l = 0; l < kWalkLanes; ++l)
       if (walking[g][l]) keep(g, l);
 }
