@@ -360,7 +360,7 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
   const int smallNodes = smallLimit_ / (nearSurface ? 2 : 3);
   // Group g: the pairs pair[kWalkLanes g ..], its lane column, its sums.
   // Every group holds a pair (count > kWalkLanes (G - 1)), so the loops over
-  // the groups have a fixed length and their sums stay in registers.
+  // the groups have a fixed length and unroll.
   int live = 0;  // groups with a lane still walking
   LaneColumn* column[G];
   const double* stored[G];
