@@ -433,18 +433,21 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
       if (walking[g][l]) keep(g, l);
 }
 
-// The pairs together[0 .. n-1], two groups of kWalkLanes at a time (one
-// group's waits overlap the other's work), with the widest vectors the
-// processor has (vector_lanes.h).
+// The pairs together[0 .. n-1], up to four groups of kWalkLanes at a time
+// (one group's waits overlap the others' work, and the node's values are
+// read once for all), with the widest vectors the processor has
+// (vector_lanes.h). More groups at once would no longer fit the registers.
 template <class V>
 [[gnu::always_inline]] inline void WalkGroups(DepthWalks& walks, const int* together, int n) {
-  constexpr int kPairsAtOnce = 2 * kWalkLanes;
+  constexpr int kPairsAtOnce = 4 * kWalkLanes;
   for (int e = 0; e < n; e += kPairsAtOnce) {
     const int count = std::min(kPairsAtOnce, n - e);
-    if (count > kWalkLanes)
-      walks.WalkLanes<V, 2>(together + e, count);
-    else
-      walks.WalkLanes<V, 1>(together + e, count);
+    switch ((count + kWalkLanes - 1) / kWalkLanes) {
+      case 4: walks.WalkLanes<V, 4>(together + e, count); break;
+      case 3: walks.WalkLanes<V, 3>(together + e, count); break;
+      case 2: walks.WalkLanes<V, 2>(together + e, count); break;
+      default: walks.WalkLanes<V, 1>(together + e, count); break;
+    }
   }
 }
 
