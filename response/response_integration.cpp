@@ -490,18 +490,27 @@ void DepthWalks::ShareEqualDistances() {
   const int nPairs = in_.nPoints * in_.nLoads;
   for (int q = 0; q < nPairs; ++q) ws_.pair[q].walkOf = q;
   if (!walk_.shareEqualDistances) return;
-  // Equal to the bit: a shared walk gives each pair the sums its own walk would.
+  // Equal to the bit: a shared walk gives each pair the sums its own walk
+  // would. The sharing depends on the distances alone, which the calls of a
+  // run repeat: the run cache keeps it.
+  std::uint64_t bits[kBlockPoints * kSolverMaxLoads];
+  bits[0] = 0;  // a call without pairs still hands over a set array
+  for (int q = 0; q < nPairs; ++q) std::memcpy(&bits[q], &ws_.pair[q].rho, sizeof bits[q]);
+  if (const int* kept = walk_.cache ? walk_.cache->SharedWalks(bits, nPairs) : nullptr) {
+    for (int q = 0; q < nPairs; ++q) ws_.pair[q].walkOf = kept[q];
+    return;
+  }
   int* order = ws_.pairOrder;
   for (int q = 0; q < nPairs; ++q) order[q] = q;
-  auto bits = [this](int q) {
-    std::uint64_t b;
-    std::memcpy(&b, &ws_.pair[q].rho, sizeof b);
-    return b;
-  };
   std::sort(order, order + nPairs,
-            [&](int u, int v) { return bits(u) != bits(v) ? bits(u) < bits(v) : u < v; });
+            [&](int u, int v) { return bits[u] != bits[v] ? bits[u] < bits[v] : u < v; });
   for (int q = 1; q < nPairs; ++q)
-    if (bits(order[q]) == bits(order[q - 1])) ws_.pair[order[q]].walkOf = ws_.pair[order[q - 1]].walkOf;
+    if (bits[order[q]] == bits[order[q - 1]]) ws_.pair[order[q]].walkOf = ws_.pair[order[q - 1]].walkOf;
+  if (walk_.cache) {
+    int walkOf[kBlockPoints * kSolverMaxLoads];
+    for (int q = 0; q < nPairs; ++q) walkOf[q] = ws_.pair[q].walkOf;
+    walk_.cache->KeepSharedWalks(bits, walkOf, nPairs);
+  }
 }
 
 void DepthWalks::WalkDistinctPairs() {
