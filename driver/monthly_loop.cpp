@@ -29,16 +29,45 @@
 
 namespace velmo {
 
+namespace {
+
+// The wander tables of axle type t from the strains at the analysis
+// locations.
+void FillStrainTables(const RunInputs& inputs, const LoopFiles& files, int t, StrainRows& rows) {
+  const TrafficSetup& traffic = inputs.traffic();
+  const double* offsets = inputs.startup.wanderOffsets.data();
+  const double stdDev = traffic.trafficSummary.wanderStdDev;
+  const int mode = inputs.trafficMode();
+  const int L = traffic.pointsPerPosition;
+  if (files.verticalStrainFile) {
+    const double* v = rows.verticalAtLocations[t];
+    for (int w = 0; w <= traffic.wanderSteps; ++w) {
+      rows.vertical[t][w] = WanderValue(v, 0, offsets[w] * stdDev, traffic.evalPointSet, mode, L);
+    }
+  }
+  if (files.tensileStrainFile) {
+    const double* v = rows.tensileAtLocations[t];
+    for (int w = 0; w <= traffic.wanderSteps; ++w) {
+      for (int l = 0; l < L; ++l) {
+        rows.tensile[t][l][w] = WanderValue(v, l, offsets[w] * stdDev, traffic.evalPointSet, mode, L);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 // The rows a step adds to the strain files, kept until they are written:
 // as one more job of the next call of the workers, which then fills the wait
 // for that call's last jobs instead of holding up the calling thread, or
 // when the loop ends. Written in step order either way.
-void StrainRows::Write(const RunInputs& inputs, const LoopFiles& files) const {
+void StrainRows::Write(const RunInputs& inputs, const LoopFiles& files) {
   const loadinput& in = *inputs.project;
   const TrafficSetup& traffic = inputs.traffic();
   const double stdDev = traffic.trafficSummary.wanderStdDev;
   const double* offsets = inputs.startup.wanderOffsets.data();
   const int m = step.analysisMonth, q = step.quintileIndex;
+  for (int t = 0; t <= traffic.highestAxleType; ++t) FillStrainTables(inputs, files, t, *this);
   if (files.tensileStrainFile) {
     WriteStrainTable(files.tensileStrainFile, stdDev, offsets, traffic.evalPointSet,
                      traffic.highestAxleType, m, step.subPeriod, q, traffic.pointsPerPosition,
@@ -97,33 +126,6 @@ void WriteModulusLine(std::ostream& log, const AnalysisStep& step, const Pavemen
 
 // The strain tables of axle type t: the step's strains looked up under each
 // wander offset, for the strain files that are open.
-void FillStrainTables(const RunInputs& inputs, const AnalysisSetup& setup, const LoopFiles& files,
-                      int t, StepWork& work) {
-  const TrafficSetup& traffic = inputs.traffic();
-  const double* offsets = inputs.startup.wanderOffsets.data();
-  const double stdDev = traffic.trafficSummary.wanderStdDev;
-  const int mode = inputs.trafficMode();
-  const int L = traffic.pointsPerPosition;
-  if (files.verticalStrainFile) {
-    double v[kStrainLocations] = {};
-    for (int i = 0; i < L; ++i) v[i] = work.midDepthVerticalStrain[t][i][setup.verticalStrainDepth];
-    for (int w = 0; w <= traffic.wanderSteps; ++w) {
-      work.verticalStrainTable[t][w] =
-          WanderValue(v, 0, offsets[w] * stdDev, traffic.evalPointSet, mode, L);
-    }
-  }
-  if (files.tensileStrainFile) {
-    double v[kStrainLocations] = {};
-    for (int i = 0; i < L; ++i) v[i] = work.minHorizontalStrain[t][i][0];
-    for (int w = 0; w <= traffic.wanderSteps; ++w) {
-      for (int l = 0; l < L; ++l) {
-        work.tensileStrainTable[t][l][w] =
-            WanderValue(v, l, offsets[w] * stdDev, traffic.evalPointSet, mode, L);
-      }
-    }
-  }
-}
-
 void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const AnalysisStep& step,
              StepWork& work, RunAccumulators& accumulators, LoopFiles& files,
              RunSession& session) {
@@ -189,8 +191,6 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
     prepared.push_back(std::move(fatigue));
   }
   RunDamageChains(session.solver, sets);
-  for (int t = 0; t <= traffic.highestAxleType; ++t)
-    FillStrainTables(inputs, setup, files, t, work);
 
   if (files.tensileStrainFile || files.verticalStrainFile) {
     // Written while the next step is solved (StrainRows::Write).
@@ -200,8 +200,12 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
     rows.step = step;
     rows.tensileModulus = a.sublayerModulus[0];
     rows.verticalModulus = a.sublayerModulus[setup.verticalStrainDepth - 1];
-    std::memcpy(rows.tensile, work.tensileStrainTable, sizeof rows.tensile);
-    std::memcpy(rows.vertical, work.verticalStrainTable, sizeof rows.vertical);
+    for (int t = 0; t <= traffic.highestAxleType; ++t) {
+      for (int i = 0; i < traffic.pointsPerPosition; ++i) {
+        rows.tensileAtLocations[t][i] = work.minHorizontalStrain[t][i][0];
+        rows.verticalAtLocations[t][i] = work.midDepthVerticalStrain[t][i][setup.verticalStrainDepth];
+      }
+    }
     workers.Defer([&inputs, &files] { files.strainRows.Write(inputs, files); });
   }
 }
