@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,8 +30,9 @@ namespace velmo {
 
 namespace {
 
-// The wander tables of axle type t from the strains at the analysis
-// locations.
+// The strain tables of axle type t: the step's strains at the analysis
+// locations looked up under each wander offset, for the strain files that
+// are open.
 void FillStrainTables(const RunInputs& inputs, const LoopFiles& files, int t, StrainRows& rows) {
   const TrafficSetup& traffic = inputs.traffic();
   const double* offsets = inputs.startup.wanderOffsets.data();
@@ -124,8 +124,6 @@ void WriteModulusLine(std::ostream& log, const AnalysisStep& step, const Pavemen
   log << step.analysisMonth << "\t" << step.subPeriod << "\t" << q << "\t" << line << std::endl;
 }
 
-// The strain tables of axle type t: the step's strains looked up under each
-// wander offset, for the strain files that are open.
 void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const AnalysisStep& step,
              StepWork& work, RunAccumulators& accumulators, LoopFiles& files,
              RunSession& session) {
