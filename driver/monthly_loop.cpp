@@ -189,6 +189,9 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
     prepared.push_back(std::move(fatigue));
   }
   RunDamageChains(session.solver, sets);
+  // Until the next step's solver call the calling thread works alone, for
+  // longer than the workers would look for a call: they sleep at once.
+  if (session.solver.Threads() > 1) session.solver.workers.Rest();
 
   if (files.tensileStrainFile || files.verticalStrainFile) {
     // Written while the next step is solved (StrainRows::Write).
