@@ -14,6 +14,10 @@
 #   damage chains     RunDamageChains
 #   strain-table text WriteStrainTable*
 #   other             the rest of the step
+# Then the serial share: the same two runs on 8 threads (as many as the
+# machine has, if fewer), each thread counted apart; the instructions of the
+# calling thread outside the worker pool's calls, per step, over those of
+# the whole step on one thread.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,6 +41,10 @@ for years in 1 2; do
       "$velmo" "$sample.qrn" > "$work/y$years.console" 2> "$work/y$years.err") ||
     { echo "step_instructions.sh: $sample ($years years) failed: $(tail -3 "$work/y$years.err")" >&2; exit 1; }
   callgrind_annotate --inclusive=yes --threshold=100 "$work/y$years.cg" > "$work/y$years.txt"
+  (cd "$folder" && VELMO_THREADS=8 valgrind --tool=callgrind --separate-threads=yes \
+      --callgrind-out-file="$work/t8y$years.cg" "$velmo" "$sample.qrn" > /dev/null 2>&1)
+  # The calling thread's file is the first (-01).
+  callgrind_annotate --inclusive=yes --threshold=100 "$work/t8y$years.cg-01" > "$work/t8y$years.txt"
 done
 
 # The console holds the project path, then one remaining-time line per step.
@@ -57,10 +65,19 @@ parts() {
     END { printf "%.0f %.0f %.0f %.0f %.0f\n", sum["total"], sum["solves"], sum["walks"], sum["chains"], sum["text"] }
   ' "$1"
 }
+outsidePool() {
+  awk '/^ *[0-9,]+ / {
+      v = $1; gsub(",", "", v); v += 0
+      if ($0 ~ /PROGRAM TOTALS/) total = v
+      else if ($0 ~ /:velmo::WorkerPool::Run\(/ && v > pool) pool = v
+    }
+    END { printf "%.0f\n", total - pool }' "$1"
+}
+serial=$(( $(outsidePool "$work/t8y2.txt") - $(outsidePool "$work/t8y1.txt") ))
 read -r t1 s1 w1 c1 x1 < <(parts "$work/y1.txt")
 read -r t2 s2 w2 c2 x2 < <(parts "$work/y2.txt")
 awk -v n=$steps -v t=$((t2 - t1)) -v s=$((s2 - s1)) -v w=$((w2 - w1)) -v c=$((c2 - c1)) \
-    -v x=$((x2 - x1)) -v start=$((2 * t1 - t2)) -v sample="$sample" 'BEGIN {
+    -v x=$((x2 - x1)) -v start=$((2 * t1 - t2)) -v sample="$sample" -v serial=$serial 'BEGIN {
   m = 1e6 * n
   printf "%s: %d steps a year; start-up and end %.0f M instructions\n", sample, n, start / 1e6
   printf "%-20s %10s\n", "per step", "M instr"
@@ -70,4 +87,5 @@ awk -v n=$steps -v t=$((t2 - t1)) -v s=$((s2 - s1)) -v w=$((w2 - w1)) -v c=$((c2
   printf "%-20s %10.2f\n", "strain-table text", x / m
   printf "%-20s %10.2f\n", "other", (t - w - c - x) / m
   printf "%-20s %10.2f\n", "total", t / m
+  printf "serial share on 8 threads: %.3f M per step outside the pool, %.2f %%\n", serial / m, 100 * serial / t
 }'
