@@ -48,7 +48,26 @@ struct FatigueStep {
   RunAccumulators& accumulators;
   ResponseSource responses;
   std::array<double, kMaxDamageDepths> repetitions;  // of each damage depth
+  // The month's load count and load scale of each bin of axle type t: the
+  // same for every depth and location.
+  int bins;
+  std::array<double, kMaxLoadBins> binCount, binScale;
 };
+
+FatigueStep FatigueStepOf(const RunInputs& inputs, const AnalysisSetup& setup,
+                          const AnalysisStep& step, int t, SolverSession& solver, StepWork& work,
+                          RunAccumulators& accumulators,
+                          const std::array<double, kMaxDamageDepths>& repetitions) {
+  FatigueStep f{inputs,     setup, step, t, solver, work.analysisStructure, work, accumulators,
+                StepResponses(inputs, solver.REHABSTRX), repetitions, 0, {}, {}};
+  const TrafficSummary& summary = inputs.traffic().trafficSummary;
+  f.bins = inputs.trafficMode() == 0 ? summary.binCount[t] : 1;
+  for (int b = 0; b < f.bins; ++b) {
+    f.binCount[b] = MonthLoadCount(*inputs.trafficInput, t, step.analysisMonth, b);
+    f.binScale[b] = BinLoadScale(summary, t, b);
+  }
+  return f;
+}
 
 // Two horizontal responses (x then y) at damage depth j, location l: at the
 // solver depth of z, or near the surface on the line through the surface
@@ -76,7 +95,6 @@ void ReadHorizontalPair(const ResponseSource& responses, const DepthSet& depths,
 void AddBinDamage(const FatigueStep& f, int j, int l, double rx, double ry, double modulus) {
   const loadinput& in = *f.inputs.project;
   const PavementStructure& a = f.a;
-  const TrafficSummary& summary = f.inputs.traffic().trafficSummary;
   const AnalysisStep& step = f.step;
   const int t = f.t;
   const int m = step.analysisMonth;
@@ -102,12 +120,14 @@ void AddBinDamage(const FatigueStep& f, int j, int l, double rx, double ry, doub
                       f.setup.topAsphaltThickness, z);
     return *asphalt;
   };
-  const int bins = f.inputs.trafficMode() == 0 ? summary.binCount[t] : 1;
   const double share = FatigueEvaluationsPerMonth(S);
-  for (int b = 0; b < bins; ++b) {
-    const double n = BinRepetitions(f.repetitions[j],
-                                    MonthLoadCount(*f.inputs.trafficInput, t, m, b), share);
-    const double scale = BinLoadScale(summary, t, b);
+  // Half-month means of the hourly thermal strains (negative) add to the
+  // surface strains.
+  const bool thermal = in.existingBlock.tstFlag == 1 && (S == 1 || S == 2);
+  const int statistic = thermal ? ThermalStatisticAt(z) : -1;
+  for (int b = 0; b < f.bins; ++b) {
+    const double n = BinRepetitions(f.repetitions[j], f.binCount[b], share);
+    const double scale = f.binScale[b];
     switch (material.fatigue) {
       case FatigueModel::StabilizedStress: {
         const double sigma = scale * std::min(rx, ry);
@@ -125,13 +145,8 @@ void AddBinDamage(const FatigueStep& f, int j, int l, double rx, double ry, doub
       case FatigueModel::AsphaltStrain: {
         const double ex = scale * rx;
         double ey = scale * ry;
-        if (in.existingBlock.tstFlag == 1 && (S == 1 || S == 2)) {
-          // Half-month means of the hourly thermal strains (negative).
-          const int statistic = ThermalStatisticAt(z);
-          if (statistic >= 0) {
-            ey += f.inputs.icmInput->TstStatistics[0][step.subPeriod - 1][statistic][m - 1];
-          }
-        }
+        if (statistic >= 0)
+          ey += f.inputs.icmInput->TstStatistics[0][step.subPeriod - 1][statistic][m - 1];
         const double eps = std::min(ex, ey);
         acc.fatigueDamageStep[j][l] =
             eps < 0.0 && gateOpen ? asphaltFatigue().Damage(eps, n) : 0.0;
@@ -316,9 +331,8 @@ std::unique_ptr<DamageChains> PrepareFatigue(const RunInputs& inputs, const Anal
   const DepthSet& depths = setup.depthSet;
   const int L = inputs.traffic().pointsPerPosition;
   auto prepared = std::make_unique<FatigueChains>(
-      FatigueStep{inputs, setup, step, t, solver, a, work, accumulators,
-                  StepResponses(inputs, solver.REHABSTRX),
-                  FatigueRepetitionFactors(inputs, depths, work, t)});
+      FatigueStepOf(inputs, setup, step, t, solver, work, accumulators,
+                    FatigueRepetitionFactors(inputs, depths, work, t)));
   const FatigueStep& f = prepared->f;
   SolveExistingDepthsAhead(inputs, setup, work, solver);
 

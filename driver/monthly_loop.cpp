@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,16 +28,46 @@
 
 namespace velmo {
 
+namespace {
+
+// The strain tables of axle type t: the step's strains at the analysis
+// locations looked up under each wander offset, for the strain files that
+// are open.
+void FillStrainTables(const RunInputs& inputs, const LoopFiles& files, int t, StrainRows& rows) {
+  const TrafficSetup& traffic = inputs.traffic();
+  const double* offsets = inputs.startup.wanderOffsets.data();
+  const double stdDev = traffic.trafficSummary.wanderStdDev;
+  const int mode = inputs.trafficMode();
+  const int L = traffic.pointsPerPosition;
+  if (files.verticalStrainFile) {
+    const double* v = rows.verticalAtLocations[t];
+    for (int w = 0; w <= traffic.wanderSteps; ++w) {
+      rows.vertical[t][w] = WanderValue(v, 0, offsets[w] * stdDev, traffic.evalPointSet, mode, L);
+    }
+  }
+  if (files.tensileStrainFile) {
+    const double* v = rows.tensileAtLocations[t];
+    for (int w = 0; w <= traffic.wanderSteps; ++w) {
+      for (int l = 0; l < L; ++l) {
+        rows.tensile[t][l][w] = WanderValue(v, l, offsets[w] * stdDev, traffic.evalPointSet, mode, L);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 // The rows a step adds to the strain files, kept until they are written:
 // as one more job of the next call of the workers, which then fills the wait
 // for that call's last jobs instead of holding up the calling thread, or
 // when the loop ends. Written in step order either way.
-void StrainRows::Write(const RunInputs& inputs, const LoopFiles& files) const {
+void StrainRows::Write(const RunInputs& inputs, const LoopFiles& files) {
   const loadinput& in = *inputs.project;
   const TrafficSetup& traffic = inputs.traffic();
   const double stdDev = traffic.trafficSummary.wanderStdDev;
   const double* offsets = inputs.startup.wanderOffsets.data();
   const int m = step.analysisMonth, q = step.quintileIndex;
+  for (int t = 0; t <= traffic.highestAxleType; ++t) FillStrainTables(inputs, files, t, *this);
   if (files.tensileStrainFile) {
     WriteStrainTable(files.tensileStrainFile, stdDev, offsets, traffic.evalPointSet,
                      traffic.highestAxleType, m, step.subPeriod, q, traffic.pointsPerPosition,
@@ -93,35 +122,6 @@ void WriteModulusLine(std::ostream& log, const AnalysisStep& step, const Pavemen
     }
   }
   log << step.analysisMonth << "\t" << step.subPeriod << "\t" << q << "\t" << line << std::endl;
-}
-
-// The strain tables of axle type t: the step's strains looked up under each
-// wander offset, for the strain files that are open.
-void FillStrainTables(const RunInputs& inputs, const AnalysisSetup& setup, const LoopFiles& files,
-                      int t, StepWork& work) {
-  const TrafficSetup& traffic = inputs.traffic();
-  const double* offsets = inputs.startup.wanderOffsets.data();
-  const double stdDev = traffic.trafficSummary.wanderStdDev;
-  const int mode = inputs.trafficMode();
-  const int L = traffic.pointsPerPosition;
-  if (files.verticalStrainFile) {
-    double v[kStrainLocations] = {};
-    for (int i = 0; i < L; ++i) v[i] = work.midDepthVerticalStrain[t][i][setup.verticalStrainDepth];
-    for (int w = 0; w <= traffic.wanderSteps; ++w) {
-      work.verticalStrainTable[t][w] =
-          WanderValue(v, 0, offsets[w] * stdDev, traffic.evalPointSet, mode, L);
-    }
-  }
-  if (files.tensileStrainFile) {
-    double v[kStrainLocations] = {};
-    for (int i = 0; i < L; ++i) v[i] = work.minHorizontalStrain[t][i][0];
-    for (int w = 0; w <= traffic.wanderSteps; ++w) {
-      for (int l = 0; l < L; ++l) {
-        work.tensileStrainTable[t][l][w] =
-            WanderValue(v, l, offsets[w] * stdDev, traffic.evalPointSet, mode, L);
-      }
-    }
-  }
 }
 
 void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const AnalysisStep& step,
@@ -189,8 +189,9 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
     prepared.push_back(std::move(fatigue));
   }
   RunDamageChains(session.solver, sets);
-  for (int t = 0; t <= traffic.highestAxleType; ++t)
-    FillStrainTables(inputs, setup, files, t, work);
+  // Until the next step's solver call the calling thread works alone, for
+  // longer than the workers would look for a call: they sleep at once.
+  if (session.solver.Threads() > 1) session.solver.workers.Rest();
 
   if (files.tensileStrainFile || files.verticalStrainFile) {
     // Written while the next step is solved (StrainRows::Write).
@@ -200,8 +201,12 @@ void RunStep(const RunInputs& inputs, const AnalysisSetup& setup, const Analysis
     rows.step = step;
     rows.tensileModulus = a.sublayerModulus[0];
     rows.verticalModulus = a.sublayerModulus[setup.verticalStrainDepth - 1];
-    std::memcpy(rows.tensile, work.tensileStrainTable, sizeof rows.tensile);
-    std::memcpy(rows.vertical, work.verticalStrainTable, sizeof rows.vertical);
+    for (int t = 0; t <= traffic.highestAxleType; ++t) {
+      for (int i = 0; i < traffic.pointsPerPosition; ++i) {
+        rows.tensileAtLocations[t][i] = work.minHorizontalStrain[t][i][0];
+        rows.verticalAtLocations[t][i] = work.midDepthVerticalStrain[t][i][setup.verticalStrainDepth];
+      }
+    }
     workers.Defer([&inputs, &files] { files.strainRows.Write(inputs, files); });
   }
 }

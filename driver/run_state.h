@@ -97,8 +97,6 @@ struct StepWork {
   double referenceModulus = 0.0;  // of the equivalent depths; kept when the step gives none
   double minHorizontalStrain[kAxleTypes][kStrainLocations][kMaxDamageDepths + 1] = {};
   double midDepthVerticalStrain[kAxleTypes][kStrainLocations][21] = {};
-  TensileStrainTable tensileStrainTable = {};
-  VerticalStrainTable verticalStrainTable = {};
 };
 
 // The damage state of the run.
@@ -110,13 +108,16 @@ struct RunAccumulators {
 struct LoopFiles;
 
 // The rows one step adds to the strain files, kept until they are written
-// (monthly_loop.cpp).
+// (monthly_loop.cpp): the step's strains at the analysis locations, which
+// Write spreads over the wander offsets.
 struct StrainRows {
   AnalysisStep step;
   double tensileModulus = 0.0, verticalModulus = 0.0;
+  double tensileAtLocations[kAxleTypes][kStrainLocations] = {};   // at the surface
+  double verticalAtLocations[kAxleTypes][kStrainLocations] = {};  // at the reported depth
   TensileStrainTable tensile = {};
   VerticalStrainTable vertical = {};
-  void Write(const RunInputs& inputs, const LoopFiles& files) const;
+  void Write(const RunInputs& inputs, const LoopFiles& files);
 };
 
 // The files the loop keeps open; a strain output is on while its file is.

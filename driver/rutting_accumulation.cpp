@@ -286,11 +286,14 @@ void AdvanceChain(const RunInputs& inputs, const SublayerRut& rut, int k, int l,
   double& epsP = *plasticStrain;
   for (int w = 0; w <= traffic.wanderSteps; ++w) {
     const double offset = inputs.startup.wanderOffsets[w] * traffic.trafficSummary.wanderStdDev;
-    const bool inside =
-        WanderLookup(rut.ez, l, offset, traffic.evalPointSet, mode, L).has_value();
-    const double ez = inside ? WanderValue(rut.ez, l, offset, traffic.evalPointSet, mode, L) : 0.0;
-    const double ez2 =
-        inside ? WanderValue(rut.ez2, l, offset, traffic.evalPointSet, mode, L) : 0.0;
+    const std::optional<double> ezAt =
+        WanderLookup(rut.ez, l, offset, traffic.evalPointSet, mode, L);
+    const bool inside = ezAt.has_value();
+    const double ez = inside ? *ezAt : 0.0;
+    // The second point's strain is read by the two-point unbound chains only.
+    const double ez2 = inside && rut.twoPoints && rut.model == RutModel::Unbound
+                           ? WanderValue(rut.ez2, l, offset, traffic.evalPointSet, mode, L)
+                           : 0.0;
     for (int b = 0; b < loads.bins; ++b) {
       const double f = loads.scale[b];
       switch (rut.model) {

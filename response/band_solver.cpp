@@ -464,8 +464,7 @@ template <int kRows, class V>
     largest = Select(larger, v, largest);
   }
   e.failed |= ~(largest >= kTinyPivot) & ~e.declined;
-  bool oneChoice = true;
-  for (int k = 1; k < kVectorLanes; ++k) oneChoice = oneChoice && q[k] == q[0];
+  const bool oneChoice = !AnyLane(~(q == Splat<Lanes<V>>(q[0])));
   if (oneChoice) {
     std::swap(rows[s], rows[static_cast<int>(q[0])]);
   } else {

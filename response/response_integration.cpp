@@ -156,8 +156,8 @@ class DepthWalks {
   StressSums WalkOnePair(double rho);
 
  public:
-  // Up to G kWalkLanes pairs off the load axis at once, in G groups of
-  // lanes in vectors V (WalkPairsInLanes).
+  // More than (G - 1) kWalkLanes and at most G kWalkLanes pairs off the
+  // load axis at once, in G groups of lanes in vectors V (WalkPairsInLanes).
   template <class V, int G>
   [[gnu::always_inline]] inline void WalkLanes(const int* pair, int count);
 
@@ -360,7 +360,8 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
   const bool nearSurface = nearSurface_;
   const int smallNodes = smallLimit_ / (nearSurface ? 2 : 3);
   // Group g: the pairs pair[kWalkLanes g ..], its lane column, its sums.
-  int groups = 0;
+  // Every group holds a pair (count > kWalkLanes (G - 1)), so the loops over
+  // the groups have a fixed length and unroll.
   int live = 0;  // groups with a lane still walking
   LaneColumn* column[G];
   const double* stored[G];
@@ -368,7 +369,7 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
   LaneMaskOf<V> walking[G];
   const Lanes<V> zero = Splat<Lanes<V>>(0.0);
   Lanes<V> Sz[G], Sr[G], St[G], run[G];
-  for (int g = 0; g < G && kWalkLanes * g < count; ++g, ++groups) {
+  for (int g = 0; g < G; ++g) {
     const int lanes = std::min(kWalkLanes, count - kWalkLanes * g);
     double rho[kWalkLanes];
     for (int l = 0; l < kWalkLanes; ++l)
@@ -393,7 +394,8 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
     const std::size_t k = nNodes - j;
     const double W = node.W, Q = node.Q;
     const bool tested = j <= lastTestedNode;
-    for (int g = 0; g < groups; ++g) {
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
       if (!(live & (1 << g))) continue;
       const double* f;
       if (k < storedEntries[g]) {
@@ -427,23 +429,26 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
     if (!live) break;
   }
   lowestReached_ = std::min(lowestReached_, std::max(j, j0));
-  for (int g = 0; g < groups; ++g)
+  for (int g = 0; g < G; ++g)
     for (int l = 0; l < kWalkLanes; ++l)
       if (walking[g][l]) keep(g, l);
 }
 
-// The pairs together[0 .. n-1], two groups of kWalkLanes at a time (one
-// group's waits overlap the other's work), with the widest vectors the
-// processor has (vector_lanes.h).
+// The pairs together[0 .. n-1], up to four groups of kWalkLanes at a time
+// (one group's waits overlap the others' work, and the node's values are
+// read once for all), with the widest vectors the processor has
+// (vector_lanes.h). More groups at once would no longer fit the registers.
 template <class V>
 [[gnu::always_inline]] inline void WalkGroups(DepthWalks& walks, const int* together, int n) {
-  constexpr int kPairsAtOnce = 2 * kWalkLanes;
+  constexpr int kPairsAtOnce = 4 * kWalkLanes;
   for (int e = 0; e < n; e += kPairsAtOnce) {
     const int count = std::min(kPairsAtOnce, n - e);
-    if (count > kWalkLanes)
-      walks.WalkLanes<V, 2>(together + e, count);
-    else
-      walks.WalkLanes<V, 1>(together + e, count);
+    switch ((count + kWalkLanes - 1) / kWalkLanes) {
+      case 4: walks.WalkLanes<V, 4>(together + e, count); break;
+      case 3: walks.WalkLanes<V, 3>(together + e, count); break;
+      case 2: walks.WalkLanes<V, 2>(together + e, count); break;
+      default: walks.WalkLanes<V, 1>(together + e, count); break;
+    }
   }
 }
 
@@ -486,18 +491,27 @@ void DepthWalks::ShareEqualDistances() {
   const int nPairs = in_.nPoints * in_.nLoads;
   for (int q = 0; q < nPairs; ++q) ws_.pair[q].walkOf = q;
   if (!walk_.shareEqualDistances) return;
-  // Equal to the bit: a shared walk gives each pair the sums its own walk would.
+  // Equal to the bit: a shared walk gives each pair the sums its own walk
+  // would. The sharing depends on the distances alone, which the calls of a
+  // run repeat: the run cache keeps it.
+  std::uint64_t bits[kBlockPoints * kSolverMaxLoads];
+  bits[0] = 0;  // a call without pairs still hands over a set array
+  for (int q = 0; q < nPairs; ++q) std::memcpy(&bits[q], &ws_.pair[q].rho, sizeof bits[q]);
+  if (const int* kept = walk_.cache ? walk_.cache->SharedWalks(bits, nPairs) : nullptr) {
+    for (int q = 0; q < nPairs; ++q) ws_.pair[q].walkOf = kept[q];
+    return;
+  }
   int* order = ws_.pairOrder;
   for (int q = 0; q < nPairs; ++q) order[q] = q;
-  auto bits = [this](int q) {
-    std::uint64_t b;
-    std::memcpy(&b, &ws_.pair[q].rho, sizeof b);
-    return b;
-  };
   std::sort(order, order + nPairs,
-            [&](int u, int v) { return bits(u) != bits(v) ? bits(u) < bits(v) : u < v; });
+            [&](int u, int v) { return bits[u] != bits[v] ? bits[u] < bits[v] : u < v; });
   for (int q = 1; q < nPairs; ++q)
-    if (bits(order[q]) == bits(order[q - 1])) ws_.pair[order[q]].walkOf = ws_.pair[order[q - 1]].walkOf;
+    if (bits[order[q]] == bits[order[q - 1]]) ws_.pair[order[q]].walkOf = ws_.pair[order[q - 1]].walkOf;
+  if (walk_.cache) {
+    int walkOf[kBlockPoints * kSolverMaxLoads];
+    for (int q = 0; q < nPairs; ++q) walkOf[q] = ws_.pair[q].walkOf;
+    walk_.cache->KeepSharedWalks(bits, walkOf, nPairs);
+  }
 }
 
 void DepthWalks::WalkDistinctPairs() {

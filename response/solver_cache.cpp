@@ -1,5 +1,6 @@
 #include "response/solver_cache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -141,6 +142,18 @@ const WindowedNodes& DepthCache::Windowed(double s, const double* rho, int count
   if (windowed_.size() == kGeometriesPerEntry) windowed_.erase(windowed_.begin());
   windowed_.push_back(std::make_unique<WindowedNodes>(s, rho, count));
   return *windowed_.back();
+}
+
+const int* DepthCache::SharedWalks(const std::uint64_t* rhoBits, int nPairs) const {
+  if (pairBits_.size() != static_cast<std::size_t>(nPairs) ||
+      !std::equal(pairBits_.begin(), pairBits_.end(), rhoBits))
+    return nullptr;
+  return pairWalkOf_.data();
+}
+
+void DepthCache::KeepSharedWalks(const std::uint64_t* rhoBits, const int* walkOf, int nPairs) {
+  pairBits_.assign(rhoBits, rhoBits + nPairs);
+  pairWalkOf_.assign(walkOf, walkOf + nPairs);
 }
 
 std::size_t DepthCache::StoredValues() const {

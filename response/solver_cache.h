@@ -157,6 +157,11 @@ class DepthCache {
   // The windowed nodes of quadrature ratio s for the distances rho[0 ..
   // count-1] (windowed_nodes.h).
   const WindowedNodes& Windowed(double s, const double* rho, int count);
+  // Which pair's walk each point-load pair shares (the first pair at its
+  // distance), kept for the distances whose bits are rhoBits[0 .. nPairs-1]
+  // (the last ones kept): nullptr for other distances.
+  const int* SharedWalks(const std::uint64_t* rhoBits, int nPairs) const;
+  void KeepSharedWalks(const std::uint64_t* rhoBits, const int* walkOf, int nPairs);
   std::size_t StoredValues() const;
 
  private:
@@ -170,6 +175,8 @@ class DepthCache {
   std::vector<std::unique_ptr<GeometryExponentials>> geometries_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, HalfSpaceIntegrals> halfSpace_;  // by bits
   std::vector<std::unique_ptr<WindowedNodes>> windowed_;
+  std::vector<std::uint64_t> pairBits_;
+  std::vector<int> pairWalkOf_;
 };
 
 // The run caches of one solver session: one DepthCache per quadrature table

@@ -18,6 +18,14 @@
 #include <cstddef>
 #include <type_traits>
 
+#if defined(__x86_64__) || defined(__i386__)
+// The compiler declares the 256-bit builtins once code for such a processor
+// has been asked for; AnyLane names one in its routines built for them.
+#pragma GCC push_options
+#pragma GCC target("avx")
+#pragma GCC pop_options
+#endif
+
 namespace velmo {
 
 inline constexpr int kVectorLanes = 4;
@@ -193,11 +201,18 @@ template <class V>
   return r;
 }
 
-// Whether any lane of a mask is true.
+// Whether any lane of a mask is true. Every lane of a mask is all ones or
+// all zeros, so its sign bit tells: the processor gathers those at once.
 template <class V>
 [[gnu::always_inline]] inline bool AnyLane(const LaneMaskOf<V>& mask) {
   typename LaneMaskOf<V>::M any = mask.part[0];
   for (int p = 1; p < LaneMaskOf<V>::kParts; ++p) any |= mask.part[p];
+#if defined(__x86_64__) || defined(__i386__)
+  if constexpr (sizeof(V) == 32)
+    return __builtin_ia32_movmskpd256(reinterpret_cast<V>(any)) != 0;
+  else if constexpr (sizeof(V) == 16)
+    return __builtin_ia32_movmskpd(reinterpret_cast<V>(any)) != 0;
+#endif
   long long bits = 0;
   for (int k = 0; k < LaneMaskOf<V>::kPerVector; ++k) bits |= any[k];
   return bits != 0;

@@ -165,11 +165,16 @@ void WorkerPool::WakeAhead() {
   if (sleeping_.load() > 0) Signal();
 }
 
+void WorkerPool::Rest() { rest_.fetch_add(1); }
+
 void WorkerPool::Serve(int participant) {
   std::uint64_t seen = 0;
   for (;;) {
     const std::uint32_t signal = signal_.load();
-    if (!SpinUntil([&] { return generation_.load() != seen; }, kWorkerSpin)) {
+    const std::uint32_t rest = rest_.load();
+    if (!SpinUntil([&] { return generation_.load() != seen || rest_.load() != rest; },
+                   kWorkerSpin) ||
+        generation_.load() == seen) {
       // Counted asleep before the last look: a call that comes after the
       // look finds it counted and signals (all in one total order).
       sleeping_.fetch_add(1);

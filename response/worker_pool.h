@@ -64,6 +64,10 @@ class WorkerPool {
   // so that their wake-up overlaps the caller's preparation. Changes nothing
   // else; a worker that sees no Run soon sleeps again.
   void WakeAhead();
+  // Tells the workers that look for the next call that none is coming soon
+  // (the caller has a while of its own work ahead): they sleep at once
+  // instead of looking for it. Changes nothing else.
+  void Rest();
 
  private:
   struct Batch;
@@ -80,6 +84,7 @@ class WorkerPool {
   std::atomic<std::uint64_t> generation_{0};  // changed under mutex_, read anywhere
   std::atomic<std::uint32_t> signal_{0};      // what sleeping workers wait on
   std::atomic<int> sleeping_{0};              // workers asleep (or about to be)
+  std::atomic<std::uint32_t> rest_{0};        // changed by Rest
   bool stop_ = false;                         // guarded by mutex_
   std::function<void()> deferred_;            // calling thread only
 };

@@ -249,6 +249,58 @@ TEST_F(SolverSpeed, SingleDepthSolverWithRunCachesAndBandReproducesItsStrains) {
       }
 }
 
+TEST_F(SolverSpeed, NarrowVectorLanesGiveTheWideLanesAndStraightforwardBitsOnBothSolvers) {
+  // The lanes of node walks and layer solves in two 128-bit vectors instead
+  // of one 256-bit one: each lane still does one walk's operations in its
+  // order, so every result keeps its bits, on one thread and on every core,
+  // through the multi-depth call and the single-depth solver alike.
+  const std::vector<Case> cases = Cases();
+  const std::size_t picked[] = {0, 1, 4, 5, 6, 9, 10, 11, 12};
+  SolverOptions wide;
+  SolverOptions narrow;
+  narrow.wideVectors = false;
+  const std::pair<const char*, SolverOptions> forms[] = {
+      {"256-bit, one thread", {true, true, true, true, 1, true}},
+      {"128-bit, one thread", {true, true, true, true, 1, false}},
+      {"256-bit, every core", wide},
+      {"128-bit, every core", narrow}};
+  auto pointStrains = [&](const SolverOptions& options, const Case& c, double z) {
+    session.options = options;
+    std::string error;
+    try {
+      RunPoint(session, c.structure, z, c.points, c.tires);
+    } catch (const platform::RunError& e) {
+      error = e.what();
+    }
+    std::vector<double> out(session.REHABSTRX.pointStrainX, session.REHABSTRX.pointStrainX + kBlockPoints);
+    out.insert(out.end(), session.REHABSTRY.pointStrainY, session.REHABSTRY.pointStrainY + kBlockPoints);
+    return std::make_pair(error, out);
+  };
+  for (std::size_t k : picked) {
+    const Case& c = cases[k];
+    const Outcome reference = RunMultiWith(session, kStraightforwardSolver, c);
+    std::vector<std::pair<std::string, std::vector<double>>> referencePoints;
+    for (double z : c.depths) referencePoints.push_back(pointStrains(kStraightforwardSolver, c, z));
+    for (const auto& [name, options] : forms) {
+      SCOPED_TRACE(std::string(name) + ": " + c.name);
+      session.caches.Clear();
+      session.singleDepth.reset();
+      const Outcome multi = RunMultiWith(session, options, c);
+      EXPECT_EQ(multi.error, reference.error);
+      EXPECT_EQ(multi.printed, reference.printed);
+      EXPECT_TRUE(multi.blocks == reference.blocks) << "multi-depth blocks differ";
+      for (std::size_t d = 0; d < c.depths.size(); ++d) {
+        const auto got = pointStrains(options, c, c.depths[d]);
+        EXPECT_EQ(got.first, referencePoints[d].first) << "depth " << c.depths[d];
+        EXPECT_EQ(std::memcmp(got.second.data(), referencePoints[d].second.data(),
+                              got.second.size() * sizeof(double)),
+                  0)
+            << "single-depth strains differ at depth " << c.depths[d];
+      }
+    }
+  }
+}
+
 TEST_F(SolverSpeed, RunCachesShareValuesBetweenTheTwoSolvers) {
   // The single-depth solver at a depth the multi-depth call already walked
   // with the same table meets filled caches and still gives its own bits.

@@ -1,7 +1,8 @@
 // The worker pool hands out every job of a call exactly once, to one
 // participant at a time, and returns only when all of them have finished:
 // back to back (the workers still looking for work), after pauses long
-// enough for them to sleep, and after a wake-up ahead of a call.
+// enough for them to sleep, after a wake-up ahead of a call and after they
+// were told to rest.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -65,6 +66,18 @@ TEST(WorkerPool, WakingAheadOfACallChangesNothingButTheTiming) {
     if (c % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));  // woken for nothing
   });
   pool.WakeAhead();  // with no call to follow: the pool still ends cleanly
+}
+
+TEST(WorkerPool, RestingBetweenCallsChangesNothingButTheTiming) {
+  // Workers told to rest sleep at once; a call right after, a call after a
+  // wake-up ahead and a call after a long pause all find them.
+  WorkerPool pool;
+  CheckCalls(pool, 8, 60, 30, [&pool](int c) {
+    pool.Rest();
+    if (c % 3 == 1) pool.WakeAhead();
+    if (c % 3 == 2) std::this_thread::sleep_for(std::chrono::microseconds(c % 2 ? 2000 : 20));
+  });
+  pool.Rest();  // with no call to follow: the pool still ends cleanly
 }
 
 TEST(WorkerPool, FewerParticipantsThanWorkersAndSingleJobs) {
