@@ -30,6 +30,26 @@ double TrustedRoundOff(const WorkingLayerSystem& sys, int L, double p) {
   return std::min(kTrustedShareOfPressure * p, kTrustedStrain * sys.sysModulus[L] / 3.0);
 }
 
+// A Laguerre table resolves the Bessel waves of a pair, whose fastest
+// frequency in x = m t is (1 + rho) / t, while their phase advances by less
+// than about 7 radians from one node to the next where the integrand still
+// counts (x near 10, where the weights have fallen to exp(-10)); past that
+// the nodes alias on the waves and lose up to a few hundredths of the
+// pressure (at 15 to 30 contact radii from a load at depths of 0.1 to 0.4
+// radii). Pairs past kResolvedPhaseStep, with a margin, take the windowed
+// nodes of the depth (windowed_nodes.h) instead; the others keep the table.
+constexpr double kResolvedPhaseStep = 5.0;
+constexpr double kWhereTheIntegrandCounts = 10.0;
+
+// The spacing of the table's nodes (abscissae decreasing) at x = 10; 0 for
+// a table that does not reach it.
+double NodeSpacingWhereItCounts(const double* x, int nNodes) {
+  for (int j = 0; j + 1 < nNodes; ++j)
+    if (x[j] >= kWhereTheIntegrandCounts && x[j + 1] < kWhereTheIntegrandCounts)
+      return x[j] - x[j + 1];
+  return 0.0;
+}
+
 // Walks side by side, one lane each (vector_lanes.h).
 constexpr int kWalkLanes = kColumnLanes;
 static_assert(kWalkLanes == kVectorLanes);
@@ -134,7 +154,8 @@ class DepthWalks {
   // Pairs at the same distance share one walk: the first of them walks.
   void ShareEqualDistances();
   // The walk of every pair that walks, four at a time where they can share
-  // the loop over the nodes (the order of the walks changes no value).
+  // the loop over the nodes (the order of the walks changes no value); the
+  // pairs whose waves the table cannot resolve over the windowed nodes.
   void WalkDistinctPairs();
   // Every pair takes the sums of its walk; the loads superposed per point.
   void SumPairsIntoPoints(PointStresses& out);
@@ -153,6 +174,9 @@ class DepthWalks {
   void SolveNode(int j);
   // One pair at distance rho over the nodes, smallest abscissa first.
   StressSums WalkOnePair(double rho);
+  // Whether the table's nodes alias on the Bessel waves of a pair at
+  // distance rho (kResolvedPhaseStep).
+  bool TableAliases(double rho) const;
 
  public:
   // Up to G kWalkLanes pairs off the load axis at once, in G groups of
@@ -188,6 +212,8 @@ class DepthWalks {
   bool byPairs_;  // neighbouring nodes' systems solved side by side
   // The walks have used the nodes from nNodes down to lowestReached_.
   int lowestReached_;
+  // Largest (1 + rho) / t the table resolves (0: every pair walks the table).
+  double resolvedFrequency_;
 };
 
 DepthWalks::DepthWalks(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* x,
@@ -224,6 +250,17 @@ DepthWalks::DepthWalks(const SolverInputCopy& in, SolverWorkspace& ws, double p,
   byPairs_ = exponentials_ && walk.bandOnly;
   if (byPairs_) FormLayerTerms(sys, ws.layerTerms);
   lowestReached_ = nNodes + 1;
+  // The layer system's own waves with their growth factors replaced by 1
+  // are a different integrand, which the windowed nodes do not take.
+  const double spacing = NodeSpacingWhereItCounts(x, nNodes);
+  resolvedFrequency_ = !unitGrowth && spacing > 0.0 && (kernel.form == WaveForm::Specified ||
+                                                        kernel.form == WaveForm::Normalised)
+                           ? kResolvedPhaseStep / spacing
+                           : 0.0;
+}
+
+bool DepthWalks::TableAliases(double rho) const {
+  return resolvedFrequency_ > 0.0 && (1.0 + rho) / t_ > resolvedFrequency_;
 }
 
 int DepthWalks::FirstUsableNode() const {
@@ -502,14 +539,17 @@ void DepthWalks::ShareEqualDistances() {
 void DepthWalks::WalkDistinctPairs() {
   const int nPairs = in_.nPoints * in_.nLoads;
   int alone[kBlockPoints * kSolverMaxLoads], together[kBlockPoints * kSolverMaxLoads];
-  int nAlone = 0, nTogether = 0;
+  int windowed[kBlockPoints * kSolverMaxLoads];
+  int nAlone = 0, nTogether = 0, nWindowed = 0;
   // The lanes read the lane columns of the run cache and count the stopping
   // rule in whole nodes (WalkLanes).
   const bool byLanes = walk_.cache && !rule_.displacementTerms &&
                        rule_.smallTermsOrdinary % 3 == 0 && rule_.smallTermsNearSurface % 2 == 0;
   for (int q = 0; q < nPairs; ++q) {
     if (ws_.pair[q].walkOf != q) continue;
-    if (byLanes && ws_.pair[q].rho > kPointOnAxis)
+    if (TableAliases(ws_.pair[q].rho))
+      windowed[nWindowed++] = q;
+    else if (byLanes && ws_.pair[q].rho > kPointOnAxis)
       together[nTogether++] = q;
     else
       alone[nAlone++] = q;
@@ -517,6 +557,9 @@ void DepthWalks::WalkDistinctPairs() {
   if (nTogether % kWalkLanes == 1) alone[nAlone++] = together[--nTogether];
   for (int e = 0; e < nAlone; ++e) ws_.pair[alone[e]].sums = WalkOnePair(ws_.pair[alone[e]].rho);
   WalkPairsInLanes(*this, together, nTogether, walk_.wideVectors);
+  // After the table's walks, which read the growth factors of the system.
+  WalkWindowedPairs(in_, ws_, p_, t_, L_, walk_, NodeKernel{WaveForm::NormalisedEveryNode, t_},
+                    depthInches_, windowed, nWindowed);
 }
 
 void DepthWalks::SumPairsIntoPoints(PointStresses& out) {

@@ -88,4 +88,10 @@ extern const QuadratureTable kWindowedNodes;
 void WalkWindowedPairs(const SolverInputCopy& in, SolverWorkspace& ws, double p, double s, int L,
                        const WalkOptions& walk, const NodeKernel& kernel, double depthInches);
 
+// The same for the pairs pairs[0 .. count-1] alone (each one that walks):
+// those of an ordinary depth that a Laguerre table cannot resolve.
+void WalkWindowedPairs(const SolverInputCopy& in, SolverWorkspace& ws, double p, double s, int L,
+                       const WalkOptions& walk, const NodeKernel& kernel, double depthInches,
+                       const int* pairs, int count);
+
 }  // namespace velmo
