@@ -177,6 +177,9 @@ class DepthWalks {
   // Whether the table's nodes alias on the Bessel waves of a pair at
   // distance rho (kResolvedPhaseStep).
   bool TableAliases(double rho) const;
+  // The pairs pairs[0 .. count-1] over the windowed nodes of the depth,
+  // with the waves normalised per layer over the layers uncut.
+  void WalkWindowedPairsUncut(const int* pairs, int count);
 
  public:
   // Up to G kWalkLanes pairs off the load axis at once, in G groups of
@@ -556,10 +559,22 @@ void DepthWalks::WalkDistinctPairs() {
   }
   if (nTogether % kWalkLanes == 1) alone[nAlone++] = together[--nTogether];
   for (int e = 0; e < nAlone; ++e) ws_.pair[alone[e]].sums = WalkOnePair(ws_.pair[alone[e]].rho);
-  WalkPairsInLanes(*this, together, nTogether, walk_.wideVectors);
+  if (nTogether > 0) WalkPairsInLanes(*this, together, nTogether, walk_.wideVectors);
+  if (nWindowed > 0) WalkWindowedPairsUncut(windowed, nWindowed);
+}
+
+void DepthWalks::WalkWindowedPairsUncut(const int* pairs, int count) {
   // After the table's walks, which read the growth factors of the system.
-  WalkWindowedPairs(in_, ws_, p_, t_, L_, walk_, NodeKernel{WaveForm::NormalisedEveryNode, t_},
-                    depthInches_, windowed, nWindowed);
+  // The normalised waves grow nowhere, so they take the layers as they are,
+  // fewer than the cut ones; the cut system is put back for what follows.
+  WorkingLayerSystem& sys = ws_.system;
+  const WorkingLayerSystem cut = sys;
+  LoadWorkingLayers(in_, in_.nLayers, sys);
+  BANDWIDTH(sys, ws_.band.rowExtent, ws_.band.colExtent);
+  WalkWindowedPairs(in_, ws_, p_, t_, L_ == 1 ? 1 : LayerHolding(sys, t_), walk_,
+                    NodeKernel{WaveForm::NormalisedEveryNode, t_}, depthInches_, pairs, count);
+  sys = cut;
+  BANDWIDTH(sys, ws_.band.rowExtent, ws_.band.colExtent);
 }
 
 void DepthWalks::SumPairsIntoPoints(PointStresses& out) {
