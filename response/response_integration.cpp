@@ -17,6 +17,14 @@ namespace {
 constexpr int kAlwaysIntegratedLimit = 450;
 constexpr double kSmallStress = 1e-5;        // a term of a stress integral counts as small below
 constexpr double kSmallDisplacement = 1e-6;  // a term of a displacement integral
+// What the stopping rule leaves of a stress reaches a hundred times its
+// small-term limit (1.3e-3 psi, seen in a soft layer under a stiff thin
+// top: a walk can meet its run of small terms where the oscillating terms
+// cross zero); a strain sums at most twice that over the modulus, which
+// stays below half a microstrain in layers stiffer than this. In softer
+// ones the limit shrinks with the square of the modulus (the leftover does
+// not shrink in proportion): 0.04 microstrain at 1,000 psi.
+constexpr double kSoftLayerModulus = 6400.0;  // psi
 // Round-off that the specified waves may carry into a stress: a thousandth
 // of what a stress must be good to (a thousandth of the tire pressure), and
 // a hundredth of half a microstrain in the strains of the layer (a strain
@@ -211,6 +219,7 @@ class DepthWalks {
   double nu_, twoNu_;
   double Kd_;  // displacement scale of the single-depth solver's extra terms
   int smallLimit_;
+  double smallStress_;  // the small-term limit of a stress (kSoftLayerModulus)
   GeometryExponentials* exponentials_;
   bool byPairs_;  // neighbouring nodes' systems solved side by side
   // The walks have used the nodes from nNodes down to lowestReached_.
@@ -248,6 +257,8 @@ DepthWalks::DepthWalks(const SolverInputCopy& in, SolverWorkspace& ws, double p,
   nu_ = sys.sysPoisson[L];
   twoNu_ = 2.0 * nu_;
   smallLimit_ = nearSurface ? rule.smallTermsNearSurface : rule.smallTermsOrdinary;
+  const double softness = std::min(1.0, sys.sysModulus[L] / kSoftLayerModulus);
+  smallStress_ = kSmallStress * softness * softness;
   Kd_ = (1.0 + nu_) * in.radius * (p / t) / sys.sysModulus[L];
   exponentials_ = walk.cache && specified_ ? &walk.cache->Exponentials(sys, L) : nullptr;
   byPairs_ = exponentials_ && walk.bandOnly;
@@ -318,6 +329,7 @@ StressSums DepthWalks::WalkOnePair(double rho) {
   const double* w = w_;
   const int nNodes = nNodes_, j0 = j0_, smallLimit = smallLimit_;
   const double p = p_, t = t_, nu = nu_, Kd = Kd_, lastTested = lastTested_, twoNu = twoNu_;
+  const double smallStress = smallStress_;
   const bool nearSurface = nearSurface_, displacementTerms = rule_.displacementTerms;
   const bool formEachTime = !walk_.cache;
   double Sz = 0.0, Sr = 0.0, St = 0.0, Sv = 0.0, Su = 0.0, Sw = 0.0;
@@ -367,11 +379,11 @@ StressSums DepthWalks::WalkOnePair(double rho) {
       Sw = Sw - Tw;
     }
     if (j <= lastTested) {
-      if (!nearSurface) count(Tz, kSmallStress);
-      count(Tr, kSmallStress);
-      count(Tt, kSmallStress);
+      if (!nearSurface) count(Tz, smallStress);
+      count(Tr, smallStress);
+      count(Tt, smallStress);
       if (displacementTerms) {
-        if (!nearSurface) count(Tv, kSmallStress);
+        if (!nearSurface) count(Tv, smallStress);
         count(Tw, kSmallDisplacement);
         count(Tu, kSmallDisplacement);
       }
@@ -397,6 +409,7 @@ template <class V, int G>
 void DepthWalks::WalkLanes(const int* pair, int count) {
   const int nNodes = nNodes_, j0 = j0_, lastTestedNode = lastTestedNode_;
   const bool nearSurface = nearSurface_;
+  const double smallStress = smallStress_;
   const int smallNodes = smallLimit_ / (nearSurface ? 2 : 3);
   // Group g: the pairs pair[kWalkLanes g ..], its lane column, its sums.
   int groups = 0;
@@ -451,8 +464,8 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
       const Lanes<V> Tt = W * (twoNu * F0 * node.p3MinusP4 + F1Q);
       St[g] = St[g] - Tt;
       if (tested) {
-        LaneMaskOf<V> small = (Magnitude(Tr) < kSmallStress) & (Magnitude(Tt) < kSmallStress);
-        if (!nearSurface) small &= Magnitude(Tz) < kSmallStress;
+        LaneMaskOf<V> small = (Magnitude(Tr) < smallStress) & (Magnitude(Tt) < smallStress);
+        if (!nearSurface) small &= Magnitude(Tz) < smallStress;
         run[g] = Select(small, run[g] + one, zero);
         const LaneMaskOf<V> ends = (run[g] >= ending) & walking[g];
         if (AnyLane(ends)) {

@@ -70,4 +70,15 @@ inline void ExpectMatchesReference(const SolverSession& session, const Structure
   }
 }
 
+// The horizontal strains of a single-depth call at depth z (in) against the
+// reference.
+inline void ExpectPointStrainsMatchReference(const SolverSession& session, const Structure& s,
+                                             const Tires& tires, const Points& points, double z) {
+  const ReferenceResponses r = ReferenceAt(Reference(s, tires.radius), tires, points, z);
+  for (size_t i = 0; i < points.x.size(); ++i) {
+    EXPECT_NEAR(session.REHABSTRX.pointStrainX[i], r.ex[i], kStrainTolerance) << i;
+    EXPECT_NEAR(session.REHABSTRY.pointStrainY[i], r.ey[i], kStrainTolerance) << i;
+  }
+}
+
 }  // namespace velmo::testing_support

@@ -27,9 +27,7 @@ using testing_support::Block;
 using testing_support::Draws;
 using testing_support::DualTires;
 using testing_support::ExpectMatchesReference;
-using testing_support::kStrainTolerance;
-using testing_support::ReferenceAt;
-using testing_support::ReferenceResponses;
+using testing_support::ExpectPointStrainsMatchReference;
 using testing_support::Points;
 using testing_support::Reference;
 using testing_support::RunMulti;
@@ -125,11 +123,7 @@ TEST_F(RoundOffSwitch, SingleDepthSolverInTheBottomLayerUnderADeepColumn) {
   for (double z : {248.0, 250.0, 260.0}) {
     SCOPED_TRACE("depth " + std::to_string(z) + " in");
     ASSERT_NO_THROW(RunPoint(session, s, z, points, tires));
-    const ReferenceResponses r = ReferenceAt(Reference(s, tires.radius), tires, points, z);
-    for (size_t i = 0; i < points.x.size(); ++i) {
-      EXPECT_NEAR(session.REHABSTRX.pointStrainX[i], r.ex[i], kStrainTolerance) << i;
-      EXPECT_NEAR(session.REHABSTRY.pointStrainY[i], r.ey[i], kStrainTolerance) << i;
-    }
+    ExpectPointStrainsMatchReference(session, s, tires, points, z);
   }
 }
 

@@ -1,9 +1,12 @@
-// Points far from a load at depths of a tenth to a few tenths of the
-// contact radius: the Bessel factors of such a pair oscillate faster in
-// x = m t than a Laguerre table's nodes follow (the axle groups put points
-// 15 to 30 contact radii from a wheel). Every response is compared with the
-// independent dense solution (layered_reference.h): these came out up to
-// 1.6e-2 of the pressure and 1.1 microstrain wrong with no word.
+// Where the Laguerre tables' walks reach their own limits, each response
+// compared with the independent dense solution (layered_reference.h):
+// - points far from a load at depths of a tenth to a few tenths of the
+//   contact radius, whose Bessel factors oscillate faster in x = m t than
+//   the table's nodes follow (the axle groups put points 15 to 30 contact
+//   radii from a wheel): up to 1.6e-2 of the pressure and 1.1 microstrain
+//   off with no word;
+// - very soft layers, where what the stopping rule leaves of a stress (a
+//   thousandth of a psi) shows in the strains: up to 1.5 microstrain.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,14 +23,16 @@ namespace {
 using testing_support::Block;
 using testing_support::DualTires;
 using testing_support::ExpectMatchesReference;
+using testing_support::ExpectPointStrainsMatchReference;
 using testing_support::kStressTolerance;
 using testing_support::Points;
 using testing_support::Reference;
 using testing_support::RunMulti;
+using testing_support::RunPoint;
 using testing_support::Structure;
 using testing_support::Tires;
 
-class FarPoints : public testing_support::SessionTest {};
+class NodeRuleLimits : public testing_support::SessionTest {};
 
 // Dual tires 12 in apart; points under a wheel, between the wheels, behind
 // them one and two tandem spacings, and across the lane.
@@ -35,7 +40,7 @@ Points AxleGroupPoints() {
   return Points{{-6.0, 0.0, 0.0, 0.0, 6.0, 60.0, 100.0}, {0.0, 0.0, 51.6, 103.2, 77.4, 0.0, 0.0}};
 }
 
-TEST_F(FarPoints, ShallowDepthsMatchTheIndependentSolutionOutToThirtyRadii) {
+TEST_F(NodeRuleLimits, ShallowDepthsFarFromTheLoadsMatchTheIndependentSolutionOutToThirtyRadii) {
   struct Case {
     const char* what;
     Structure s;
@@ -62,7 +67,7 @@ TEST_F(FarPoints, ShallowDepthsMatchTheIndependentSolutionOutToThirtyRadii) {
   }
 }
 
-TEST_F(FarPoints, SurfaceFarFromEveryLoadTakesTheFirstLevelAsTheIndependentSolutionGivesIt) {
+TEST_F(NodeRuleLimits, SurfaceFarFromEveryLoadTakesTheFirstLevelAsTheIndependentSolutionGivesIt) {
   // More than 20 contact radii from every load the surface takes the
   // horizontal stresses of the level a tenth of the radius down, under a
   // first layer thick enough for the levels: compared here with that level
@@ -88,6 +93,29 @@ TEST_F(FarPoints, SurfaceFarFromEveryLoadTakesTheFirstLevelAsTheIndependentSolut
     SCOPED_TRACE("point " + std::to_string(i));
     EXPECT_NEAR(Block(session, StressX, static_cast<int>(i), 0), tires.pressure * level.sx[i], stress);
     EXPECT_NEAR(Block(session, StressY, static_cast<int>(i), 0), tires.pressure * level.sy[i], stress);
+  }
+}
+
+TEST_F(NodeRuleLimits, VerySoftLayersUnderAStiffTopMatchTheIndependentSolution) {
+  // A stiff thin top over soft soils: the stresses in them are small, and
+  // a thousandth of a psi moves a strain of a 1,000 psi layer by one
+  // microstrain. Both solvers, from just under the top into the bottom
+  // layer.
+  const Structure s{{2.0, 30.0, 60.0, 0.0},
+                    {0.3, 0.5, 0.45, 0.45},
+                    {3.0e6, 1000.0, 2000.0, 4000.0},
+                    {1.0, 1.0, 0.0}};
+  const std::vector<double> depths = {2.5, 3.5, 5.0, 8.0, 25.0, 40.0, 95.0};
+  const Tires tires{3.4549, 120.0, {0.0}, {0.0}};
+  const double a = tires.radius;
+  const Points points{{0.0, 1.5 * a, 3.0 * a, 5.5 * a}, {0.0, 0.0, 0.0, 0.0}};
+  ASSERT_NO_THROW(RunMulti(session, s, depths, points, tires));
+  for (size_t d = 0; d < depths.size(); ++d)
+    ExpectMatchesReference(session, s, tires, points, static_cast<int>(d), depths[d]);
+  for (double z : {2.5, 3.5}) {
+    SCOPED_TRACE("single-depth solver at " + std::to_string(z) + " in");
+    ASSERT_NO_THROW(RunPoint(session, s, z, points, tires));
+    ExpectPointStrainsMatchReference(session, s, tires, points, z);
   }
 }
 
