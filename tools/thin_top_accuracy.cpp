@@ -86,6 +86,10 @@ Structure Draw(std::uint64_t seed) {
     const double inside = std::min(top, 0.199 * a) * d.Uniform(0.2, 0.95);
     if (inside > 0.0105) s.singleDepths.push_back(inside);
     if (top < 0.099 * a) s.singleDepths.push_back(top + d.Uniform(0.0, 1.0) * (0.099 * a - top));
+    // Below it from a tenth of the contact radius on, integrated over the
+    // Laguerre table as an ordinary depth.
+    const double from = std::max(top, 0.1 * a);
+    if (from < 0.198 * a) s.singleDepths.push_back(from + d.Uniform(0.0, 1.0) * (0.198 * a - from));
   }
   char text[200];
   std::snprintf(text, sizeof text, "%.0f psi, duals %.1f in, top %.3f in (%.3f a) E %.3g nu %.2f over %d layers",
@@ -108,7 +112,8 @@ struct Worst {
 };
 
 const char* const kPaths[] = {"multi-depth inside the top layer", "multi-depth below it",
-                              "single-depth inside the top layer", "single-depth below it (t < 0.1)"};
+                              "single-depth inside the top layer", "single-depth below it (t < 0.1)",
+                              "single-depth below it (t >= 0.1)"};
 
 struct Geometry {
   double a;
@@ -254,7 +259,7 @@ void Measure(int index, const Structure& s, std::map<int, Worst>& worst) {
         got[i][3] = session->REHABSTRX.pointStrainX[i];
         got[i][4] = session->REHABSTRY.pointStrainY[i];
       }
-      record(z < s.thickness[0] ? 2 : 3, z, got, ReferenceAt(s, g, z), false);
+      record(z < s.thickness[0] ? 2 : z < 0.1 * g.a ? 3 : 4, z, got, ReferenceAt(s, g, z), false);
     }
   } catch (const std::exception& e) {
     lines += std::string("  stopped: ") + e.what() + "\n";

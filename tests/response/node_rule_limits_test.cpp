@@ -5,6 +5,8 @@
 //   the table's nodes follow (the axle groups put points 15 to 30 contact
 //   radii from a wheel): up to 1.6e-2 of the pressure and 1.1 microstrain
 //   off with no word;
+// - the same below a thin top layer in the single-depth solver: tens of
+//   microstrain in a soft layer;
 // - very soft layers, where what the stopping rule leaves of a stress (a
 //   thousandth of a psi) shows in the strains: up to 1.5 microstrain.
 #include <gtest/gtest.h>
@@ -64,6 +66,24 @@ TEST_F(NodeRuleLimits, ShallowDepthsFarFromTheLoadsMatchTheIndependentSolutionOu
     ASSERT_NO_THROW(RunMulti(session, c.s, c.depths, points, tires));
     for (size_t d = 0; d < c.depths.size(); ++d)
       ExpectMatchesReference(session, c.s, tires, points, static_cast<int>(d), c.depths[d]);
+  }
+}
+
+TEST_F(NodeRuleLimits, SingleDepthSolverBelowAThinTopFarFromTheLoadsMatchesTheIndependentSolution) {
+  // Under a first layer too thin for the single-depth solver's levels a
+  // depth from a tenth of the contact radius on is walked over the table
+  // like an ordinary one: in a soft layer under the thin top the strains
+  // 24 to 30 radii from the wheels came out up to 90 microstrain wrong.
+  const Structure s{{0.3, 1.5, 10.0, 0.0},
+                    {0.3, 0.4, 0.35, 0.45},
+                    {700000.0, 20000.0, 60000.0, 6000.0},
+                    {1.0, 1.0, 1.0}};
+  const Tires tires = DualTires(-6.0, 6.0);
+  const Points points{{0.0, 0.0, 90.0, 6.0}, {83.0, 103.2, 0.0, 0.0}};
+  for (double z : {0.45, 0.55, 0.65}) {
+    SCOPED_TRACE("depth " + std::to_string(z) + " in");
+    ASSERT_NO_THROW(RunPoint(session, s, z, points, tires));
+    ExpectPointStrainsMatchReference(session, s, tires, points, z);
   }
 }
 
