@@ -262,9 +262,10 @@ NodeTerms SolveTransformNodesSideBySide(SolverWorkspace& ws, int j, int count, c
                                         const WalkOptions& walk, GeometryExponentials& exponentials,
                                         NodeTerms* ahead, bool* aheadSolved);
 
-// Node j with a wave form other than the specified one (kernel).
-NodeTerms OtherWaveNode(SolverWorkspace& ws, int j, double x, double t, int L, double depthInches,
-                        const WalkOptions& walk, const NodeKernel& kernel);
+// Node j with the waves normalised per layer (WaveForm::Normalised; the
+// other forms walk the windowed nodes).
+NodeTerms NormalisedWaveNode(SolverWorkspace& ws, int j, double x, double t, int L,
+                             double depthInches, const WalkOptions& walk);
 
 // Vertical stress at the surface for point (px, py): p inside the first load
 // (in load order) whose circle holds the point, p/2 on its rim, 0 outside all.

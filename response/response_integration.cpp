@@ -283,11 +283,7 @@ int DepthWalks::FirstUsableNode() const {
   const double* D = sys.sysDepth;
   double hmax = D[L_];
   for (int i = 2; i <= n - 1; ++i) hmax = std::max(hmax, D[i] - D[i - 1]);
-  // The remainder of a thin top layer and the waves of a depth below one
-  // form no growing exponential: no guard.
-  const bool guarded =
-      kernel_.form != WaveForm::TopLayerRemainder && kernel_.form != WaveForm::NormalisedEveryNode;
-  if (!guarded || !(t_ < hmax)) return 1;
+  if (!(t_ < hmax)) return 1;
   for (int j = 1; j <= nNodes_; ++j)
     if (2.0 * hmax * x_[j - 1] / t_ < rule_.exponentGuard) return j;
   return nNodes_ + 1;
@@ -314,7 +310,7 @@ void DepthWalks::SolveNode(int j) {
   } else {
     ws_.node[j] = specified_ ? SolveTransformNode(ws_, j, x[j - 1], t_, L_, unitGrowth_,
                                                   depthInches_, walk_, exponentials_)
-                             : OtherWaveNode(ws_, j, x[j - 1], t_, L_, depthInches_, walk_, kernel_);
+                             : NormalisedWaveNode(ws_, j, x[j - 1], t_, L_, depthInches_, walk_);
   }
   ShareNodeParts(ws_.node[j], x[j - 1], w[j - 1], p_, t_, nu_, Kd_, rule_.displacementTerms);
   ws_.nodeCached[j] = true;
