@@ -9,8 +9,10 @@
 // values. The solution is the Hankel
 // transform one: per transform node a banded system of 4 coefficients per
 // layer (band_solver.h), integrated over truncated Gauss-Laguerre rules
-// (laguerre_tables.h) with a stopping rule; depths within 0.1 contact radius
-// of the surface are extrapolated from four deeper levels.
+// (laguerre_tables.h) with a stopping rule (a point too far from a load for
+// a rule's nodes to follow its Bessel factors takes windowed nodes instead,
+// response_integration.h); depths within 0.1 contact radius of the surface
+// are extrapolated from four deeper levels.
 //
 // Near-surface depths (t = depth / a below 0.1): the four levels t = 0.1,
 // 0.15, 0.225, 0.3375 and the surface values extrapolated from them are
