@@ -11,7 +11,11 @@
 //     layer (per depth the half-space of its material and the layered
 //     remainder), and below a 0.15 in top sublayer that did not merge with
 //     the next (per depth the normalised waves), both over the windowed
-//     nodes of their depth ratio.
+//     nodes of their depth ratio;
+//   - ordinary depths of 0.15 to 0.36 contact radii, whose points far from
+//     the tires (the axle groups' positions, up to 30 radii) take the
+//     windowed nodes of the depth, against depths of 0.6 to 1 radius, whose
+//     points all walk the Laguerre table.
 // Each is timed as the solver is stated and with the run caches and the
 // band-only elimination (the caches warm after the first iteration, as after
 // the first step of a run); figures are printed, not asserted.
@@ -72,6 +76,8 @@ const PathCase kColumnOrdinary = ThickColumn({20.0, 35.0, 50.0, 65.0, 80.0, 95.0
 const PathCase kColumnNormalised = ThickColumn({125.0, 130.0, 140.0, 150.0, 155.0, 163.5});
 
 const PathCase kNearSurfaceLevels = TopSublayer(1.5, {0.1, 0.2, 0.3, 0.34});
+const PathCase kShallowOrdinary = TopSublayer(0.5, {0.5, 0.75, 1.0, 1.25});
+const PathCase kDeeperOrdinary = TopSublayer(0.5, {2.0, 2.5, 3.0, 3.5});
 const PathCase kInsideThinTop = TopSublayer(0.45, {0.1, 0.2, 0.3, 0.34});
 // Two top sublayers, 0.15 and 0.35 in, a third apart in modulus.
 const PathCase kBelowThinTop = {{0.15, 0.35, 3.5, 8.0, 0.0},
@@ -103,6 +109,10 @@ BENCHMARK_CAPTURE(SolvePath, near_surface_levels_fast, kNearSurfaceLevels, kFast
 BENCHMARK_CAPTURE(SolvePath, inside_thin_top_fast, kInsideThinTop, kFastOneThread)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SolvePath, below_thin_top_fast, kBelowThinTop, kFastOneThread)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolvePath, shallow_ordinary_far_points_fast, kShallowOrdinary, kFastOneThread)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolvePath, deeper_ordinary_fast, kDeeperOrdinary, kFastOneThread)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

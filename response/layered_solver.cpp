@@ -226,15 +226,11 @@ NodeTerms SolveTransformNodesSideBySide(SolverWorkspace& ws, int j, int count, c
   return SolveTransformNode(ws, j, x[j - 1], t, L, unitGrowth, depthInches, walk, &exponentials);
 }
 
-NodeTerms OtherWaveNode(SolverWorkspace& ws, int j, double x, double t, int L, double depthInches,
-                        const WalkOptions& walk, const NodeKernel& kernel) {
+NodeTerms NormalisedWaveNode(SolverWorkspace& ws, int j, double x, double t, int L,
+                             double depthInches, const WalkOptions& walk) {
   const double m = x / t;
   int status = 0;
-  const LayerWaves waves =
-      kernel.form == WaveForm::TopLayerRemainder
-          ? TopLayerRemainderWaves(ws.system, ws.band, m, t, kernel.depthRatio, status,
-                                   walk.bandOnly)
-          : NormalisedLayerWaves(ws.system, ws.band, m, t, L, status, walk.bandOnly);
+  const LayerWaves waves = NormalisedLayerWaves(ws.system, ws.band, m, t, L, status, walk.bandOnly);
   if (status != 0)
     ThrowSolverLimit("singular layer system at depth " + DepthText(depthInches) +
                      " (layered elastic solution)");

@@ -9,8 +9,10 @@
 // values. The solution is the Hankel
 // transform one: per transform node a banded system of 4 coefficients per
 // layer (band_solver.h), integrated over truncated Gauss-Laguerre rules
-// (laguerre_tables.h) with a stopping rule; depths within 0.1 contact radius
-// of the surface are extrapolated from four deeper levels.
+// (laguerre_tables.h) with a stopping rule (a point too far from a load for
+// a rule's nodes to follow its Bessel factors takes windowed nodes instead,
+// response_integration.h); depths within 0.1 contact radius of the surface
+// are extrapolated from four deeper levels.
 //
 // Near-surface depths (t = depth / a below 0.1): the four levels t = 0.1,
 // 0.15, 0.225, 0.3375 and the surface values extrapolated from them are
@@ -118,13 +120,6 @@ WalkOptions WalkAt(const SolverOptions& options, RunCaches* caches, const double
 // the surface and the levels. A thousandth of an inch is far below any depth
 // or layer thickness a pavement distinguishes.
 inline constexpr double kInterpolateBelow = 0.001;
-
-// Loads the n layers of the input copy into the working system (unsubdivided).
-void LoadWorkingLayers(const SolverInputCopy& in, int n, WorkingLayerSystem& sys);
-
-// Layer holding depth ratio t: the smallest i with D_i > t, else the bottom
-// layer (a depth on an interface belongs to the layer below).
-int LayerHolding(const WorkingLayerSystem& sys, double t);
 
 // Vertical stress at the surface for point (px, py): p inside the first load
 // (in load order) whose circle holds the point, p/2 on its rim, 0 outside all.

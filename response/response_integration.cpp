@@ -18,6 +18,14 @@ namespace {
 constexpr int kAlwaysIntegratedLimit = 450;
 constexpr double kSmallStress = 1e-5;        // a term of a stress integral counts as small below
 constexpr double kSmallDisplacement = 1e-6;  // a term of a displacement integral
+// What the stopping rule leaves of a stress reaches a hundred times its
+// small-term limit (1.3e-3 psi, seen in a soft layer under a stiff thin
+// top: a walk can meet its run of small terms where the oscillating terms
+// cross zero); a strain sums at most twice that over the modulus, which
+// stays below half a microstrain in layers stiffer than this. In softer
+// ones the limit shrinks with the square of the modulus (the leftover does
+// not shrink in proportion): 0.04 microstrain at 1,000 psi.
+constexpr double kSoftLayerModulus = 6400.0;  // psi
 // Round-off that the specified waves may carry into a stress: a thousandth
 // of what a stress must be good to (a thousandth of the tire pressure), and
 // a hundredth of half a microstrain in the strains of the layer (a strain
@@ -29,6 +37,26 @@ constexpr double kTrustedStrain = 5e-9;
 // The round-off a stress of layer L may carry at pressure p (psi).
 double TrustedRoundOff(const WorkingLayerSystem& sys, int L, double p) {
   return std::min(kTrustedShareOfPressure * p, kTrustedStrain * sys.sysModulus[L] / 3.0);
+}
+
+// A Laguerre table resolves the Bessel waves of a pair, whose fastest
+// frequency in x = m t is (1 + rho) / t, while their phase advances by less
+// than about 7 radians from one node to the next where the integrand still
+// counts (x near 10, where the weights have fallen to exp(-10)); past that
+// the nodes alias on the waves and lose up to a few hundredths of the
+// pressure (at 15 to 30 contact radii from a load at depths of 0.1 to 0.4
+// radii). Pairs past kResolvedPhaseStep, with a margin, take the windowed
+// nodes of the depth (windowed_nodes.h) instead; the others keep the table.
+constexpr double kResolvedPhaseStep = 5.0;
+constexpr double kWhereTheIntegrandCounts = 10.0;
+
+// The spacing of the table's nodes (abscissae decreasing) at x = 10; 0 for
+// a table that does not reach it.
+double NodeSpacingWhereItCounts(const double* x, int nNodes) {
+  for (int j = 0; j + 1 < nNodes; ++j)
+    if (x[j] >= kWhereTheIntegrandCounts && x[j + 1] < kWhereTheIntegrandCounts)
+      return x[j] - x[j + 1];
+  return 0.0;
 }
 
 // Walks side by side, one lane each (vector_lanes.h).
@@ -135,7 +163,8 @@ class DepthWalks {
   // Pairs at the same distance share one walk: the first of them walks.
   void ShareEqualDistances();
   // The walk of every pair that walks, four at a time where they can share
-  // the loop over the nodes (the order of the walks changes no value).
+  // the loop over the nodes (the order of the walks changes no value); the
+  // pairs whose waves the table cannot resolve over the windowed nodes.
   void WalkDistinctPairs();
   // Every pair takes the sums of its walk; the loads superposed per point.
   void SumPairsIntoPoints(PointStresses& out);
@@ -154,6 +183,12 @@ class DepthWalks {
   void SolveNode(int j);
   // One pair at distance rho over the nodes, smallest abscissa first.
   StressSums WalkOnePair(double rho);
+  // Whether the table's nodes alias on the Bessel waves of a pair at
+  // distance rho (kResolvedPhaseStep).
+  bool TableAliases(double rho) const;
+  // The pairs pairs[0 .. count-1] over the windowed nodes of the depth,
+  // with the waves normalised per layer over the layers uncut.
+  void WalkWindowedPairsUncut(const int* pairs, int count);
 
  public:
   // More than (G - 1) kWalkLanes and at most G kWalkLanes pairs off the
@@ -185,10 +220,13 @@ class DepthWalks {
   double nu_, twoNu_;
   double Kd_;  // displacement scale of the single-depth solver's extra terms
   int smallLimit_;
+  double smallStress_;  // the small-term limit of a stress (kSoftLayerModulus)
   GeometryExponentials* exponentials_;
   bool byPairs_;  // neighbouring nodes' systems solved side by side
   // The walks have used the nodes from nNodes down to lowestReached_.
   int lowestReached_;
+  // Largest (1 + rho) / t the table resolves (0: every pair walks the table).
+  double resolvedFrequency_;
 };
 
 DepthWalks::DepthWalks(const SolverInputCopy& in, SolverWorkspace& ws, double p, const double* x,
@@ -220,11 +258,24 @@ DepthWalks::DepthWalks(const SolverInputCopy& in, SolverWorkspace& ws, double p,
   nu_ = sys.sysPoisson[L];
   twoNu_ = 2.0 * nu_;
   smallLimit_ = nearSurface ? rule.smallTermsNearSurface : rule.smallTermsOrdinary;
+  const double softness = std::min(1.0, sys.sysModulus[L] / kSoftLayerModulus);
+  smallStress_ = kSmallStress * softness * softness;
   Kd_ = (1.0 + nu_) * in.radius * (p / t) / sys.sysModulus[L];
   exponentials_ = walk.cache && specified_ ? &walk.cache->Exponentials(sys, L) : nullptr;
   byPairs_ = exponentials_ && walk.bandOnly;
   if (byPairs_) FormLayerTerms(sys, ws.layerTerms);
   lowestReached_ = nNodes + 1;
+  // The layer system's own waves with their growth factors replaced by 1
+  // are a different integrand, which the windowed nodes do not take.
+  const double spacing = NodeSpacingWhereItCounts(x, nNodes);
+  resolvedFrequency_ = !unitGrowth && spacing > 0.0 && (kernel.form == WaveForm::Specified ||
+                                                        kernel.form == WaveForm::Normalised)
+                           ? kResolvedPhaseStep / spacing
+                           : 0.0;
+}
+
+bool DepthWalks::TableAliases(double rho) const {
+  return resolvedFrequency_ > 0.0 && (1.0 + rho) / t_ > resolvedFrequency_;
 }
 
 int DepthWalks::FirstUsableNode() const {
@@ -233,11 +284,7 @@ int DepthWalks::FirstUsableNode() const {
   const double* D = sys.sysDepth;
   double hmax = D[L_];
   for (int i = 2; i <= n - 1; ++i) hmax = std::max(hmax, D[i] - D[i - 1]);
-  // The remainder of a thin top layer and the waves of a depth below one
-  // form no growing exponential: no guard.
-  const bool guarded =
-      kernel_.form != WaveForm::TopLayerRemainder && kernel_.form != WaveForm::NormalisedEveryNode;
-  if (!guarded || !(t_ < hmax)) return 1;
+  if (!(t_ < hmax)) return 1;
   for (int j = 1; j <= nNodes_; ++j)
     if (2.0 * hmax * x_[j - 1] / t_ < rule_.exponentGuard) return j;
   return nNodes_ + 1;
@@ -264,7 +311,7 @@ void DepthWalks::SolveNode(int j) {
   } else {
     ws_.node[j] = specified_ ? SolveTransformNode(ws_, j, x[j - 1], t_, L_, unitGrowth_,
                                                   depthInches_, walk_, exponentials_)
-                             : OtherWaveNode(ws_, j, x[j - 1], t_, L_, depthInches_, walk_, kernel_);
+                             : NormalisedWaveNode(ws_, j, x[j - 1], t_, L_, depthInches_, walk_);
   }
   ShareNodeParts(ws_.node[j], x[j - 1], w[j - 1], p_, t_, nu_, Kd_, rule_.displacementTerms);
   ws_.nodeCached[j] = true;
@@ -279,6 +326,7 @@ StressSums DepthWalks::WalkOnePair(double rho) {
   const double* w = w_;
   const int nNodes = nNodes_, j0 = j0_, smallLimit = smallLimit_;
   const double p = p_, t = t_, nu = nu_, Kd = Kd_, lastTested = lastTested_, twoNu = twoNu_;
+  const double smallStress = smallStress_;
   const bool nearSurface = nearSurface_, displacementTerms = rule_.displacementTerms;
   const bool formEachTime = !walk_.cache;
   double Sz = 0.0, Sr = 0.0, St = 0.0, Sv = 0.0, Su = 0.0, Sw = 0.0;
@@ -328,11 +376,11 @@ StressSums DepthWalks::WalkOnePair(double rho) {
       Sw = Sw - Tw;
     }
     if (j <= lastTested) {
-      if (!nearSurface) count(Tz, kSmallStress);
-      count(Tr, kSmallStress);
-      count(Tt, kSmallStress);
+      if (!nearSurface) count(Tz, smallStress);
+      count(Tr, smallStress);
+      count(Tt, smallStress);
       if (displacementTerms) {
-        if (!nearSurface) count(Tv, kSmallStress);
+        if (!nearSurface) count(Tv, smallStress);
         count(Tw, kSmallDisplacement);
         count(Tu, kSmallDisplacement);
       }
@@ -358,6 +406,7 @@ template <class V, int G>
 void DepthWalks::WalkLanes(const int* pair, int count) {
   const int nNodes = nNodes_, j0 = j0_, lastTestedNode = lastTestedNode_;
   const bool nearSurface = nearSurface_;
+  const double smallStress = smallStress_;
   const int smallNodes = smallLimit_ / (nearSurface ? 2 : 3);
   // Group g: the pairs pair[kWalkLanes g ..], its lane column, its sums.
   // Every group holds a pair (count > kWalkLanes (G - 1)), so the loops over
@@ -414,8 +463,8 @@ void DepthWalks::WalkLanes(const int* pair, int count) {
       const Lanes<V> Tt = W * (twoNu * F0 * node.p3MinusP4 + F1Q);
       St[g] = St[g] - Tt;
       if (tested) {
-        LaneMaskOf<V> small = (Magnitude(Tr) < kSmallStress) & (Magnitude(Tt) < kSmallStress);
-        if (!nearSurface) small &= Magnitude(Tz) < kSmallStress;
+        LaneMaskOf<V> small = (Magnitude(Tr) < smallStress) & (Magnitude(Tt) < smallStress);
+        if (!nearSurface) small &= Magnitude(Tz) < smallStress;
         run[g] = Select(small, run[g] + one, zero);
         const LaneMaskOf<V> ends = (run[g] >= ending) & walking[g];
         if (AnyLane(ends)) {
@@ -517,21 +566,39 @@ void DepthWalks::ShareEqualDistances() {
 void DepthWalks::WalkDistinctPairs() {
   const int nPairs = in_.nPoints * in_.nLoads;
   int alone[kBlockPoints * kSolverMaxLoads], together[kBlockPoints * kSolverMaxLoads];
-  int nAlone = 0, nTogether = 0;
+  int windowed[kBlockPoints * kSolverMaxLoads];
+  int nAlone = 0, nTogether = 0, nWindowed = 0;
   // The lanes read the lane columns of the run cache and count the stopping
   // rule in whole nodes (WalkLanes).
   const bool byLanes = walk_.cache && !rule_.displacementTerms &&
                        rule_.smallTermsOrdinary % 3 == 0 && rule_.smallTermsNearSurface % 2 == 0;
   for (int q = 0; q < nPairs; ++q) {
     if (ws_.pair[q].walkOf != q) continue;
-    if (byLanes && ws_.pair[q].rho > kPointOnAxis)
+    if (TableAliases(ws_.pair[q].rho))
+      windowed[nWindowed++] = q;
+    else if (byLanes && ws_.pair[q].rho > kPointOnAxis)
       together[nTogether++] = q;
     else
       alone[nAlone++] = q;
   }
   if (nTogether % kWalkLanes == 1) alone[nAlone++] = together[--nTogether];
   for (int e = 0; e < nAlone; ++e) ws_.pair[alone[e]].sums = WalkOnePair(ws_.pair[alone[e]].rho);
-  WalkPairsInLanes(*this, together, nTogether, walk_.wideVectors);
+  if (nTogether > 0) WalkPairsInLanes(*this, together, nTogether, walk_.wideVectors);
+  if (nWindowed > 0) WalkWindowedPairsUncut(windowed, nWindowed);
+}
+
+void DepthWalks::WalkWindowedPairsUncut(const int* pairs, int count) {
+  // After the table's walks, which read the growth factors of the system.
+  // The normalised waves grow nowhere, so they take the layers as they are,
+  // fewer than the cut ones; the cut system is put back for what follows.
+  WorkingLayerSystem& sys = ws_.system;
+  const WorkingLayerSystem cut = sys;
+  LoadWorkingLayers(in_, in_.nLayers, sys);
+  BANDWIDTH(sys, ws_.band.rowExtent, ws_.band.colExtent);
+  WalkWindowedPairs(in_, ws_, p_, t_, L_ == 1 ? 1 : LayerHolding(sys, t_), walk_,
+                    NodeKernel{WaveForm::NormalisedEveryNode, t_}, depthInches_, pairs, count);
+  sys = cut;
+  BANDWIDTH(sys, ws_.band.rowExtent, ws_.band.colExtent);
 }
 
 void DepthWalks::SumPairsIntoPoints(PointStresses& out) {

@@ -1,6 +1,13 @@
 // The Hankel integrals of one depth ratio: for every evaluation point and
 // load, the walk over the transform nodes of a quadrature table with the
 // stopping rule, then the superposition of the loads at each point.
+// A pair whose Bessel waves the table's nodes cannot follow (far from its
+// load at a shallow depth: (1 + rho) / t past about 5 radians per node
+// spacing at x = 10) is integrated instead over the windowed nodes of the
+// depth with the waves normalised per layer (windowed_nodes.h). In a layer
+// softer than 6,400 psi the stopping rule's small-term limit shrinks with
+// the square of the modulus, so that what it leaves stays out of the
+// strains.
 //
 // Both layered elastic solvers call it once the layers are subdivided for
 // the depth and the band arrays are filled (layered_solver.h). Stresses in

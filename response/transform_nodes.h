@@ -37,9 +37,17 @@ NodeTerms SolveTransformNodesSideBySide(SolverWorkspace& ws, int j, int count, c
                                         const WalkOptions& walk, GeometryExponentials& exponentials,
                                         NodeTerms* ahead, bool* aheadSolved);
 
-// Node j with a wave form other than the specified one (kernel).
-NodeTerms OtherWaveNode(SolverWorkspace& ws, int j, double x, double t, int L, double depthInches,
-                        const WalkOptions& walk, const NodeKernel& kernel);
+// Node j with the waves normalised per layer (WaveForm::Normalised; the
+// other forms walk the windowed nodes).
+NodeTerms NormalisedWaveNode(SolverWorkspace& ws, int j, double x, double t, int L,
+                             double depthInches, const WalkOptions& walk);
+
+// Loads the n layers of the input copy into the working system (unsubdivided).
+void LoadWorkingLayers(const SolverInputCopy& in, int n, WorkingLayerSystem& sys);
+
+// Layer holding depth ratio t: the smallest i with D_i > t, else the bottom
+// layer (a depth on an interface belongs to the layer below).
+int LayerHolding(const WorkingLayerSystem& sys, double t);
 
 // Throws platform::RunError (NumericalLimit) with the message what.
 [[noreturn]] void ThrowSolverLimit(const std::string& what);

@@ -1,6 +1,7 @@
-// Hankel integrals of a depth near the surface under a thin top layer, over
-// nodes in the transform variable m that follow the oscillation of the
-// Bessel factors.
+// Hankel integrals of a depth near the surface under a thin top layer, and
+// of the pairs of an ordinary depth too far from their load for a Laguerre
+// table (response_integration.h), over nodes in the transform variable m
+// that follow the oscillation of the Bessel factors.
 //
 // At such a depth the integrands decay like exp(-m s) with s (in contact
 // radii) a few hundredths or less, so they reach m of 40 / s and more. Their

@@ -15,11 +15,23 @@ namespace velmo {
 void WalkWindowedPairs(const SolverInputCopy& in, SolverWorkspace& ws, double p, double s, int L,
                        const WalkOptions& walk, const NodeKernel& kernel, double depthInches) {
   const int nPairs = in.nPoints * in.nLoads;
-  // The distances of the pairs that walk, each once, in pair order.
+  std::vector<int> walking;
+  for (int q = 0; q < nPairs; ++q)
+    if (ws.pair[q].walkOf == q) walking.push_back(q);
+  WalkWindowedPairs(in, ws, p, s, L, walk, kernel, depthInches, walking.data(),
+                    static_cast<int>(walking.size()));
+}
+
+void WalkWindowedPairs(const SolverInputCopy& in, SolverWorkspace& ws, double p, double s, int L,
+                       const WalkOptions& walk, const NodeKernel& kernel, double depthInches,
+                       const int* pairs, int count) {
+  if (count == 0) return;
+  const int nPairs = in.nPoints * in.nLoads;
+  // The distances of the pairs, each once, in pair order.
   std::vector<double> rho;
   std::vector<int> distanceOf(nPairs, -1);
-  for (int q = 0; q < nPairs; ++q) {
-    if (ws.pair[q].walkOf != q) continue;
+  for (int e = 0; e < count; ++e) {
+    const int q = pairs[e];
     const double r = ws.pair[q].rho;
     int d = 0;
     while (d < static_cast<int>(rho.size()) && std::memcmp(&rho[d], &r, sizeof r) != 0) ++d;

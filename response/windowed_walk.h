@@ -1,6 +1,7 @@
 // The walk of a depth that integrates over the windowed nodes
 // (windowed_nodes.h): a depth near the surface inside or just below a thin
-// top layer, with the layer terms of a wave form other than the specified
+// top layer, or the pairs of an ordinary depth too far from their load for a
+// Laguerre table, with the layer terms of a wave form other than the specified
 // one (normalised_layers.h). The node walk of the depth (response_integration.h)
 // places the pairs and hands them here; the nodes come from the run cache of
 // the depth when the walk has one, else are built for the call.
@@ -18,5 +19,11 @@ namespace velmo {
 // singular layer system throws RunError (NumericalLimit) naming depthInches.
 void WalkWindowedPairs(const SolverInputCopy& in, SolverWorkspace& ws, double p, double s, int L,
                        const WalkOptions& walk, const NodeKernel& kernel, double depthInches);
+
+// The same for the pairs pairs[0 .. count-1] alone (each one that walks):
+// those of an ordinary depth that a Laguerre table cannot resolve.
+void WalkWindowedPairs(const SolverInputCopy& in, SolverWorkspace& ws, double p, double s, int L,
+                       const WalkOptions& walk, const NodeKernel& kernel, double depthInches,
+                       const int* pairs, int count);
 
 }  // namespace velmo

@@ -1,6 +1,7 @@
 // Accuracy of both layered solvers at depths within a tenth of the contact
 // radius of the surface under a thin top layer (single-depth solver: within
-// 0.199 a under a layer thinner than 0.675 a), against the independent
+// 0.199 a under a layer thinner than 0.675 a), and of the multi-depth
+// solver at one ordinary depth of 0.1 to 0.5 a, against the independent
 // dense solution of the tests (tests/response/layered_reference.h), on a
 // seeded sweep of structures within the input limits: top layers from
 // 0.02 in, moduli from soft soils to a slab's, Poisson ratios up to 0.5,
@@ -86,7 +87,14 @@ Structure Draw(std::uint64_t seed) {
     const double inside = std::min(top, 0.199 * a) * d.Uniform(0.2, 0.95);
     if (inside > 0.0105) s.singleDepths.push_back(inside);
     if (top < 0.099 * a) s.singleDepths.push_back(top + d.Uniform(0.0, 1.0) * (0.099 * a - top));
+    // Below it from a tenth of the contact radius on, integrated over the
+    // Laguerre table as an ordinary depth.
+    const double from = std::max(top, 0.1 * a);
+    if (from < 0.198 * a) s.singleDepths.push_back(from + d.Uniform(0.0, 1.0) * (0.198 * a - from));
   }
+  // Multi-depth, an ordinary depth of 0.1 to 0.5 contact radii: at the far
+  // points of the axle groups the Laguerre tables alias.
+  s.multiDepths.push_back(d.Uniform(0.1, 0.5) * a);
   char text[200];
   std::snprintf(text, sizeof text, "%.0f psi, duals %.1f in, top %.3f in (%.3f a) E %.3g nu %.2f over %d layers",
                 s.pressure, s.dualSpacing, top, D1, s.modulus[0], s.poisson[0], below);
@@ -108,7 +116,9 @@ struct Worst {
 };
 
 const char* const kPaths[] = {"multi-depth inside the top layer", "multi-depth below it",
-                              "single-depth inside the top layer", "single-depth below it (t < 0.1)"};
+                              "single-depth inside the top layer", "single-depth below it (t < 0.1)",
+                              "single-depth below it (t >= 0.1)",
+                              "multi-depth ordinary (t 0.1 to 0.5)"};
 
 struct Geometry {
   double a;
@@ -139,7 +149,7 @@ std::vector<std::vector<double>> ReferenceAt(const Structure& s, const Geometry&
   for (std::size_t i = 0; i < g.px.size(); ++i)
     for (std::size_t k = 0; k < g.wx.size(); ++k)
       rho.push_back(std::hypot(g.px[i] - g.wx[k], g.py[i] - g.wy[k]) / g.a);
-  const std::vector<reference::Stresses> r = ref.AtManyDistances(rho, z / g.a);
+  const std::vector<reference::Stresses> r = ref.AtDistances(rho, z / g.a, false, 0.25);
   double bottom = 0.0;
   std::size_t L = s.modulus.size() - 1;
   for (std::size_t i = 0; i + 1 < s.modulus.size(); ++i) {
@@ -241,7 +251,7 @@ void Measure(int index, const Structure& s, std::map<int, Worst>& worst) {
         std::vector<std::vector<double>> got(nPoints, std::vector<double>(6));
         for (int i = 0; i < nPoints; ++i)
           for (int q = 0; q < 6; ++q) got[i][q] = session->REHABSTRX.block[order[q]].at(i, d);
-        record(z < s.thickness[0] ? 0 : 1, z, got, ReferenceAt(s, g, z), true);
+        record(z >= 0.1 * g.a ? 5 : z < s.thickness[0] ? 0 : 1, z, got, ReferenceAt(s, g, z), true);
       }
     }
     for (double z : s.singleDepths) {
@@ -254,7 +264,7 @@ void Measure(int index, const Structure& s, std::map<int, Worst>& worst) {
         got[i][3] = session->REHABSTRX.pointStrainX[i];
         got[i][4] = session->REHABSTRY.pointStrainY[i];
       }
-      record(z < s.thickness[0] ? 2 : 3, z, got, ReferenceAt(s, g, z), false);
+      record(z < s.thickness[0] ? 2 : z < 0.1 * g.a ? 3 : 4, z, got, ReferenceAt(s, g, z), false);
     }
   } catch (const std::exception& e) {
     lines += std::string("  stopped: ") + e.what() + "\n";

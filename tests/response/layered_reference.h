@@ -152,67 +152,6 @@ class LayeredHalfSpace {
     return n - 1;
   }
 
-  // The stresses of At() at several distances rho (in the order given) at
-  // one depth, one layer system per transform value for all of them. The
-  // panel at m = 0 is cut in halves down to 2^-12 of its width: layers far
-  // below (tens of radii) make the integrand vary on the scale of 1 / their
-  // depth there. A panel of 0.25 holds 8 Gauss points to about one period
-  // of the Bessel factors at rho of 30 (1e-15 of the wave).
-  std::vector<Stresses> AtManyDistances(const std::vector<double>& rhos, double lambda,
-                                        bool upperFace = false, double panelWidth = 0.25) const {
-    const int L = LayerAt(lambda, upperFace);
-    const Real mMax = std::max<Real>(60.0L, 44.0L / lambda);
-    const int panels = static_cast<int>(std::ceil(mMax / panelWidth));
-    const Real width = mMax / panels;
-    std::vector<std::pair<Real, Real>> spans;  // [from, to] of each panel
-    constexpr int kHalvings = 12;
-    Real low = width * std::ldexp(1.0L, -kHalvings);
-    spans.push_back({0.0L, low});
-    for (int h = kHalvings - 1; h >= 0; --h) {
-      spans.push_back({low, width * std::ldexp(1.0L, -h)});
-      low = spans.back().second;
-    }
-    for (int panel = 1; panel < panels; ++panel) spans.push_back({width * panel, width * (panel + 1)});
-    static const Real gx[8] = {-0.960289856497536231684L, -0.796666477413626739592L,
-                               -0.525532409916328985818L, -0.183434642495649804939L,
-                               0.183434642495649804939L,  0.525532409916328985818L,
-                               0.796666477413626739592L,  0.960289856497536231684L};
-    static const Real gw[8] = {0.101228536290376259153L, 0.222381034453374470544L,
-                               0.313706645877887287338L, 0.362683783378361982965L,
-                               0.362683783378361982965L, 0.313706645877887287338L,
-                               0.222381034453374470544L, 0.101228536290376259153L};
-    const size_t nr = rhos.size();
-    std::vector<Real> sz(nr, 0.0L), sr(nr, 0.0L), st(nr, 0.0L);
-    const Real nu = layers_[L].poisson;
-    for (const auto& [from, to] : spans) {
-      for (int g = 0; g < 8; ++g) {
-        const Real m = 0.5L * (from + to) + 0.5L * (to - from) * gx[g];
-        const Real weight = 0.5L * (to - from) * gw[g];
-        const std::vector<Real> c = Coefficients(m);
-        const detail::Terms t = TermsAt(m, lambda, L);
-        Real v = 0, r = 0, h = 0;
-        for (int k = 0; k < 4; ++k) {
-          v += t.vertical[k] * c[4 * L + k];
-          r += t.radial[k] * c[4 * L + k];
-          h += t.hoop[k] * c[4 * L + k];
-        }
-        const Real j1 = detail::BesselJ(1, m);
-        for (size_t q = 0; q < nr; ++q) {
-          const Real rho = rhos[q];
-          const Real j0r = detail::BesselJ(0, m * rho);
-          const Real j1r_over_rho = rho > 0 ? detail::BesselJ(1, m * rho) / rho : 0.5L * m;
-          sz[q] += weight * j1 * j0r * v;
-          sr[q] -= weight * j1 / m * ((m * j0r - j1r_over_rho) * r + 2 * nu * m * j0r * h);
-          st[q] -= weight * j1 / m * (j1r_over_rho * r + 2 * nu * m * j0r * h);
-        }
-      }
-    }
-    std::vector<Stresses> out(nr);
-    for (size_t q = 0; q < nr; ++q)
-      out[q] = {static_cast<double>(sz[q]), static_cast<double>(sr[q]), static_cast<double>(st[q])};
-    return out;
-  }
-
   // Stresses of one unit-pressure load of unit radius at horizontal distance
   // rho and depth lambda (> 0). Panels of 0.25 in m resolve the oscillation
   // of the Bessel factors for rho up to about 10; on the axis wider ones do.
@@ -233,14 +172,21 @@ class LayeredHalfSpace {
   // 30 / D, D the depth of the deepest interface, also no wider than 2 / D,
   // where the waves reflected there (exp(-2 m D)) still count. This
   // resolves deep structures and depths and points out to any distance to
-  // about 1e-7 of the pressure.
+  // about 1e-7 of the pressure. widest > 0 sets the panels' width instead
+  // (where the reflected waves allow): near the surface, where the
+  // integrals run to thousands in m, panels of 1.25 periods of the fastest
+  // Bessel factor hold 8 Gauss points to about 1e-15 of the wave at a third
+  // of the cost.
   std::vector<Stresses> AtDistances(const std::vector<double>& rhos, double lambda,
-                                    bool upperFace = false) const {
+                                    bool upperFace = false, double widest = 0.0) const {
     double farthest = 0.0;
     for (double rho : rhos) farthest = std::max(farthest, rho);
     const Real mMax = 46.0L / lambda;
-    Real width = std::min<Real>(0.5L, 2.0L / lambda);
-    if (farthest > 0.0) width = std::min<Real>(width, 2.5L / farthest);
+    Real width = widest;
+    if (!(widest > 0.0)) {
+      width = std::min<Real>(0.5L, 2.0L / lambda);
+      if (farthest > 0.0) width = std::min<Real>(width, 2.5L / farthest);
+    }
     const Real deepest = std::max<Real>(depth_.back(), lambda);
     const Real reflected = 30.0L / deepest;
     std::vector<Segment> segments;
@@ -248,8 +194,8 @@ class LayeredHalfSpace {
     while (from < mMax) {
       segments.push_back({from, std::min(to, mMax), 1});
       from = to;
-      const Real widest = from < reflected ? std::min<Real>(width, 2.0L / deepest) : width;
-      to = from + std::min(0.5L * from, widest);
+      const Real widestHere = from < reflected ? std::min<Real>(width, 2.0L / deepest) : width;
+      to = from + std::min(0.5L * from, widestHere);
     }
     return Integrate(rhos, lambda, LayerAt(lambda, upperFace), segments);
   }
@@ -298,11 +244,11 @@ class LayeredHalfSpace {
             r += t.radial[k] * c[4 * L + k];
             h += t.hoop[k] * c[4 * L + k];
           }
-          const Real j1 = ::j1l(m);
+          const Real j1 = detail::BesselJ(1, m);
           for (size_t q = 0; q < rhos.size(); ++q) {
             const Real rho = rhos[q];
-            const Real j0r = ::j0l(m * rho);
-            const Real j1r_over_rho = rho > 0 ? ::j1l(m * rho) / rho : 0.5L * m;
+            const Real j0r = detail::BesselJ(0, m * rho);
+            const Real j1r_over_rho = rho > 0 ? detail::BesselJ(1, m * rho) / rho : 0.5L * m;
             sz[q] += weight * j1 * j0r * v;
             sr[q] -= weight * j1 / m * ((m * j0r - j1r_over_rho) * r + 2 * nu * m * j0r * h);
             st[q] -= weight * j1 / m * (j1r_over_rho * r + 2 * nu * m * j0r * h);

@@ -16,6 +16,7 @@
 #include "platform/run_error.h"
 #include "response/layered_solver.h"
 #include "tests/response/layered_reference.h"
+#include "tests/response/reference_checks.h"
 #include "tests/response/solver_fixture.h"
 #include "tests/support/seeded_draws.h"
 
@@ -25,69 +26,14 @@ namespace {
 using testing_support::Block;
 using test_support::SeededDraws;
 using testing_support::DualTires;
+using testing_support::ExpectMatchesReference;
+using testing_support::ExpectPointStrainsMatchReference;
 using testing_support::Points;
 using testing_support::Reference;
 using testing_support::RunMulti;
 using testing_support::RunPoint;
 using testing_support::Structure;
 using testing_support::Tires;
-
-// What a response must be good to against the independent solution.
-constexpr double kStressTolerance = 1e-3;  // times the tire pressure
-constexpr double kStrainTolerance = 0.5e-6;
-
-// A depth on an interface belongs to the layer below: the reference is asked
-// a hair below it (its interface depths are summed in another precision).
-constexpr double kBelowInterface = 1e-12;
-
-// The reference stresses and strains at every point of `points` at depth z
-// (in) under all tires, superposed as the solver does (x across the lane).
-struct ReferenceResponses {
-  std::vector<double> sz, sx, sy, ex, ey, ez;
-};
-
-ReferenceResponses ReferenceAt(const reference::LayeredHalfSpace& ref, const Tires& tires,
-                               const Points& points, double z) {
-  const double a = tires.radius, p = tires.pressure;
-  const double lambda = z / a * (1.0 + kBelowInterface);
-  auto radii = [a](std::vector<double> v) {
-    for (double& x : v) x /= a;
-    return v;
-  };
-  const reference::PointStresses s = reference::AtPoints(
-      ref, radii(tires.x), radii(tires.y), radii(points.x), radii(points.y), lambda);
-  const double E = ref.ModulusAt(lambda), nu = ref.PoissonAt(lambda);
-  ReferenceResponses r;
-  for (size_t i = 0; i < points.x.size(); ++i) {
-    const double sz = p * s.sz[i], sx = p * s.sx[i], sy = p * s.sy[i];
-    r.sz.push_back(sz);
-    r.sx.push_back(sx);
-    r.sy.push_back(sy);
-    r.ex.push_back((sx - nu * (sy + sz)) / E);
-    r.ey.push_back((sy - nu * (sx + sz)) / E);
-    r.ez.push_back((sz - nu * (sx + sy)) / E);
-  }
-  return r;
-}
-
-// Every response of depth column d of the session's blocks against the
-// reference at depth z.
-void ExpectMatchesReference(const SolverSession& session, const Structure& s, const Tires& tires,
-                            const Points& points, int d, double z) {
-  const ReferenceResponses r = ReferenceAt(Reference(s, tires.radius), tires, points, z);
-  const double stress = kStressTolerance * tires.pressure;
-  for (size_t i = 0; i < points.x.size(); ++i) {
-    SCOPED_TRACE("depth " + std::to_string(z) + " in, point (" + std::to_string(points.x[i]) +
-                 ", " + std::to_string(points.y[i]) + ")");
-    const int pt = static_cast<int>(i);
-    EXPECT_NEAR(Block(session, StressZ, pt, d), r.sz[i], stress);
-    EXPECT_NEAR(Block(session, StressX, pt, d), r.sx[i], stress);
-    EXPECT_NEAR(Block(session, StressY, pt, d), r.sy[i], stress);
-    EXPECT_NEAR(Block(session, StrainZ, pt, d), r.ez[i], kStrainTolerance);
-    EXPECT_NEAR(Block(session, StrainX, pt, d), r.ex[i], kStrainTolerance);
-    EXPECT_NEAR(Block(session, StrainY, pt, d), r.ey[i], kStrainTolerance);
-  }
-}
 
 // Dual tires 13.5 in apart and points under a wheel, between the wheels, at
 // the outer edge and 15 contact radii out.
@@ -177,11 +123,7 @@ TEST_F(RoundOffSwitch, SingleDepthSolverInTheBottomLayerUnderADeepColumn) {
   for (double z : {248.0, 250.0, 260.0}) {
     SCOPED_TRACE("depth " + std::to_string(z) + " in");
     ASSERT_NO_THROW(RunPoint(session, s, z, points, tires));
-    const ReferenceResponses r = ReferenceAt(Reference(s, tires.radius), tires, points, z);
-    for (size_t i = 0; i < points.x.size(); ++i) {
-      EXPECT_NEAR(session.REHABSTRX.pointStrainX[i], r.ex[i], kStrainTolerance) << i;
-      EXPECT_NEAR(session.REHABSTRY.pointStrainY[i], r.ey[i], kStrainTolerance) << i;
-    }
+    ExpectPointStrainsMatchReference(session, s, tires, points, z);
   }
 }
 

@@ -98,7 +98,7 @@ std::vector<Stress3> ReferenceStresses(const Structure& s, const Tires& tires, c
   // each), at most 1: the reference's cost grows with its nodes.
   const double farthest = *std::max_element(rho.begin(), rho.end());
   const double panel = std::min(1.0, 2.5 * 3.14159265358979 / (1.0 + farthest));
-  const std::vector<reference::Stresses> r = Reference(s, a).AtManyDistances(rho, z / a, false, panel);
+  const std::vector<reference::Stresses> r = Reference(s, a).AtDistances(rho, z / a, false, panel);
   std::vector<Stress3> out;
   for (std::size_t i = 0; i < points.x.size(); ++i) {
     Stress3 sum{0.0, 0.0, 0.0};
