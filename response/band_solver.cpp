@@ -406,6 +406,7 @@ template <class V>
 struct LaneElimination {
   Lanes<V> m;
   const double* growth[kVectorLanes];
+  const double* decay[kVectorLanes];  // all null, or none (waveDecay)
   LaneMaskOf<V> failed;    // a pivot below 1e-300 (status 1)
   LaneMaskOf<V> declined;  // a multiplier not finite, before any failed pivot
   LaneRow<V> pool[kMaxUnknowns];
@@ -418,6 +419,12 @@ struct LaneElimination {
     double e[kVectorLanes];
     for (int k = 0; k < kVectorLanes; ++k) e[k] = growth[k][i];
     return LoadLanes<V>(e);
+  }
+  // Decay exp(-m h_i) (i <= n) of every lane.
+  Lanes<V> Decay(int i) const {
+    double d[kVectorLanes];
+    for (int k = 0; k < kVectorLanes; ++k) d[k] = decay[k][i];
+    return LoadLanes<V>(d);
   }
   LaneRow<V>* NewRow(const Lanes<V>& rhs) {
     LaneRow<V>* row = next++;
@@ -516,6 +523,7 @@ template <class V, int G>
   const int N = 4 * n;
   LaneElimination<V> e[G];
   const Lanes<V> zero = Splat<Lanes<V>>(0.0);
+  const bool decaying = out.decay[0] != nullptr;
   for (int g = 0; g < G; ++g) {
     double m[kVectorLanes];
     for (int l = 0; l < kVectorLanes; ++l) {
@@ -523,12 +531,21 @@ template <class V, int G>
       const int from = k < out.count ? k : 0;
       m[l] = out.m[from];
       e[g].growth[l] = out.growth[from];
+      e[g].decay[l] = out.decay[from];
     }
     e[g].m = LoadLanes<V>(m);
     e[g].failed = e[g].declined = MaskWhere<V>([](int) { return false; });
     e[g].rows[0] = e[g].NewRow(Splat<Lanes<V>>(1.0));
     e[g].rows[1] = e[g].NewRow(zero);
     LaneSurfaceRows(sys.sysPoisson[1], e[g].m, e[g].Growth(1), e[g].rows[0], e[g].rows[1]);
+    if (decaying) {
+      // DecayWaves of the surface rows.
+      const Lanes<V> d1 = e[g].Decay(1);
+      for (int r = 0; r < 2; ++r) {
+        e[g].rows[r]->v[0] *= d1;
+        e[g].rows[r]->v[2] *= d1;
+      }
+    }
   }
   for (int b = 0; b <= n - 2; ++b) {
     const InterfaceTerms& terms = layerTerms.interface[b + 1];
@@ -538,6 +555,16 @@ template <class V, int G>
                                  e[g].rows[5]->v};
       InterfaceConditions<Lanes<V>>(terms, e[g].m,
                                     b + 2 < n ? e[g].Growth(b + 2) : Splat<Lanes<V>>(1.0), rows);
+      if (decaying) {
+        // DecayWaves of the rows of interface b + 1.
+        const Lanes<V> above = e[g].Decay(b + 1), below = e[g].Decay(b + 2);
+        for (int r = 0; r < 4; ++r) {
+          rows[r][1] *= above;
+          rows[r][3] *= above;
+          rows[r][4] *= below;
+          rows[r][6] *= below;
+        }
+      }
     }
     EliminateLaneWindows<kWindowRows, 4, G>(e, 4 * b + 1);
     for (int g = 0; g < G; ++g) {

@@ -153,6 +153,9 @@ struct LaneSystems {
   int count = 0;
   double m[kSystemLanes] = {};
   const double* growth[kSystemLanes] = {};
+  // The normalised systems instead (LAYERSYS's waveDecay, with every growth
+  // factor 1): decay[k] of system k, laid out as waveDecay; null: none.
+  const double* decay[kSystemLanes] = {};
   // Output, as SolveLayerSystemByBlocks gives it: unknown r of system k at
   // solution[r][k] (r = 1..N), status[k], solved[k] false where the blocks
   // decline; finite[k]: every unknown finite.

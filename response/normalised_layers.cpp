@@ -12,12 +12,8 @@ namespace {
 void SolveNormalised(WorkingLayerSystem& sys, BandSystem& band, double m, int& status,
                      bool bandOnly) {
   const int n = sys.nLayers;
-  const double* D = sys.sysDepth;
-  // exp(-m h_i): how much a wave of layer i decays across the layer.
   double decay[kMaxSystemLayers + 1];
-  decay[1] = std::exp(-m * D[1]);
-  for (int i = 2; i <= n - 1; ++i) decay[i] = std::exp(-m * (D[i] - D[i - 1]));
-  decay[n] = 1.0;
+  LayerWaveDecay(sys, m, decay);
   // The rows with every growth factor 1 are the conditions at the interface
   // in terms of the waves' values there; the waves that start at the other
   // boundary of a layer arrive decayed across it.
@@ -31,13 +27,26 @@ void SolveNormalised(WorkingLayerSystem& sys, BandSystem& band, double m, int& s
 
 }  // namespace
 
+void LayerWaveDecay(const WorkingLayerSystem& sys, double m, double* decay) {
+  const int n = sys.nLayers;
+  const double* D = sys.sysDepth;
+  // exp(-m h_i): how much a wave of layer i decays across the layer.
+  decay[1] = std::exp(-m * D[1]);
+  for (int i = 2; i <= n - 1; ++i) decay[i] = std::exp(-m * (D[i] - D[i - 1]));
+  decay[n] = 1.0;
+}
+
 LayerWaves NormalisedLayerWaves(WorkingLayerSystem& sys, BandSystem& band, double m, double t,
                                 int L, int& status, bool bandOnly) {
   SolveNormalised(sys, band, m, status, bandOnly);
+  if (status != 0) return LayerWaves{};
+  return NormalisedWavesOf(sys, band.solution, m, t, L);
+}
+
+LayerWaves NormalisedWavesOf(const WorkingLayerSystem& sys, const double* c, double m, double t,
+                             int L) {
   LayerWaves w;
-  if (status != 0) return w;
   const double* D = sys.sysDepth;
-  const double* c = band.solution;
   const double top = L == 1 ? 0.0 : D[L - 1];
   // B_L exp(2 m D_L) = beta_L exp(m D_(L-1)); A_L exp(2 m t) = alpha_L exp(m (2 t - D_L)).
   const double fromTop = std::exp(m * top);
@@ -54,11 +63,15 @@ LayerWaves NormalisedLayerWaves(WorkingLayerSystem& sys, BandSystem& band, doubl
 LayerWaves TopLayerRemainderWaves(WorkingLayerSystem& sys, BandSystem& band, double m, double s,
                                   double t, int& status, bool bandOnly) {
   SolveNormalised(sys, band, m, status, bandOnly);
+  if (status != 0) return LayerWaves{};
+  return TopLayerRemainderWavesOf(sys, band.solution, m, s, t);
+}
+
+LayerWaves TopLayerRemainderWavesOf(const WorkingLayerSystem& sys, const double* c, double m,
+                                    double s, double t) {
   LayerWaves w;
-  if (status != 0) return w;
   const double D1 = sys.sysDepth[1];
   const LayerWaves free = HalfSpaceWaves(m, sys.sysPoisson[1]);
-  const double* c = band.solution;
   // The waves at depth t times exp(m s), the quadrature's weight undone:
   // rising alpha_1 exp(-m (D_1 - t)) exp(m s), falling (beta_1 - beta_free)
   // exp(-m t) exp(m s).

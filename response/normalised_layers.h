@@ -48,6 +48,17 @@ LayerWaves NormalisedLayerWaves(WorkingLayerSystem& sys, BandSystem& band, doubl
 LayerWaves TopLayerRemainderWaves(WorkingLayerSystem& sys, BandSystem& band, double m, double s,
                                   double t, int& status, bool bandOnly);
 
+// The same two forms from coefficients already solved: c[1 .. 4 n] as
+// band.solution holds them after the normalised system's solve (for systems
+// solved side by side, SolveLayerSystemsInLanes with LayerWaveDecay).
+LayerWaves NormalisedWavesOf(const WorkingLayerSystem& sys, const double* c, double m, double t,
+                             int L);
+LayerWaves TopLayerRemainderWavesOf(const WorkingLayerSystem& sys, const double* c, double m,
+                                    double s, double t);
+// decay[1 .. n] = exp(-m h_i) (1 for the bottom layer): the waveDecay of the
+// normalised system at m (LAYERSYS).
+void LayerWaveDecay(const WorkingLayerSystem& sys, double m, double* decay);
+
 // The half-space of Poisson ratio nu: P2 = 2 nu / m, P4 = 1 / m.
 LayerWaves HalfSpaceWaves(double m, double nu);
 

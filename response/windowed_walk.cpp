@@ -55,11 +55,11 @@ void WalkWindowedPairs(const SolverInputCopy& in, SolverWorkspace& ws, double p,
   WorkingLayerSystem& sys = ws.system;
   const double nu = sys.sysPoisson[L];
   std::vector<double> terms(4 * static_cast<std::size_t>(used));
-  for (int k = 0; k < used; ++k) {
-    const double m = nodes->M(k);
+  const bool remainder = kernel.form == WaveForm::TopLayerRemainder;
+  auto solveAlone = [&](double m) {
     int status = 0;
     const LayerWaves w =
-        kernel.form == WaveForm::TopLayerRemainder
+        remainder
             ? TopLayerRemainderWaves(sys, ws.band, m, s, kernel.depthRatio, status, walk.bandOnly)
             : NormalisedLayerWaves(sys, ws.band, m, s, L, status, walk.bandOnly);
     if (status != 0) {
@@ -69,14 +69,58 @@ void WalkWindowedPairs(const SolverInputCopy& in, SolverWorkspace& ws, double p,
                     depthInches);
       ThrowSolverLimit(text);
     }
-    const double x = m * s;
+    return w;
+  };
+  auto formTerms = [&](int k, const LayerWaves& w) {
+    const double x = nodes->M(k) * s;
     const double W = nodes->Weight(k) * p / s;
     double* t = terms.data() + 4 * k;
     t[0] = W * (w.p1 + w.p2 - (1.0 - x - 2.0 * nu) * w.p3 + (1.0 + x - 2.0 * nu) * w.p4);
     t[1] = W * (w.p1 + w.p2 + (1.0 + x + 2.0 * nu) * w.p3 - (1.0 - x + 2.0 * nu) * w.p4);
     t[2] = W * (w.p1 + w.p2 + (1.0 + x) * w.p3 - (1.0 - x) * w.p4);
     t[3] = W * 2.0 * nu * (w.p3 - w.p4);
+  };
+  // The nodes' systems side by side (each lane the operations of its own
+  // solve, so the same bits); a node its lane cannot take is solved alone.
+  const bool inLanes = walk.bandOnly && sys.nLayers >= 2;
+  LayerTerms layerTerms;
+  if (inLanes) FormLayerTerms(sys, layerTerms);
+  const int n = sys.nLayers;
+  double ones[kMaxSystemLayers + 1];
+  std::fill(ones, ones + n + 1, 1.0);
+  double decay[kSystemLanes][kMaxSystemLayers + 1];
+  LaneSystems lanes;
+  for (int first = 0; first < used; first += kSystemLanes) {
+    const int count = std::min(kSystemLanes, used - first);
+    LayerWaves waves[kSystemLanes];
+    bool solved[kSystemLanes] = {};
+    if (inLanes && count > 1) {
+      lanes.count = count;
+      for (int e = 0; e < count; ++e) {
+        lanes.m[e] = nodes->M(first + e);
+        LayerWaveDecay(sys, lanes.m[e], decay[e]);
+        lanes.growth[e] = ones;
+        lanes.decay[e] = decay[e];
+      }
+      SolveLayerSystemsInLanes(sys, layerTerms, lanes, walk.wideVectors);
+      double c[kMaxUnknowns + 1];
+      for (int e = 0; e < count; ++e) {
+        if (!(lanes.solved[e] && lanes.status[e] == 0 && lanes.finite[e])) continue;
+        for (int r = 1; r <= 4 * n; ++r) c[r] = lanes.solution[r][e];
+        const double m = lanes.m[e];
+        waves[e] = remainder ? TopLayerRemainderWavesOf(sys, c, m, s, kernel.depthRatio)
+                             : NormalisedWavesOf(sys, c, m, s, L);
+        solved[e] = true;
+      }
+    }
+    for (int e = 0; e < count; ++e)
+      if (!solved[e]) waves[e] = solveAlone(nodes->M(first + e));
+    for (int e = 0; e < count; ++e) formTerms(first + e, waves[e]);
   }
+  // What the solves alone leave in the system, whichever way they went.
+  for (int i = 1; i <= n; ++i) sys.sysGrowth[i] = 1.0;
+  sys.scaledUnknowns = false;
+  if (used > 0) sys.transformVar = nodes->M(used - 1);
 
   for (int q = 0; q < nPairs; ++q) {
     if (distanceOf[q] < 0) continue;
