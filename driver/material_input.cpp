@@ -57,6 +57,16 @@ void ReadMasterCurveCsv(platform::TextReader& reader, int layer, AcMixTable& mix
       if (!haveLine) return;
       continue;
     }
+    // Each line carries its index: a line repeated or missing, or a decimal
+    // comma that splits a value in two, would move the later values.
+    double index = 0.0;
+    if (fields.size() > 2 || !platform::ParseNumberField(fields[0], index) || index != t + 1) {
+      if (status.csvIndexLine[layer] == 0) {
+        status.csvIndexLine[layer] = lineNumber;
+        status.csvIndexText[layer] = line;
+      }
+      continue;
+    }
     double value = 0.0;
     if (!platform::ParseNumberField(fields[1], value) || !platform::IsPlausibleMagnitude(value)) {
       if (status.csvBadLine[layer] == 0) {
