@@ -36,6 +36,7 @@ struct MaterialFileStatus {
   std::string csvBadValue[kInputLayerSlots]; // that value as written
   int csvIndexLine[kInputLayerSlots] = {};   // first line not "index,value" in order; 0: none
   std::string csvIndexText[kInputLayerSlots];  // that line as written
+  std::string csvIndexExpected[kInputLayerSlots];  // the index that belongs there ("": a whole number)
 };
 
 // GWT.tmp: the first token. A missing or empty file keeps `depth`; a first
@@ -50,8 +51,9 @@ void ReadMasterCurveFlags(platform::TextReader& reader, const PavementStructure&
                           AcMixTable& mix, MaterialFileStatus& status);
 
 // One HMA csv from an open reader: a header line, then seven lines "index,value"
-// (index 1..7 in order, the value m0..m6 of layer i); a line out of order or
-// with a third field is recorded, not read.
+// (whole-number indices counting up by one, 1..7 in the samples; the value
+// m0..m6 of layer i); a line out of order or with a third field is recorded,
+// not read.
 void ReadMasterCurveCsv(platform::TextReader& reader, int layer, AcMixTable& mix,
                         MaterialFileStatus& status);
 

@@ -106,12 +106,12 @@ void CheckMasterCurves(const loadinput& input) {
                             "\"index,value\" are needed)");
     }
     if (m.csvIndexLine[j] != 0) {
-      const int index = m.csvIndexLine[j] - 1;
+      const std::string& index = m.csvIndexExpected[j];
       platform::RefuseInput(m.csvPath[j], m.csvIndexLine[j],
-                            "\"" + m.csvIndexText[j] + "\" where \"" + std::to_string(index) +
-                                ",value\" belongs: the lines after the header run 1 to 7, one value "
-                                "each, so a line above is repeated or missing, or a decimal comma "
-                                "splits the value");
+                            "\"" + m.csvIndexText[j] + "\" where \"" + (index.empty() ? "index" : index) +
+                                ",value\" belongs: the seven lines after the header count their "
+                                "index up by one and hold one value each, so a line above is repeated "
+                                "or missing, or a decimal comma splits the value");
     }
     if (m.csvBadLine[j] != 0) {
       platform::RefuseInput(m.csvPath[j], m.csvBadLine[j],

@@ -116,12 +116,6 @@ void Traffic_Input::ReadProcessedTraffic() {
     int calendarMonth = 0;
     for (int j = 0; j < monthRows; ++j) {
       const auto& f = in.Next(2 + bins, what.c_str());
-      // A field more than the bins: a decimal comma has split a count in
-      // two and moved every later bin.
-      if (static_cast<int>(f.size()) > 2 + bins) {
-        in.Refuse(what + " holds " + std::to_string(f.size()) + " comma-separated fields, not " +
-                  std::to_string(2 + bins) + ": a decimal comma splits a count in two");
-      }
       CheckMonthRow(in, j, calendarMonth);
       for (int b = 0; b < bins; ++b) {
         const double daily = in.Number(2 + b, "a daily axle count");

@@ -67,9 +67,6 @@ const RefusedCase kCases[] = {
     {"MasterCurveValueWithADecimalComma", "flexible",
      [](const fs::path& d) { EditCsvField(d / "flexibleHMA1Input_MC.csv", 5, 2, "0,52"); },
      "HMA1Input_MC.csv", 5, "\"4,0,52\" where \"4,value\" belongs"},
-    {"AxleCountWithADecimalComma", "flexible",
-     [](const fs::path& d) { EditCsvField(d / "flexible_TandemAxleOutput.csv", 2, 5, "0,5"); },
-     "_TandemAxleOutput.csv", 2, "holds 42 comma-separated fields, not 41: a decimal comma"},
     // Text, a blank field, nan or inf where a number belongs.
     {"TextInACommaField", "flexible",
      [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 1, 8, "abc"); },
