@@ -1,5 +1,7 @@
 #include "driver/material_input.h"
 
+#include <cmath>
+
 #include "driver/input_bounds.h"
 #include "platform/fields.h"
 #include "platform/run_error.h"
@@ -47,6 +49,7 @@ void ReadMasterCurveCsv(platform::TextReader& reader, int layer, AcMixTable& mix
     return;
   }
   status.csvShortLine[layer] = 0;
+  double firstIndex = 1.0;
   for (int t = 0; t < kMasterCurveValues; ++t) {
     const int lineNumber = reader.line();
     const bool haveLine = reader.ReadLine(line);
@@ -55,6 +58,21 @@ void ReadMasterCurveCsv(platform::TextReader& reader, int layer, AcMixTable& mix
       // The value keeps its start value 0; the first such line is reported.
       if (status.csvShortLine[layer] == 0) status.csvShortLine[layer] = lineNumber;
       if (!haveLine) return;
+      continue;
+    }
+    // Each line carries its index, one more than the line above: a line
+    // repeated or missing, or a decimal comma that splits a value in two,
+    // would move the later values.
+    double index = 0.0;
+    const bool counted = platform::ParseNumberField(fields[0], index) && index == std::trunc(index) &&
+                         (t == 0 || index == firstIndex + t);
+    if (t == 0 && counted) firstIndex = index;
+    if (fields.size() > 2 || !counted) {
+      if (status.csvIndexLine[layer] == 0) {
+        status.csvIndexLine[layer] = lineNumber;
+        status.csvIndexText[layer] = line;
+        status.csvIndexExpected[layer] = t == 0 ? "" : std::to_string(static_cast<long long>(firstIndex + t));
+      }
       continue;
     }
     double value = 0.0;

@@ -5,8 +5,8 @@
 // m0..m3 and the shift polynomial log aT = m4 T^2 + m5 T + m6).
 //
 // Only layers of code Asphalt take part in the .pf and csv reads. A missing
-// file, a missing .pf section, a short csv or a csv value that is not a
-// plausible number leaves the values at 0 and is recorded in
+// file, a missing .pf section, a short csv, a csv line out of order or a csv
+// value that is not a plausible number leaves the values at 0 and is recorded in
 // MaterialFileStatus; the validation decides whether the project needs them
 // (the csv values count only in asphalt modulus mode 1).
 #pragma once
@@ -34,6 +34,9 @@ struct MaterialFileStatus {
   int csvShortLine[kInputLayerSlots] = {};   // first line without a value; 0 when complete
   int csvBadLine[kInputLayerSlots] = {};     // first line whose value is no number; 0: none
   std::string csvBadValue[kInputLayerSlots]; // that value as written
+  int csvIndexLine[kInputLayerSlots] = {};   // first line not "index,value" in order; 0: none
+  std::string csvIndexText[kInputLayerSlots];  // that line as written
+  std::string csvIndexExpected[kInputLayerSlots];  // the index that belongs there ("": a whole number)
 };
 
 // GWT.tmp: the first token. A missing or empty file keeps `depth`; a first
@@ -47,8 +50,10 @@ void ReadGroundWaterDepth(const std::string& path, double& depth);
 void ReadMasterCurveFlags(platform::TextReader& reader, const PavementStructure& structure,
                           AcMixTable& mix, MaterialFileStatus& status);
 
-// One HMA csv from an open reader: a header line, then seven lines whose second
-// comma-separated field is m0..m6 of layer i.
+// One HMA csv from an open reader: a header line, then seven lines "index,value"
+// (whole-number indices counting up by one, 1..7 in the samples; the value
+// m0..m6 of layer i); a line out of order or with a third field is recorded,
+// not read.
 void ReadMasterCurveCsv(platform::TextReader& reader, int layer, AcMixTable& mix,
                         MaterialFileStatus& status);
 

@@ -105,6 +105,14 @@ void CheckMasterCurves(const loadinput& input) {
                             "master curve value missing (a header line and seven lines "
                             "\"index,value\" are needed)");
     }
+    if (m.csvIndexLine[j] != 0) {
+      const std::string& index = m.csvIndexExpected[j];
+      platform::RefuseInput(m.csvPath[j], m.csvIndexLine[j],
+                            "\"" + m.csvIndexText[j] + "\" where \"" + (index.empty() ? "index" : index) +
+                                ",value\" belongs: the seven lines after the header count their "
+                                "index up by one and hold one value each, so a line above is repeated "
+                                "or missing, or a decimal comma splits the value");
+    }
     if (m.csvBadLine[j] != 0) {
       platform::RefuseInput(m.csvPath[j], m.csvBadLine[j],
                             "field 2: the master curve value must be a number of magnitude at "

@@ -16,6 +16,14 @@ void CheckResultNames(const std::vector<NamedFile>& inputs, const std::vector<Na
       throw platform::RunError(platform::ErrorKind::InputRefused, output.path, 0,
                                "the " + output.role + " cannot be written: the name is a folder");
     }
+    // A name with a folder part (a path typed where a name belongs) is known
+    // to fail before the first result is written.
+    const std::string folder = platform::FolderOf(output.path);
+    if (!folder.empty() && !platform::IsDirectory(folder)) {
+      throw platform::RunError(platform::ErrorKind::InputRefused, output.path, 0,
+                               "the " + output.role + " cannot be written: the folder " + folder +
+                                   " does not exist");
+    }
     for (const NamedFile& input : inputs) {
       if (platform::SameFile(output.path, input.path)) {
         throw platform::RunError(platform::ErrorKind::InputRefused, output.path, 0,

@@ -24,8 +24,9 @@ struct NamedFile {
 };
 
 // Refuses (RunError InputRefused), before anything is created or emptied,
-// an output whose name is an existing folder and an output that would
-// replace an input (the same name, or a name of the same file).
+// an output whose name is an existing folder, an output in a folder that
+// does not exist, and an output that would replace an input (the same name,
+// or a name of the same file).
 void CheckResultNames(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs);
 
 // Removes the results of an earlier run (platform::RemoveEarlierResult).

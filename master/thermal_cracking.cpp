@@ -63,6 +63,12 @@ std::string LabelField(const std::string& label) {
 namespace {
 
 constexpr float kAbsoluteZeroF = -459.67f;
+// A pavement in service lies between the coldest air ever measured (about
+// -128 deg F) and the temperature hot-mix asphalt is laid at (about 300 deg
+// F): a value beyond is a slip, such as an hour's label repeated so that
+// every temperature of the row moves one node down.
+constexpr float kColdestPavementF = -150.0f;
+constexpr float kHottestPavementF = 300.0f;
 
 float ReadReal(RecordReader& in, const std::string& what) {
   float value = 0.0f;  // a null value leaves 0, which the checks refuse
@@ -188,6 +194,9 @@ HourlyTemperatures ReadHourlyTemperatures(const std::string& path) {
       if (!platform::IsPlausibleMagnitude(temperature)) RefuseImplausibleMagnitude(temperature, value, in, where());
       if (temperature < kAbsoluteZeroF) {
         in.Refuse(where() + ": " + value + " deg F lies below absolute zero (-459.67 deg F)");
+      }
+      if (temperature < kColdestPavementF || temperature > kHottestPavementF) {
+        in.Refuse(where() + ": " + value + " deg F; a pavement temperature lies between -150 and 300 deg F");
       }
       file.fahrenheit.push_back(temperature);
     }

@@ -71,7 +71,7 @@ CrackingInput ReadCrackingInput(const std::string& path);
 HourlyTemperatures ReadHourlyTemperatures(const std::string& path);
 // Reads and checks both inputs in the folder `prefix`: refuses a period
 // outside 1..kMaxPeriodDays, h <= 0.5 in, St <= 0, alpha <= 0, k <= 0, an
-// hourly temperature below absolute zero or not finite, an empty output name, and an output name equal
+// hourly temperature outside -150..300 deg F or not finite, an empty output name, and an output name equal
 // to an input name, to another output or to a file of the model stage
 // (`MODULUS.OUT`, the logs, the version file).
 CrackingCase LoadCrackingCase(const std::string& prefix);

@@ -99,6 +99,32 @@ TEST(MasterCurveCsv, SecondFieldOfSevenLinesAfterTheHeader) {
   EXPECT_EQ(status.csvShortLine[3], 0);
 }
 
+TEST(MasterCurveCsv, IndicesCountUpByOneFromAnyWholeNumber) {
+  struct Case {
+    const char* text;
+    int indexLine;  // first line recorded as out of order, 0: none
+  };
+  const Case cases[] = {
+      {"h\n1,1\n2,2\n3,3\n4,4\n5,5\n6,6\n7,7\n", 0},
+      {"h\n0,1\n1,2\n2,3\n3,4\n4,5\n5,6\n6,7\n", 0},
+      {"h\n1,1\n2,2\n2,2\n3,3\n4,4\n5,5\n6,6\n", 4},    // a line twice
+      {"h\n1,1\n2,2\n4,4\n5,5\n6,6\n7,7\n", 4},          // a line missing
+      {"h\n1,1\n2,2\n3,0,3\n4,4\n5,5\n6,6\n7,7\n", 4},  // a decimal comma
+      {"h\n1.5,1\n2,2\n3,3\n4,4\n5,5\n6,6\n7,7\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    velmo::AcMixTable mix;
+    velmo::MaterialFileStatus status;
+    auto reader = platform::TextReader::FromText(c.text, "HMA1Input_MC.csv");
+    velmo::ReadMasterCurveCsv(reader, 1, mix, status);
+    EXPECT_EQ(status.csvIndexLine[1], c.indexLine);
+    if (c.indexLine == 0) {
+      EXPECT_EQ(mix.csvMasterCurve[6][1], 7.0);
+    }
+  }
+}
+
 TEST(MasterCurveCsv, ShortFileIsRecordedWithItsFirstMissingLine) {
   velmo::AcMixTable mix;
   velmo::MaterialFileStatus status;

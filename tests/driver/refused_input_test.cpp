@@ -59,6 +59,14 @@ const RefusedCase kCases[] = {
     {"CalibrationLabelsShifted", "flexible",
      [](const fs::path& d) { RepeatLine(d / "flexibleCalibrationFactor.dat", 22, 2); },
      "CalibrationFactor.dat", 24, "label \"0.59\" where the label C1 belongs"},
+    // The master curve lines carry their index 1 to 7: a repeated line, or a
+    // decimal comma that splits a value, would move the later values.
+    {"MasterCurveLineTwice", "flexible",
+     [](const fs::path& d) { RepeatLine(d / "flexibleHMA1Input_MC.csv", 6, 2); },
+     "HMA1Input_MC.csv", 7, "\"5,4.105E-05\" where \"6,value\" belongs"},
+    {"MasterCurveValueWithADecimalComma", "flexible",
+     [](const fs::path& d) { EditCsvField(d / "flexibleHMA1Input_MC.csv", 5, 2, "0,52"); },
+     "HMA1Input_MC.csv", 5, "\"4,0,52\" where \"4,value\" belongs"},
     // Text, a blank field, nan or inf where a number belongs.
     {"TextInACommaField", "flexible",
      [](const fs::path& d) { EditCsvField(d / "flexible_GeneralOutput.csv", 1, 8, "abc"); },

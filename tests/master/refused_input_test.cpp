@@ -48,6 +48,10 @@ const RefusedCase kCases[] = {
     {"HourBeyondAnyMagnitude", "HOURTEMP.DAT", 3, "27.2", "1e30", "largest magnitude"},
     // A row short of a value would take the next hour's label for a temperature.
     {"HourRowShortOfAValue", "HOURTEMP.DAT", 3, "  53.4", "", "hour 2 holds 6 of its 7 values"},
+    // A label written twice moves every temperature of its row one node down.
+    {"HourWithItsLabelRepeated", "HOURTEMP.DAT", 3, "2004100101", "2004100101 2004100101",
+     "a pavement temperature lies between -150 and 300 deg F"},
+    {"HourHotterThanAnyPavement", "HOURTEMP.DAT", 3, "27.2", "327.2", "between -150 and 300"},
     {"FileShorterThanItsHourCount", "HOURTEMP.DAT", 1, "8760", "8761", "ends after hour 8760 of the 8761"},
     {"TestTemperatureBeyondAnyMagnitude", "INPUTMC.PRM", 5, "  0.0", "1e308", "largest magnitude", "master_level2"},
     {"TestTemperatureBelowAbsoluteZero", "INPUTMC.PRM", 5, "-20.0", "-300.", "absolute zero"},

@@ -134,6 +134,16 @@ TEST_F(MasterResults, OutputNamesAreCheckedBeforeAnythingIsCreatedOrEmptied) {
          fs::create_directory(d / "CRACK.OUT");
        },
        "./CRACK.OUT: the cracking output cannot be written: the name is a folder"},
+      // A path typed where the 12-character name belongs: nothing of the run
+      // could be kept, so nothing is computed.
+      {"unrelaxed-strain output in a folder that does not exist",
+       [](const fs::path& d) {
+         std::string data = ReadFile(d / "DATA.IN");
+         data.replace(data.find("STRAIN.OUT  "), 12, "C:\\MixData\\M");
+         std::ofstream(d / "DATA.IN", std::ios::binary) << data;
+       },
+       "./C:\\MixData\\M: the unrelaxed-strain output cannot be written: the folder ./C:\\MixData\\ does "
+       "not exist"},
       {"cracking output a link to the temperature file",
        [](const fs::path& d) { fs::create_symlink("HOURTEMP.DAT", d / "CRACK.OUT"); },
        "./CRACK.OUT: the cracking output would replace the hourly temperature file ./HOURTEMP.DAT"},
