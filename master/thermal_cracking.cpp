@@ -68,6 +68,11 @@ constexpr float kAbsoluteZeroF = -459.67f;
 // F): a value beyond is a slip, such as an hour's label repeated so that
 // every temperature of the row moves one node down.
 constexpr float kColdestPavementF = -150.0f;
+// An asphalt mix holds hundreds of psi of tension when cold; below 1 psi it
+// has no strength to speak of, and as the strength falls towards 0 the crack
+// growth law's coefficient (10^(4.389 - 2.52 log10(...strength...))) grows
+// past any float, so that a day without stress grows the crack by inf x 0.
+constexpr float kWeakestMixStrengthPsi = 1.0f;
 constexpr float kHottestPavementF = 300.0f;
 
 float ReadReal(RecordReader& in, const std::string& what) {
@@ -152,8 +157,9 @@ CrackingInput ReadCrackingInput(const std::string& path) {
   AssignReal(strength[1], input.contractionPerF, in, "the thermal contraction coefficient");
   refuseIf(!(input.contractionPerF > 0.0f) || !std::isfinite(input.contractionPerF),
            "the thermal contraction coefficient must be positive (a mix shrinks as it cools)");
-  refuseIf(!(input.tensileStrength > 0.0f) || !std::isfinite(input.tensileStrength),
-           "the tensile strength must be positive");
+  refuseIf(!(input.tensileStrength >= kWeakestMixStrengthPsi) ||
+               !std::isfinite(input.tensileStrength),
+           "the tensile strength must be at least 1 psi");
   input.growthFactor = ReadReal(in, "the crack-growth factor k");
   refuseIf(!(input.growthFactor > 0.0f) || !std::isfinite(input.growthFactor),
            "the crack-growth factor k must be positive");

@@ -62,6 +62,9 @@ const RefusedCase kCases[] = {
     {"CreepTimesNotIncreasingAtLevelTwo", "CREEP.DAT", 16, "     2", "     1", "increase", "master_level2"},
     {"ThicknessBeyondAnyMagnitude", "DATA.IN", 2, "6.0", "1e308", "largest magnitude"},
     {"TensileStrengthBeyondAnyMagnitude", "DATA.IN", 3, "450.0", "4.5e13", "largest magnitude"},
+    // A crack growth law of no strength has an infinite coefficient: a crack
+    // depth that is not a number on the first day without stress.
+    {"TensileStrengthBelowOnePsi", "DATA.IN", 3, "450.0", "1e-30", "at least 1 psi"},
     // Longer than any pavement is analysed for: a mistyped period.
     {"AnalysisPeriodBeyondAHundredYears", "DATA.IN", 8, "1095", "36526", "1 to 36525 days"},
     // A decimal comma would read 6,5 as 6 and drop the 5, in every reader.
