@@ -1,6 +1,7 @@
 #include "master/master_curve.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "master/least_squares.h"
@@ -33,6 +34,26 @@ void RequireFinite(std::initializer_list<float> values, WarningLog& log) {
       log.Write(platform::ListDirected("ERROR: NON-FINITE COMPLIANCE OR TIME IN SUBROUTINE 'GETSHIFT.' ",
                                        "COMPLIANCE CURVES CAN NOT BE SHIFTED. PROGRAM TERMINATING"));
       StopRun(log, "a compliance curve gives a value that is not a finite number; the curves cannot be shifted");
+    }
+  }
+}
+
+// The inverse shift factors 10^s go to COMPLY.IN in fields of 12 characters
+// with 3 decimals, which hold less than 1e8: a shift of 8 decades or more
+// between the test temperatures is no asphalt's (creep compliance that falls
+// as the temperature rises gives it), and would be written as asterisks.
+constexpr float kWidestShiftDecades = 8.0f;
+
+void RequireHoldableShifts(const MasterCurve& curve, WarningLog& log) {
+  for (const float shift : {curve.s1, curve.s2}) {
+    if (!(std::fabs(shift) < kWidestShiftDecades)) {
+      log.Write(platform::ListDirected("ERROR: SHIFT FACTOR OF 8 DECADES OR MORE BETWEEN TEST TEMPERATURES.",
+                                       " CHECK THE CREEP DATA. PROGRAM TERMINATING"));
+      char decades[32];
+      std::snprintf(decades, sizeof decades, "%.3g", static_cast<double>(shift));
+      StopRun(log, std::string("a time-temperature shift of ") + decades +
+                       " decades between the test temperatures: no asphalt shifts 8 decades or more, "
+                       "check that the creep compliance rises with temperature");
     }
   }
 }
@@ -328,8 +349,10 @@ MasterCurve MASTER(CreepTest& test, WarningLog& log, const PowerFitFunction& pow
       logCompliance[j][i] = d > 0.0f ? Log10(d) : kMissingPoint;
     }
   }
-  if (test.analysisLevel == 2) return LevelTwoCurve(test, powerFit);
-  return ThreeTemperatureCurve(test, logCompliance, log);
+  MasterCurve curve = test.analysisLevel == 2 ? LevelTwoCurve(test, powerFit)
+                                              : ThreeTemperatureCurve(test, logCompliance, log);
+  RequireHoldableShifts(curve, log);
+  return curve;
 }
 
 }  // namespace master

@@ -259,4 +259,22 @@ TEST_F(MasterRun, LevelTwoTakesShiftsFromTheComplianceAt100s) {
   EXPECT_NE(Read("COMPLY.IN").find(expected), std::string::npos) << expected << "\n" << Read("COMPLY.IN");
 }
 
+TEST_F(MasterRun, AShiftTooWideForAnyAsphaltIsAFailedModelCheckNotAsterisks) {
+  // The one-temperature sample with its 100 s compliance a thousand times too
+  // small: the level-2 shifts reach 8.4 decades, whose inverse no field of
+  // COMPLY.IN can hold.
+  const fs::path sample = fs::path(SOURCE_ROOT) / "examples/master_level2";
+  for (const char* name : {"INPUTMC.PRM", "CREEP.DAT", "DATA.IN", "HOURTEMP.DAT"})
+    fs::copy_file(sample / name, dir_ / name, fs::copy_options::overwrite_existing);
+  std::string creep = Read("CREEP.DAT");
+  const auto at = creep.find("1.2646E-06");
+  ASSERT_NE(at, std::string::npos);
+  Write("CREEP.DAT", creep.replace(at, 10, "1.2646E-09"));
+  EXPECT_EQ(Run("INPUTMC.PRM"), 1);
+  EXPECT_NE(Read("stderr.txt").find("master: ./MASTER~WARNING.LOG: a time-temperature shift of 8.43 decades"),
+            std::string::npos)
+      << Read("stderr.txt");
+  EXPECT_FALSE(fs::exists(dir_ / "COMPLY.IN"));
+}
+
 }  // namespace
