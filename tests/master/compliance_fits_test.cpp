@@ -12,9 +12,12 @@
 
 #include "platform/run_error.h"
 #include "scratch_folder.h"
+#include "tests/support/text_lines.h"
 
 namespace master {
 namespace {
+
+using test_support::LinesOf;
 
 // Relative agreement of the refined residual norm with the independent
 // minimisation: both are converged far below this.
@@ -387,14 +390,6 @@ PronySeries FixedProny(int elementCount) {
   return p;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
 std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 TEST(ComplyIn, RecordsFollowTheirFreeAndFixedLayouts) {
@@ -427,7 +422,7 @@ TEST(ComplyIn, RecordsFollowTheirFreeAndFixedLayouts) {
       "    0.4000                 [m]",
       "",
   };
-  EXPECT_EQ(Lines(text), expected);
+  EXPECT_EQ(LinesOf(text), expected);
   EXPECT_EQ(text.back(), '\n');
 }
 
@@ -436,7 +431,7 @@ TEST(ComplyIn, ElementCountDecidesWhichPronyRecordsAppear) {
   for (int ne : {4, 5, 6}) {
     SCOPED_TRACE(ne);
     const ParameterBlock block = MakeParameterBlock(0.5f, 1.5f, FixedProny(ne));
-    const std::vector<std::string> lines = Lines(ComplyInText({-20, -10, 0}, block, ne, power));
+    const std::vector<std::string> lines = LinesOf(ComplyInText({-20, -10, 0}, block, ne, power));
     EXPECT_EQ(lines.size(), 16u + 2u * static_cast<size_t>(ne - 4));
     EXPECT_EQ(lines[0].substr(0, 12), Blanks(11) + std::to_string(ne - 2));
     const std::string all = ComplyInText({-20, -10, 0}, block, ne, power);

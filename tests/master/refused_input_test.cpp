@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "scratch_folder.h"
+#include "tests/support/text_lines.h"
 
 namespace {
+
+using test_support::LinesOf;
 
 namespace fs = std::filesystem;
 
@@ -78,13 +81,6 @@ const RefusedCase kCases[] = {
 
 class MasterRefusedInput : public master_test::ScratchFolder,
                            public ::testing::WithParamInterface<RefusedCase> {};
-
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST_P(MasterRefusedInput, IsRefusedNamingFileAndLineBeforeAnyFileIsWritten) {
   const RefusedCase& c = GetParam();

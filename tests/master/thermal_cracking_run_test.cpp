@@ -15,9 +15,12 @@
 #include "master/thermal_cracking.h"
 #include "platform/run_error.h"
 #include "scratch_folder.h"
+#include "tests/support/text_lines.h"
 
 namespace master {
 namespace {
+
+using test_support::LinesOf;
 
 namespace fs = std::filesystem;
 
@@ -26,13 +29,6 @@ std::array<float, 12> FourElementBlock() {
   return {1.5f, 3.0f, 2.0e-7f, 1.0e-7f, 1.2f, 4.0e-7f, 2.4f, 1.5e-6f, 3.6f, 5.0e-6f, 4.8f, 13.0f};
 }
 const std::array<float, 3> kTestTemperatures = {-20.0f, -10.0f, 0.0f};
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A copy of the sample folder (DATA.IN, the hourly temperatures) with an
 // empty COMPLY.IN beside it (the stage only requires it to exist).
@@ -68,7 +64,7 @@ class ModelStageRun : public master_test::ScratchFolder {
 
   // DATA.IN with record `record` (from 1) replaced.
   void ReplaceDataRecord(int record, const std::string& text) {
-    std::vector<std::string> lines = Lines(Read("DATA.IN"));
+    std::vector<std::string> lines = LinesOf(Read("DATA.IN"));
     lines[static_cast<std::size_t>(record) - 1] = text;
     std::string joined;
     for (const std::string& line : lines) joined += line + "\n";
@@ -101,10 +97,10 @@ TEST_F(ModelStageRun, SampleFolderGivesEveryOutput) {
   EXPECT_EQ(Read("VersionKrestal.txt"),
             " VERSION=3 DATE=4/24/2011 AUTHOR=ZEMKAR\n VERSION3 DELTAK = BETA2*(KMAX-KMIN)\n");
   EXPECT_EQ(Read("KRESTAL~ERROR.LOG"), "");
-  EXPECT_EQ(Lines(Read("MODULUS.OUT")).size(), 1u + 2u * 5u);
+  EXPECT_EQ(LinesOf(Read("MODULUS.OUT")).size(), 1u + 2u * 5u);
 
   // Three passes over the year of hours: 1095 days, one record per hour.
-  const std::vector<std::string> strain = Lines(Read("STRAIN.OUT"));
+  const std::vector<std::string> strain = LinesOf(Read("STRAIN.OUT"));
   ASSERT_EQ(strain.size(), 2u + 3u * 8760u);
   EXPECT_EQ(strain[0], " Date           UNRELAXSTRN-0\"  UNRELAXSTRN-0.5\"");
   EXPECT_EQ(strain[1], " yyyy/mm/dd/hh  micro in/in     micro in/in");
@@ -112,7 +108,7 @@ TEST_F(ModelStageRun, SampleFolderGivesEveryOutput) {
   EXPECT_EQ(strain[2].size(), 36u);
 
   // Cracking: the zero record, 35 monthly records and the final one.
-  const std::vector<std::string> crack = Lines(Read("CRACK.OUT"));
+  const std::vector<std::string> crack = LinesOf(Read("CRACK.OUT"));
   ASSERT_EQ(crack.size(), 37u);
   EXPECT_EQ(crack[0], "           0           0           0");
   double lastDepth = 0.0;
@@ -199,14 +195,14 @@ TEST_F(ModelStageRun, PassesGoOnUntilTheFinalRecordWhenTheHoursAreNotWholeDays) 
   Write("HOURTEMP.DAT", text);
   ReplaceDataRecord(8, "5");
   Run();
-  const std::vector<std::string> crack = Lines(Read("CRACK.OUT"));
+  const std::vector<std::string> crack = LinesOf(Read("CRACK.OUT"));
   ASSERT_EQ(crack.size(), 2u);
   std::istringstream in(crack[1]);
   double month = 0.0;
   in >> month;
   constexpr double kPrintedMonth = 1.0e-6;  // the month is printed with about seven digits
   EXPECT_NEAR(month, 5.0 / 30.4166, kPrintedMonth);
-  EXPECT_EQ(Lines(Read("STRAIN.OUT")).size(), 2u + 5u * 36u);
+  EXPECT_EQ(LinesOf(Read("STRAIN.OUT")).size(), 2u + 5u * 36u);
 }
 
 TEST_F(ModelStageRun, LabelsWithSlashesAreReadWhole) {
@@ -215,7 +211,7 @@ TEST_F(ModelStageRun, LabelsWithSlashesAreReadWhole) {
   Write("HOURTEMP.DAT", text);
   ReplaceDataRecord(8, "1");
   Run();
-  const std::vector<std::string> strain = Lines(Read("STRAIN.OUT"));
+  const std::vector<std::string> strain = LinesOf(Read("STRAIN.OUT"));
   ASSERT_EQ(strain.size(), 26u);
   // The label keeps its first 10 characters; the temperatures after it count.
   EXPECT_EQ(strain[2].substr(0, 11), " 05/01/15/0");

@@ -1,5 +1,6 @@
 // Thermal stress, temperature shift, normal tail and crack growth.
 #include "master/thermal_cracking.h"
+#include "tests/support/text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 namespace master {
 namespace {
+
+using test_support::LinesOf;
 
 // A three-term relaxation modulus in hours (psi, h) with a shift table that
 // is flat (a_T = 1) or that of a mix whose shifts are 1.5 and 3 decades.
@@ -123,18 +126,11 @@ StressRun RunStress(const HourlyTemperatures& file, const RelaxationModulus& hou
   return run;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST(ThermalStress, StaysZeroAtAConstantFreezingPoint) {
   const HourlyTemperatures file = Hours(72, 4, [](int) { return 32.0f; });
   const StressRun run = RunStress(file, Relaxation(false), 2.7e-5f);
   for (float stress : run.table.stress) EXPECT_EQ(stress, 0.0f);
-  for (const std::string& line : Lines(run.strain)) {
+  for (const std::string& line : LinesOf(run.strain)) {
     EXPECT_EQ(line.substr(18), "    0            0");
   }
 }
@@ -160,7 +156,7 @@ TEST(ThermalStress, ConstantCoolingRateFollowsTheClosedFormRelaxationResponse) {
   // Unrelaxed strain at the surface: stress over the one-hour modulus.
   double oneHour = 0.0;
   for (int i = 0; i < 3; ++i) oneHour += r.modulus[i] * std::exp(-1.0 / r.relaxationTime[i]);
-  const std::vector<std::string> lines = Lines(run.strain);
+  const std::vector<std::string> lines = LinesOf(run.strain);
   ASSERT_EQ(lines.size(), 48u);
   const double stress48 = run.table.At(48, 1);
   const int expectedStrain = static_cast<int>(stress48 / oneHour * 1.0e6);
@@ -205,7 +201,7 @@ TEST(ThermalStress, NodeTwoIsLeftOutOfTheStressTable) {
   EXPECT_GT(run.table.At(24, 2), run.table.At(24, 3));
   EXPECT_EQ(StressTable::Depth(3), 4.0f);
   // The unrelaxed strain of node 2 (at 32 F) is zero.
-  EXPECT_EQ(Lines(run.strain)[0].substr(31), "    0");
+  EXPECT_EQ(LinesOf(run.strain)[0].substr(31), "    0");
 }
 
 // ------------------------------------------------------------ crack growth --
@@ -251,7 +247,7 @@ struct Record {
 
 std::vector<Record> Records(const std::string& text) {
   std::vector<Record> records;
-  for (const std::string& line : Lines(text)) {
+  for (const std::string& line : LinesOf(text)) {
     std::istringstream in(line);
     Record r{};
     in >> r.month >> r.depth >> r.amount;
@@ -355,7 +351,7 @@ TEST(CrackGrowth, MonthlyRecordsCarryTheMonthAsAnInteger) {
   CrackState state;
   std::string text;
   EXPECT_TRUE(AdvanceCrack(table, 120, law, state, text));
-  const std::vector<std::string> lines = Lines(text);
+  const std::vector<std::string> lines = LinesOf(text);
   ASSERT_EQ(lines.size(), 4u);  // months 1, 2, 3 and the final record at day 100
   const std::vector<Record> records = Records(text);
   for (int month = 1; month <= 3; ++month) {

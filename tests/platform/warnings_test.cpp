@@ -10,15 +10,11 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test_support::LinesOf;
 
 TEST(Warnings, EachFormIsOneLineNamingTheProgramAndTheFileWhereThereIsOne) {
   std::ostringstream out;
