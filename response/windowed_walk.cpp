@@ -127,7 +127,7 @@ void WalkWindowedPairs(const SolverInputCopy& in, SolverWorkspace& ws, double p,
     const int d = distanceOf[q];
     const double* f = nodes->FactorsOf(d);
     double Sz = 0.0, Sr = 0.0, St = 0.0;
-    for (int k = 0, n = nodes->NodesOf(d); k < n; ++k) {
+    for (int k = 0, nodesOfD = nodes->NodesOf(d); k < nodesOfD; ++k) {
       const double* t = terms.data() + 4 * k;
       const double F0 = f[2 * k], F1 = f[2 * k + 1];
       Sz += F0 * t[0];
